@@ -1,0 +1,32 @@
+#pragma once
+// Shared helpers for the benchmark programs: a QApplication on the offscreen
+// platform and a way to print the figures ./bench.sh collects.
+#include <QApplication>
+#include <benchmark/benchmark.h>
+#include <cstdio>
+#include <string>
+
+namespace benchsupport {
+
+inline void printFigure(const std::string& name, double value, const std::string& unit)
+{
+    std::printf("figure %s %.3f %s\n", name.c_str(), value, unit.c_str());
+    std::fflush(stdout);
+}
+
+} // namespace benchsupport
+
+// main() for a benchmark program: runs the registered benchmarks, then the
+// function that prints the figures.
+#define CORVANE_BENCH_MAIN(printFigures)                                 \
+    int main(int argc, char** argv)                                      \
+    {                                                                    \
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))              \
+            qputenv("QT_QPA_PLATFORM", "offscreen");                     \
+        QApplication app(argc, argv);                                    \
+        ::benchmark::Initialize(&argc, argv);                            \
+        ::benchmark::RunSpecifiedBenchmarks();                           \
+        ::benchmark::Shutdown();                                         \
+        printFigures();                                                  \
+        return 0;                                                        \
+    }

@@ -1,0 +1,48 @@
+#pragma once
+#include <cstdint>
+#include <memory>
+
+namespace platform {
+
+// Time source for every wait and clock in the program. The performance counter
+// runs at a fixed 10,000,000 counts a second on every machine, so the tick
+// constants of the pacing code (100, 80,000) keep one meaning. timer() is the
+// seconds since midnight, as the displays' clocks use it.
+class Clock {
+public:
+    static constexpr int64_t kFrequency = 10'000'000;
+    virtual ~Clock() = default;
+    virtual int64_t counter() = 0;
+    virtual double timer() = 0;
+    // Milliseconds since an arbitrary start; the multimedia timer's resolution.
+    virtual uint32_t timeMs() { return static_cast<uint32_t>(counter() / 10'000); }
+    // Give the processor away for a short while inside a busy wait. The real
+    // clock sleeps; the fake clock advances instead so tests never stall.
+    virtual void sleepMicros(int64_t us) = 0;
+};
+
+class SteadyClock : public Clock {
+public:
+    int64_t counter() override;
+    double timer() override;
+    void sleepMicros(int64_t us) override;
+};
+
+// A clock that moves only when told to. counter() may advance by a fixed
+// step on every read so that busy waits finish.
+class FakeClock : public Clock {
+public:
+    int64_t now = 0;             // counter value
+    double midnightOffset = 36000.0; // timer() at counter 0 (10:00:00)
+    int64_t autoAdvance = 0;     // counts added after every counter() read
+    int64_t counter() override { int64_t v = now; now += autoAdvance; return v; }
+    double timer() override;
+    void sleepMicros(int64_t us) override { now += us * 10; }
+    void advanceSeconds(double s) { now += static_cast<int64_t>(s * kFrequency); }
+};
+
+Clock& clock();
+// Installs a clock (tests); nullptr puts the steady clock back.
+void setClock(Clock* c);
+
+} // namespace platform

@@ -1,0 +1,118 @@
+#include "platform/Dialogs.h"
+
+#include <QFileDialog>
+#include <QList>
+#include <QMessageBox>
+#include <QQueue>
+
+namespace platform::Dialogs {
+namespace {
+QQueue<int> g_answers;
+QQueue<QPair<QString, QString>> g_files;
+QList<Shown> g_shown;
+bool g_headless = false;
+
+int defaultAnswer(Buttons b)
+{
+    switch (b) {
+    case Buttons::Ok: return Ok;
+    case Buttons::OkCancel: return Cancel;
+    case Buttons::YesNo: return No;
+    case Buttons::YesNoCancel: return Cancel;
+    case Buttons::RetryCancel: return Cancel;
+    }
+    return Ok;
+}
+
+bool takeFile(QString& out, QString* selectedFilter)
+{
+    if (g_files.isEmpty())
+        return false;
+    auto [path, filter] = g_files.dequeue();
+    out = path;
+    if (selectedFilter && !filter.isEmpty())
+        *selectedFilter = filter;
+    return true;
+}
+} // namespace
+
+int message(QWidget* parent, const QString& title, const QString& text, Icon icon, Buttons buttons)
+{
+    if (!g_answers.isEmpty() || g_headless) {
+        g_shown.append({title, text, icon, buttons});
+        return g_answers.isEmpty() ? defaultAnswer(buttons) : g_answers.dequeue();
+    }
+    QMessageBox box(parent);
+    box.setWindowTitle(title);
+    box.setText(text);
+    switch (icon) {
+    case Icon::None: box.setIcon(QMessageBox::NoIcon); break;
+    case Icon::Information: box.setIcon(QMessageBox::Information); break;
+    case Icon::Question: box.setIcon(QMessageBox::Question); break;
+    case Icon::Warning: box.setIcon(QMessageBox::Warning); break;
+    case Icon::Critical: box.setIcon(QMessageBox::Critical); break;
+    }
+    QMessageBox::StandardButtons sb;
+    switch (buttons) {
+    case Buttons::Ok: sb = QMessageBox::Ok; break;
+    case Buttons::OkCancel: sb = QMessageBox::Ok | QMessageBox::Cancel; break;
+    case Buttons::YesNo: sb = QMessageBox::Yes | QMessageBox::No; break;
+    case Buttons::YesNoCancel: sb = QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel; break;
+    case Buttons::RetryCancel: sb = QMessageBox::Retry | QMessageBox::Cancel; break;
+    }
+    box.setStandardButtons(sb);
+    switch (box.exec()) {
+    case QMessageBox::Ok: return Ok;
+    case QMessageBox::Cancel: return Cancel;
+    case QMessageBox::Yes: return Yes;
+    case QMessageBox::No: return No;
+    case QMessageBox::Retry: return Retry;
+    default: return defaultAnswer(buttons);
+    }
+}
+
+QString getOpenFileName(QWidget* parent, const QString& caption, const QString& dir, const QString& filter,
+                        QString* selectedFilter)
+{
+    QString out;
+    if (takeFile(out, selectedFilter))
+        return out;
+    if (g_headless)
+        return QString();
+    return QFileDialog::getOpenFileName(parent, caption, dir, filter, selectedFilter);
+}
+
+QString getSaveFileName(QWidget* parent, const QString& caption, const QString& dir, const QString& filter,
+                        QString* selectedFilter)
+{
+    QString out;
+    if (takeFile(out, selectedFilter))
+        return out;
+    if (g_headless)
+        return QString();
+    return QFileDialog::getSaveFileName(parent, caption, dir, filter, selectedFilter,
+                                        QFileDialog::DontConfirmOverwrite);
+}
+
+QString getExistingDirectory(QWidget* parent, const QString& caption, const QString& dir)
+{
+    QString out;
+    if (takeFile(out, nullptr))
+        return out;
+    if (g_headless)
+        return QString();
+    return QFileDialog::getExistingDirectory(parent, caption, dir);
+}
+
+void queueAnswer(int answer) { g_answers.enqueue(answer); }
+void queueFileName(const QString& path, const QString& selectedFilter) { g_files.enqueue({path, selectedFilter}); }
+const QList<Shown>& shown() { return g_shown; }
+void clearTestState()
+{
+    g_answers.clear();
+    g_files.clear();
+    g_shown.clear();
+}
+void setHeadless(bool on) { g_headless = on; }
+
+} // namespace platform::Dialogs

@@ -1,0 +1,17 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+
+#include "platform/Dialogs.h"
+
+int main(int argc, char** argv)
+{
+    // Headless by default; a test run under Xvfb sets QT_QPA_PLATFORM=xcb.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    // A message box nobody queued an answer for must never block a test.
+    platform::Dialogs::setHeadless(true);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
