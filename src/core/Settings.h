@@ -1,0 +1,83 @@
+#pragma once
+#include <QString>
+#include <array>
+
+namespace core {
+
+// A setting that holds a number, or the text of its item when the settings
+// file held text there. Arithmetic and comparisons treat it as its number
+// (0 when it holds text).
+struct Number {
+    double value = 0;
+    QString text;       // the item's text when isText
+    bool isText = false;
+
+    Number() = default;
+    Number(double v) : value(v) {}
+    Number& operator=(double v) { value = v; isText = false; text.clear(); return *this; }
+    operator double() const { return isText ? 0.0 : value; }
+    Number& operator+=(double d) { return *this = double(*this) + d; }
+    Number& operator-=(double d) { return *this = double(*this) - d; }
+    int toInt() const; // rounded half to even
+};
+
+// The settings state: one field per setting, in the file's order. Defaults
+// here are the ones ApplySettingDefaults gives where they do not depend on
+// the screen or the program folder.
+struct Settings {
+    int TextWidthSetting = 160;              // 1
+    int AutoLooping = 0;                     // 2
+    Number ScrollSpeed{60};                  // 3
+    Number StartAtCurrentLine{0};            // 4
+    Number ControllerType{0};                // 5 (corrected to 11 at start-up)
+    int ReservedSetting6 = 1;                // 6
+    Number DisplayConfiguration{0};          // 7
+    Number LineSpacingIndex{26};             // 8
+    Number FullScreenDisplay{0};             // 9
+    int SuppressDualScreenNotice = 0;        // 10
+    int ReservedSetting11 = 0;               // 11
+    int ArrowPosition = 493;                 // 12
+    double EditorBackColor = 0;              // 13 (RGB, red in the low byte)
+    double EditorTextColor = 16777215;       // 14
+    QString EditorFontName = QStringLiteral("Arial"); // 15
+    int EditorFontSize = 27;                 // 16
+    QString LastScriptFolder;                // 17
+    int ControllerButton1Action = 0;         // 18
+    int ControllerButton2Action = 1;         // 19
+    int PrintLayout = 0;                     // 20
+    int PrintInArial14 = 0;                  // 21
+    int TurboMode = 0;                       // 22
+    int FullRangeSpeedControl = 0;           // 23
+    int ArrowVisible = 1;                    // 24
+    int PrintLineNumbers = 0;                // 25
+    int TimedDurationSeconds = 30;           // 26
+    int TimedDisplay = 0;                    // 27
+    int ShuttleButton1Action = 5;            // 28
+    int ShuttleButton2Action = 4;            // 29
+    int ShuttleButton3Action = 8;            // 30
+    int ShuttleButton4Action = 2;            // 31
+    int ShuttleButton5Action = 3;            // 32
+    // Colour slot k (1..24) is element k + 1; elements 0 and 1 are working
+    // values of the colour editor and are not stored.          // 33-56
+    std::array<Number, 26> ColorSlotRed{};
+    std::array<Number, 26> ColorSlotGreen{};
+    std::array<Number, 26> ColorSlotBlue{};
+    QString RunOrderFolder;                  // 57
+    int DeadZoneSize = 0;                    // 58
+    int RetainFontOnPaste = 0;               // 59
+
+    // Derived at load, not stored.
+    Number EditorWidthRead{160};
+    int ScrollStepPixels = 1;
+    QString LineSpacingText = QStringLiteral("1.0");
+
+    // Not persisted.
+    int OperatorXOffset = 0;
+    int PrompterXOffset = 0;
+};
+
+Settings& settings();
+// Puts every field back to its compiled-in value (tests).
+void resetSettings();
+
+} // namespace core
