@@ -23,6 +23,44 @@ bool requireTool(const QString& name, const QString& package);
 
 QString dataPath(const QString& relative);
 
+// Screens for Qt's offscreen platform: each is {x, y, width, height}.
+struct ScreenSpec { int x, y, width, height; };
+// Writes a screens.json for QT_QPA_PLATFORM=offscreen:configfile=... into dir
+// and returns the platform string to use.
+QString offscreenPlatformWithScreens(const QString& dir, const QList<ScreenSpec>& screens);
+
+// The platform is fixed when QApplication starts, so a test that needs other
+// screens runs part of itself in a child process: this re-executes the test
+// binary with --gtest_filter=filter and QT_QPA_PLATFORM=platform (plus
+// CORVANE_CHILD=1) and returns its exit code; the child's output is appended
+// to *output when given.
+int runSelfInChild(const QString& filter, const QString& platform, QString* output = nullptr,
+                   const QStringList& extraEnv = {});
+// True inside such a child.
+bool isChild();
+
+// A private X server for tests that need a real X11 display (screenshots,
+// two monitors). Two monitors are one wide screen split by RandR, since Qt
+// does not handle Xinerama or two X screens.
+class XvfbServer {
+public:
+    XvfbServer() = default;
+    ~XvfbServer();
+    XvfbServer(const XvfbServer&) = delete;
+    XvfbServer& operator=(const XvfbServer&) = delete;
+    // Starts Xvfb with one monitor of w×h, or two side by side (each w×h)
+    // when twoMonitors. Returns false (and records a test failure naming the
+    // package) when Xvfb or xrandr is missing or does not start.
+    bool start(int w, int h, bool twoMonitors = false);
+    QString display() const { return display_; }
+    // Runs the filtered tests of this binary under this server (xcb).
+    int runChild(const QString& filter, QString* output = nullptr, const QStringList& extraEnv = {});
+
+private:
+    qint64 pid_ = 0;
+    QString display_;
+};
+
 } // namespace testsupport
 
 #define REQUIRE_TOOL(name, package)                                   \

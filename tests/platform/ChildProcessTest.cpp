@@ -1,0 +1,49 @@
+#include <gtest/gtest.h>
+
+#include <QGuiApplication>
+#include <QScreen>
+#include <QTemporaryDir>
+
+#include "TestSupport.h"
+
+// The child half: runs only when started by the parent with two screens.
+TEST(ChildProcess, TwoScreensChild)
+{
+    if (!testsupport::isChild())
+        GTEST_SKIP() << "runs only as the child of ChildProcess.TwoScreensSeenByChild";
+    const auto screens = QGuiApplication::screens();
+    ASSERT_EQ(screens.size(), 2);
+    EXPECT_EQ(screens[1]->geometry(), QRect(1920, 0, 1280, 1024));
+}
+
+TEST(ChildProcess, TwoScreensSeenByChild)
+{
+    if (testsupport::isChild())
+        GTEST_SKIP();
+    QTemporaryDir dir;
+    const QString platform = testsupport::offscreenPlatformWithScreens(
+        dir.path(), {{0, 0, 1920, 1080}, {1920, 0, 1280, 1024}});
+    QString out;
+    EXPECT_EQ(testsupport::runSelfInChild(QStringLiteral("ChildProcess.TwoScreensChild"), platform, &out), 0)
+        << out.toStdString();
+}
+
+TEST(ChildProcess, XvfbTwoMonitorsChild)
+{
+    if (!testsupport::isChild())
+        GTEST_SKIP() << "runs only as the child of ChildProcess.XvfbTwoMonitors";
+    const auto screens = QGuiApplication::screens();
+    ASSERT_EQ(screens.size(), 2);
+    EXPECT_EQ(screens[0]->geometry(), QRect(0, 0, 800, 600));
+    EXPECT_EQ(screens[1]->geometry(), QRect(800, 0, 800, 600));
+}
+
+TEST(ChildProcess, XvfbTwoMonitors)
+{
+    if (testsupport::isChild())
+        GTEST_SKIP();
+    testsupport::XvfbServer x;
+    ASSERT_TRUE(x.start(800, 600, true));
+    QString out;
+    EXPECT_EQ(x.runChild(QStringLiteral("ChildProcess.XvfbTwoMonitorsChild"), &out), 0) << out.toStdString();
+}
