@@ -1,12 +1,26 @@
+#include "core/Form1.h"
+#include "core/Form2.h"
+#include "core/RunValues.h"
+
 #include <QApplication>
-#include <QLabel>
+#include <QDir>
+#include <QLockFile>
 
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("corvane"));
-    QLabel placeholder(QStringLiteral("Corvane teleprompter: the windows are being built."));
-    placeholder.resize(480, 120);
-    placeholder.show();
+
+    // One running copy per user: the lock lives as long as this process and
+    // a lock left by a crashed copy is taken over (QLockFile checks its pid).
+    QLockFile instanceLock(QDir::temp().filePath(QStringLiteral("corvane-%1.lock").arg(qEnvironmentVariable("USER"))));
+    instanceLock.setStaleLockTime(0);
+    core::run().AnotherInstanceRunning = !instanceLock.tryLock(0);
+
+    core::install();
+
+    auto* splash = platform::Forms::load<core::Form2>();
+    if (!splash || splash->endProgram())
+        return 0;
     return app.exec();
 }

@@ -2,6 +2,8 @@
 #include <QString>
 #include <cstdint>
 
+#include "platform/Joystick.h"
+
 namespace core {
 
 // The shared values of a prompter run and of the windows that talk to each
@@ -19,6 +21,19 @@ struct RunValues {
     bool PrompterRunning = false;
     QString ScriptRtf;          // RTF handed to a display
     int ControllerApi = 0;      // 0 none, 1 multimedia joystick, 2 DirectInput
+    int DisplayOpen = 0;        // 1 while a display window's run is on the stack
+    int PrintLineStart = 0;     // first line printed; a run puts a negative value back to 0
+    // Set to 1 by a display that ended without running (e.g. "Display 2 Not
+    // Available"); the editor then keeps its caret. Cleared before each load.
+    int DisplayEndedAtOnce = 0;
+    // Set by the executable when another copy of the program holds the
+    // instance lock; the splash then ends the program at once.
+    bool AnotherInstanceRunning = false;
+    // Joystick services (module3): the last multimedia reading, its status
+    // (0 = success), and 1 once AcquireDirectInputJoystick readied a device.
+    platform::JoystickInfo JoystickInfo;
+    int JoyGetPosResult = 0;
+    int DirectInputJoystickReady = 0;
 
     // ---- preparation inputs ----
     int PreparingDisplayKind = 0; // 1 Form4, 2 Form20, 3 Form21, 4 Form22, 11-14 run-order twins
@@ -40,12 +55,69 @@ struct RunValues {
     int MonitorTop = 0;
     int MonitorWidth = 0;
     int MonitorHeight = 0;
+    // Monitor 2's rectangle in pixels, where a talent window places itself
+    // (set by the display just before it loads the talent window).
+    int TalentDisplayLeft = 0;
+    int TalentDisplayTop = 0;
+    int TalentDisplayWidth = 0;
+    int TalentDisplayHeight = 0;
 
     // ---- dialogs ----
     int DialogDone = 0;
     int LastAnswer = 0;         // 6 Yes, 7 No, 2 Cancel
     int NoticeClosed = 1;
     QString LastSearchText;     // last text searched anywhere (display or editor)
+    // Search protocol between a find dialog and its caller: the dialog's text
+    // when a search button was pressed (empty = the dialog was left) and what
+    // was asked (1 find next, -1 find previous; the editor adds its own codes).
+    QString SearchRequestText;
+    int SearchAction = 0;
+    // The program-wide loop counter; the controller setup dialog also reads
+    // 1 in it as its exit request.
+    double SharedLoopCounter = 0;
+    // 1 once the joystick calibration tool was started from the controller
+    // setup dialog, until the restart notice (or a choice that makes it moot)
+    // clears it. Outlives the dialog's window.
+    int CalibrationStarted = 0;
+    // 1 when ControllerType is 20 or 21 (controllers that act as a mouse).
+    int TriggerOrWirelessController = 0;
+    // Scratch result of the last joystick read or count.
+    double JoystickReadResult = 0;
+
+    // ---- editor ----
+    // Start values of the next prompter run: RunStartMode 0 starts from the
+    // first line, 1 from StartLine; DisplayStartLine holds the same line.
+    int DisplayStartLine = 0;
+    int RunStartMode = 0;
+    // The colour slot the colour editor works on (1..24; 99 after a save,
+    // 0 after leaving without saving).
+    int EditedColorSlot = 0;
+    // Left by the last undo or redo step for the editor's view restore: the
+    // step's first visible line and the caret read back after it.
+    int UndoRestoredTopLine = 0;
+    int UndoRestoredCaret = 0;
+
+    // ---- script files and printing ----
+    // The printing-options dialog's answer: 0 nothing, 1 story rundown,
+    // 2 the text (all of it, or the selection).
+    int PrintChoice = 0;
+
+    // ---- appearance switches (ClsAppearanceEffects) ----
+    // The program's own rendering switches; the desktop's are never touched.
+    // Displays draw text without antialiasing while FontSmoothing is false.
+    struct AppearanceSwitches {
+        bool DropShadows = true;
+        bool DragFullWindows = true;
+        bool FontSmoothing = true;
+        int FontSmoothingType = 2;
+        bool MinRestoreAnimations = true;
+        bool MenuAnimation = true;
+        bool CursorShadow = true;
+        bool MenuFade = true;
+        bool KeyboardCues = false;
+        bool UIEffects = true;
+        bool Refuse = false; // tests: every operation fails
+    } Appearance;
 };
 
 RunValues& run();

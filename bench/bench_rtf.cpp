@@ -1,0 +1,145 @@
+// RTF reading and writing, the rich-text control's line table and the line
+// renderer on a generated script with mixed fonts, sizes and colours.
+#include "BenchSupport.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QElapsedTimer>
+#include <QTextDocument>
+
+#include <algorithm>
+#include <vector>
+
+#include "platform/LineRenderer.h"
+#include "platform/RichTextBox.h"
+#include "platform/rtf/RtfReader.h"
+#include "platform/rtf/RtfWriter.h"
+
+namespace {
+
+// About `bytes` of RTF: words of varying length, a font, size or colour
+// change every few words, a paragraph every 40-80 words.
+QByteArray makeScript(int bytes)
+{
+    static const char* words[] = {"the", "teleprompter", "script", "reads", "smoothly", "across", "a", "wide",
+                                  "screen", "while", "presenters", "speak", "clearly", "and", "calmly", "to"};
+    QByteArray out = "{\\rtf1\\ansi\\ansicpg1252\\deff0{\\fonttbl{\\f0\\fnil\\fcharset0 Arial;}"
+                     "{\\f1\\fnil\\fcharset0 Times New Roman;}{\\f2\\fnil\\fcharset0 Courier New;}}\n"
+                     "{\\colortbl ;\\red255\\green0\\blue0;\\red0\\green128\\blue0;\\red255\\green255\\blue0;}\n\\pard ";
+    out.reserve(bytes + 1024);
+    unsigned seed = 12345;
+    auto rnd = [&] { seed = seed * 1103515245u + 12345u; return (seed >> 16) & 0x7fff; };
+    int inPara = 0, paraLen = 60;
+    while (out.size() < bytes) {
+        if (rnd() % 6 == 0) {
+            out += "\\plain\\f" + QByteArray::number(rnd() % 3) + "\\fs" + QByteArray::number(24 + 4 * (rnd() % 6));
+            const unsigned c = rnd() % 5;
+            if (c == 1 || c == 2) out += "\\cf" + QByteArray::number(c);
+            if (c == 3) out += "\\highlight3";
+            if (c == 4) out += "\\b";
+            out += ' ';
+        }
+        out += words[rnd() % 16];
+        out += ' ';
+        if (++inPara >= paraLen) {
+            out += (rnd() % 4 == 0) ? "\\par\\qc " : "\\par\\ql ";
+            inPara = 0;
+            paraLen = 40 + int(rnd() % 40);
+        }
+    }
+    out += "\\par}";
+    return out;
+}
+
+const QByteArray& script1() { static const QByteArray s = makeScript(1 << 20); return s; }
+const QByteArray& script10() { static const QByteArray s = makeScript(10 << 20); return s; }
+
+double medianMs(int runs, const std::function<void()>& f)
+{
+    std::vector<double> t;
+    for (int i = 0; i < runs; ++i) {
+        QElapsedTimer timer;
+        timer.start();
+        f();
+        t.push_back(timer.nsecsElapsed() / 1e6);
+    }
+    std::sort(t.begin(), t.end());
+    return t[t.size() / 2];
+}
+
+void BM_ReadRtf1MB(benchmark::State& state)
+{
+    for (auto _ : state) {
+        QTextDocument d;
+        platform::rtf::read(script1(), &d);
+        benchmark::DoNotOptimize(d.characterCount());
+    }
+}
+BENCHMARK(BM_ReadRtf1MB)->Unit(benchmark::kMillisecond);
+
+void BM_WriteRtf1MB(benchmark::State& state)
+{
+    QTextDocument d;
+    platform::rtf::read(script1(), &d);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(platform::rtf::write(&d).size());
+}
+BENCHMARK(BM_WriteRtf1MB)->Unit(benchmark::kMillisecond);
+
+void printFigures()
+{
+    benchsupport::printFigure("rtf_read_1mb_ms", medianMs(5, [] {
+        QTextDocument d;
+        platform::rtf::read(script1(), &d);
+    }), "ms");
+    benchsupport::printFigure("rtf_read_10mb_ms", medianMs(3, [] {
+        QTextDocument d;
+        platform::rtf::read(script10(), &d);
+    }), "ms");
+    QTextDocument doc;
+    platform::rtf::read(script1(), &doc);
+    benchsupport::printFigure("rtf_write_1mb_ms", medianMs(5, [&] { platform::rtf::write(&doc); }), "ms");
+
+    // Line count and the start of every line of a laid-out control. The
+    // layout itself is timed apart; the figure is the first pass, which
+    // builds the line table, plus the line starts.
+    platform::RichTextBox box;
+    box.resize(800, 600);
+    box.show();
+    box.setTextRTF(QString::fromLatin1(script1()));
+    QElapsedTimer layoutTimer;
+    layoutTimer.start();
+    box.document()->documentLayout()->documentSize();
+    benchsupport::printFigure("rtf_layout_1mb_ms", layoutTimer.nsecsElapsed() / 1e6, "ms");
+    long long sum = 0;
+    auto allLines = [&] {
+        const int n = box.lineCount();
+        for (int i = 0; i < n; ++i)
+            sum += box.lineIndex(i);
+    };
+    QElapsedTimer linesTimer;
+    linesTimer.start();
+    allLines();
+    benchsupport::printFigure("rtf_lines_1mb_ms", linesTimer.nsecsElapsed() / 1e6, "ms");
+    benchsupport::printFigure("rtf_lines_1mb_cached_ms", medianMs(5, allLines), "ms");
+    benchsupport::printFigure("rtf_line_count_1mb", box.lineCount(), "lines");
+
+    // One line of the script drawn across a 1920-pixel line picture.
+    platform::LineRenderer r;
+    QImage img(1920, 80, QImage::Format_RGB32);
+    platform::LineRenderOptions o;
+    o.minLineHeight = 80;
+    const int lines = std::min(box.lineCount(), 2000);
+    QElapsedTimer t;
+    t.start();
+    for (int i = 0; i < lines; ++i) {
+        img.fill(Qt::black);
+        const int s = box.lineIndex(i);
+        r.render(img, box.document(), s, box.lineLength(s), o);
+    }
+    benchsupport::printFigure("line_render_1920_ms", t.nsecsElapsed() / 1e6 / lines, "ms");
+    benchmark::DoNotOptimize(sum);
+}
+
+} // namespace
+
+CORVANE_BENCH_MAIN(printFigures)

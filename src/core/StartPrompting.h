@@ -1,0 +1,12 @@
+#pragma once
+#include <QByteArray>
+
+namespace core {
+
+// The display window a run uses, by DisplayConfiguration and TimedDisplay:
+// 0, 3 and 4 the standard display (timed: Form21), 1 the mirrored display
+// (timed: Form22); any other configuration (2 retired, 5 automatic) starts
+// none and gives an empty name.
+QByteArray ChooseDisplay(int displayConfiguration, int timedDisplay);
+
+} // namespace core

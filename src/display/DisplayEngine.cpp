@@ -1,0 +1,587 @@
+#include "display/DisplayEngine.h"
+
+#include "core/RunValues.h"
+#include "core/Settings.h"
+#include "platform/Clock.h"
+#include "platform/Controls.h"
+#include "platform/LineRenderer.h"
+#include "platform/Pump.h"
+#include "platform/RichTextBox.h"
+
+#include <QLabel>
+#include <algorithm>
+#include <cmath>
+
+namespace display {
+
+namespace {
+
+// Conversion to an integer as the rest of the program does it: to the
+// nearest, a half to the even neighbour.
+int cint(double v)
+{
+    return static_cast<int>(std::nearbyint(v));
+}
+
+constexpr int kTwipsPerPixel = 15;
+
+const QString kStoryBreak = QStringLiteral("^----");
+
+} // namespace
+
+DisplayProfile DisplayProfile::forKind(int kind)
+{
+    DisplayProfile p;
+    p.kind = kind;
+    const int base = kind > 10 ? kind - 10 : kind;
+    p.runOrder = kind > 10;
+    p.leadIn = base == 3 || base == 4;
+    p.timed = p.leadIn;
+    p.mirrored = base == 2 || base == 4;
+    return p;
+}
+
+DisplayEngine::DisplayEngine() : renderer_(std::make_unique<platform::LineRenderer>()) {}
+DisplayEngine::~DisplayEngine() = default;
+
+double DisplayEngine::timer()
+{
+    return platform::clock().timer();
+}
+
+int DisplayEngine::screenWidthPx() const
+{
+    return cint(core::run().ScreenWidthPx);
+}
+
+int DisplayEngine::scrollStepPixels() const
+{
+    return std::max(1, core::settings().ScrollStepPixels);
+}
+
+// ---------------------------------------------------------------------------
+// Speed values and the speed table
+
+void DisplayEngine::InitSpeedValues()
+{
+    core::Settings& s = core::settings();
+    s.ScrollStepPixels = s.TurboMode == 1 ? 2 : 1;
+    double speed = s.ScrollSpeed;
+    if (s.FullRangeSpeedControl == 1 && speed > 127)
+        speed = 255 - speed;
+    speed = std::clamp(speed, 0.0, 255.0);
+    s.ScrollSpeed = speed;
+    PlaceSpeedThumb();
+}
+
+void DisplayEngine::PlaceSpeedThumb()
+{
+    if (!Image1)
+        return;
+    const float left = static_cast<float>(315.0 - 0.8667 * double(core::settings().ScrollSpeed));
+    Image1->move(cint(left), Image1->y());
+}
+
+void DisplayEngine::PreparePassValues()
+{
+    core::run().RunState = 3;
+    DeadZoneBounds(core::settings().DeadZoneSize, DeadZoneLow, DeadZoneHigh);
+    if (VScroll1) {
+        VScroll1->setMin(0);
+        VScroll1->setMax(std::clamp(ScriptLineCount, 0, 32765));
+        // A large change below 1 is refused by the bar: it keeps 1.
+        VScroll1->setLargeChange(cint(ScriptLineCount * 0.05));
+    }
+}
+
+void DisplayEngine::BuildSpeedTable()
+{
+    const core::Settings& s = core::settings();
+    speedTable.build(s.FullRangeSpeedControl, s.DeadZoneSize);
+}
+
+// ---------------------------------------------------------------------------
+// First screen
+
+bool DisplayEngine::FillFirstScreen()
+{
+    core::RunValues& rv = core::run();
+    const int s = scrollStepPixels();
+
+    platform::pumpEvents();
+
+    CentreOffsetX = cint((screenWidthPx() - (Picture1 ? Picture1->surfaceWidth() : 0)) / 2.0);
+    LineOffsetX = 0;
+
+    const QColor editorBack = rtb1 ? rtb1->BackColor() : LineImageBackColor;
+    if (Picture1) {
+        Picture1->setBackColor(editorBack);
+        Picture1->Cls();
+    }
+    if (Picture2)
+        Picture2->image().fill(LineImageBackColor);
+    if (talent) {
+        talent->Picture1->setBackColor(Picture1 ? Picture1->BackColor() : editorBack);
+        talent->Picture1->Cls();
+        if (Picture2) {
+            talent->Picture2->setSurfaceSize(Picture2->surfaceWidth(), Picture2->surfaceHeight());
+            talent->Picture2->image().fill(LineImageBackColor);
+        }
+    }
+    if (Label1)
+        Label1->setText(QStringLiteral("00:00"));
+    if (Label4)
+        Label4->setText(QStringLiteral("00:00"));
+
+    ScrollDirection = 1;
+    SignedScrollStep = s;
+    SetPositionBarSilently(0);
+
+    ScriptAlignment = 0;
+    if (rtb2) {
+        rtb2->select(0, 1);
+        const std::optional<int> a = rtb2->SelAlignment();
+        if (a && *a == platform::RichTextBox::rtfCenter)
+            ScriptAlignment = 1;
+        else if (a && *a == platform::RichTextBox::rtfRight)
+            ScriptAlignment = 2;
+    }
+
+    EndReached = 0;
+    rv.ScrollRow = 0;
+    LastRenderedLine = -1;
+    LineParaFormat.mask = 0x100;
+    LineParaFormat.lineSpacingRule = 3;
+
+    if (ResizeRestart != 0 || RunStartLine == 0) {
+        ResizeRestart = 0;
+        const Preparation& p = preparation();
+        for (int row = 0; row <= TextAreaHeight - 20; ++row) {
+            rv.ScrollRow = row;
+            if (p.row(row).line == 0) {
+                EndReached = 1;
+                ElapsedClockStart = timer();
+                if (Picture1)
+                    Picture1->changed();
+                return false;
+            }
+            SetLinePictureHeight(p.row(row).height);
+            if (p.row(row).line != LastRenderedLine + 1) {
+                LastRenderedLine = p.row(row).line - 1;
+                RenderLine(p.row(row).line);
+            }
+            StripToTextArea(row, row + 10, s);
+            TalentFillStrip();
+        }
+        rv.ScrollRow = TextAreaHeight - 20;
+    }
+
+    if (rv.RunStartMode == 0) {
+        SetPositionBarSilently(0);
+    } else {
+        SuppressScrollEvent = 0;
+        SetPositionBar(RunStartLine);
+    }
+
+    if (Picture1) {
+        Picture1->changed();
+        Picture1->show();
+    }
+    if (talent) {
+        talent->Picture1->changed();
+        talent->Picture1->show();
+    }
+    if (Picture1)
+        Picture1->setFocus();
+    platform::pumpEvents();
+    if (talent)
+        ArrowChanged();
+
+    BuildSpeedTable();
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+// Line picture and renderer
+
+void DisplayEngine::SetLinePictureHeight(int h)
+{
+    h = std::max(1, h);
+    if (Picture2)
+        Picture2->setSurfaceSize(Picture2->surfaceWidth(), h);
+    if (talent && Picture2)
+        talent->Picture2->setSurfaceSize(Picture2->surfaceWidth(), h);
+    LinePictureHeight = h;
+    LineParaFormat.dyLineSpacing = cint(double(h) * kTwipsPerPixel);
+    LineParaFormat.size = 188;
+}
+
+void DisplayEngine::PrepareLineForRow(int row)
+{
+    const RowEntry e = preparation().row(row);
+    if (e.height != LinePictureHeight)
+        SetLinePictureHeight(e.height);
+    if (e.line - 1 != LastRenderedLine) {
+        LastRenderedLine = e.line - 1;
+        RenderLine(e.line);
+    }
+}
+
+void DisplayEngine::RenderLine(int L)
+{
+    if (!Picture2)
+        return;
+    QImage& pic = Picture2->image();
+    pic.fill(LineImageBackColor);
+    QImage* talentPic = talent ? &talent->Picture2->image() : nullptr;
+    if (talentPic) {
+        if (talentPic->size() != pic.size())
+            talent->Picture2->setSurfaceSize(pic.width(), pic.height());
+        talentPic->fill(LineImageBackColor);
+    }
+
+    Preparation& p = preparation();
+    // A line the table does not hold (a lead-in row, or a row past the
+    // script) stays a cleared picture.
+    if (L < 1 || !p.hasLine(L - 1) || !rtb2) {
+        Picture2->changed();
+        return;
+    }
+    const LineSpan span = p.line(L - 1);
+    p.RenderLineStart = span.start;
+    p.RenderLineLength = span.length;
+
+    const QTextDocument* doc = rtb2->document();
+    const int docChars = std::max(0, rtb2->textLength());
+    const int start = std::clamp(span.start, 0, docChars);
+    const int length = std::clamp(span.length, 0, docChars - start);
+    // Only the line's first characters decide its kind: never copy the
+    // whole script's text for them.
+    QString text;
+    for (int i = 0; i < std::min(length, 5); ++i)
+        text += doc->characterAt(start + i);
+
+    if (!text.startsWith(kStoryBreak)) {
+        Picture2->CurrentY = 0;
+        if (talent)
+            talent->Picture2->CurrentY = 0;
+        if (length == 0) {
+            Picture2->changed();
+            return;
+        }
+        platform::LineRenderOptions opt;
+        opt.width = pic.width();
+        opt.y = 0;
+        opt.minLineHeight = pic.height();
+        opt.strip = QStringLiteral("^~");
+        LineOffsetX = 0;
+        if (ScriptAlignment == 0) {
+            // A highlight on the line's last character runs on to the edge.
+            const QColor back = rtb2->charBackColor(start + length - 1);
+            opt.extendBackColor = back.isValid() && (back.rgb() & 0xFFFFFF) != 0;
+        } else if (ScriptAlignment == 1) {
+            opt.alignment = Qt::AlignHCenter;
+            LineOffsetX = CentreOffsetX;
+        } else if (ScriptAlignment == 2) {
+            opt.alignment = Qt::AlignRight;
+            LineOffsetX = cint(double(screenWidthPx()) - (Picture1 ? Picture1->surfaceWidth() : 0) + 12);
+        }
+        renderer_->render(pic, doc, start, length, opt);
+        if (talentPic)
+            renderer_->render(*talentPic, doc, start, length, opt);
+    } else {
+        // A story break: no text, a bar over the middle half of the line
+        // whose colour rises from nearly black to the colour of the first
+        // "^" at mid-height and falls back.
+        LineOffsetX = 0;
+        const QColor c = rtb2->charColor(start);
+        const int H = pic.height();
+        const double stepR = c.red() / (H * 0.25);
+        const double stepG = c.green() / (H * 0.25);
+        const double stepB = c.blue() / (H * 0.25);
+        double vr = 0, vg = 0, vb = 0;
+        auto drawRow = [&](int y) {
+            const QRgb rgb = qRgb(std::clamp(cint(vr), 0, 255), std::clamp(cint(vg), 0, 255),
+                                  std::clamp(cint(vb), 0, 255));
+            if (y < 0 || y >= H)
+                return;
+            std::fill_n(reinterpret_cast<QRgb*>(pic.scanLine(y)), pic.width(), rgb);
+            if (talentPic && y < talentPic->height())
+                std::fill_n(reinterpret_cast<QRgb*>(talentPic->scanLine(y)), talentPic->width(), rgb);
+        };
+        const int yQuarter = int(std::floor(H * 0.25));
+        const int yHalf = int(std::floor(H * 0.5));
+        const int yThreeQuarter = int(std::floor(H * 0.75));
+        for (int y = yQuarter; y <= yHalf; ++y) {
+            vr += stepR; vg += stepG; vb += stepB;
+            drawRow(y);
+        }
+        for (int y = yHalf; y <= yThreeQuarter; ++y) {
+            vr -= stepR; vg -= stepG; vb -= stepB;
+            drawRow(y);
+        }
+    }
+    Picture2->changed();
+    if (talent)
+        talent->Picture2->changed();
+}
+
+// ---------------------------------------------------------------------------
+// Text area
+
+void DisplayEngine::ClearTextArea()
+{
+    if (Picture1)
+        Picture1->Cls();
+}
+
+void DisplayEngine::TextAreaSelfCopy(bool forward)
+{
+    if (!Picture1)
+        return;
+    const int s = scrollStepPixels();
+    if (forward)
+        Picture1->selfCopy(0, 10 + s, 0, 10, TextAreaWidth, TextAreaHeight - 15);
+    else
+        Picture1->selfCopy(0, 10, 0, 10 + s, TextAreaWidth, TextAreaHeight - 18);
+    Picture1->changed();
+}
+
+void DisplayEngine::StripToTextArea(int destY)
+{
+    StripToTextArea(core::run().ScrollRow, destY, scrollStepPixels());
+}
+
+void DisplayEngine::StripToTextArea(int row, int destY, int height)
+{
+    if (!Picture1 || !Picture2 || !preparation().hasRow(row))
+        return;
+    Picture1->blitFrom(Picture2->image(), LineOffsetX, preparation().row(row).offset, 0, destY, TextAreaWidth,
+                       height);
+}
+
+bool DisplayEngine::DrawScreenFromRow(int startRow)
+{
+    const Preparation& p = preparation();
+    const int s = scrollStepPixels();
+    ClearTextArea();
+    bool whole = true;
+    for (int i = 0; i <= TextAreaHeight - 20; ++i) {
+        const int row = startRow + i;
+        if (p.row(row).line == 0) {
+            whole = false;
+            break;
+        }
+        PrepareLineForRow(row);
+        StripToTextArea(row, i + 10, s);
+    }
+    if (Picture1)
+        Picture1->changed();
+    return whole;
+}
+
+void DisplayEngine::RedrawFromPositionBar()
+{
+    const Preparation& p = preparation();
+    const int value = VScroll1 ? VScroll1->Value() : 0;
+    int startRow = p.firstRowOfLine(value + 1);
+    if (startRow < 0)
+        startRow = std::max(0, p.RowMapLastRow);
+    const int screenRows = TextAreaHeight - 20;
+    if (startRow > p.RowMapLastRow - screenRows)
+        startRow = std::max(0, p.RowMapLastRow - screenRows);
+    const bool whole = DrawScreenFromRow(startRow);
+    if (!whole && startRow == 0) {
+        EndReached = 1;
+        ElapsedClockStart = timer();
+    }
+    core::run().ScrollRow = ScrollDirection > 0 ? startRow + screenRows : startRow;
+    CopyTextAreaToTalent();
+    if (Picture1)
+        Picture1->setFocus();
+}
+
+void DisplayEngine::SetPositionBarSilently(int value)
+{
+    SuppressScrollEvent = 1;
+    if (VScroll1)
+        VScroll1->setValue(value);
+    SuppressScrollEvent = 0;
+}
+
+void DisplayEngine::SetPositionBar(int value)
+{
+    if (VScroll1)
+        VScroll1->setValue(value);
+}
+
+void DisplayEngine::onPositionBarChange()
+{
+    if (positionBarChanged) {
+        positionBarChanged();
+        return;
+    }
+    if (SuppressScrollEvent == 1) {
+        if (Picture1)
+            Picture1->setFocus();
+        return;
+    }
+    RedrawFromPositionBar();
+}
+
+// ---------------------------------------------------------------------------
+// Talent window
+
+namespace {
+struct StripSource {
+    bool ok;
+    int y;
+};
+StripSource stripSource(int row)
+{
+    const Preparation& p = preparation();
+    // Outside the row table there is no strip to copy: the request does nothing.
+    if (!p.hasRow(row))
+        return {false, 0};
+    return {true, p.row(row).offset};
+}
+} // namespace
+
+void DisplayEngine::TalentFillStrip()
+{
+    const int r = core::run().ScrollRow;
+    const StripSource src = stripSource(r);
+    if (talent && src.ok)
+        talent->TalentFillStrip(LineOffsetX, src.y, r, scrollStepPixels());
+}
+
+void DisplayEngine::TalentBottomStrip()
+{
+    const StripSource src = stripSource(core::run().ScrollRow);
+    if (talent && src.ok)
+        talent->TalentBottomStrip(LineOffsetX, src.y, scrollStepPixels());
+}
+
+void DisplayEngine::TalentTopStrip()
+{
+    const StripSource src = stripSource(core::run().ScrollRow);
+    if (talent && src.ok)
+        talent->TalentTopStrip(LineOffsetX, src.y, scrollStepPixels());
+}
+
+void DisplayEngine::TalentFillRow()
+{
+    const int r = core::run().ScrollRow;
+    const StripSource src = stripSource(r);
+    if (talent && src.ok)
+        talent->TalentFillRow(LineOffsetX, src.y, r);
+}
+
+void DisplayEngine::TalentScrollUp()
+{
+    if (talent)
+        talent->TalentScrollUp(scrollStepPixels());
+}
+
+void DisplayEngine::TalentScrollDown()
+{
+    if (talent)
+        talent->TalentScrollDown(scrollStepPixels());
+}
+
+void DisplayEngine::CopyTextAreaToTalent()
+{
+    if (talent && Picture1)
+        talent->copyTextArea(Picture1->snapshot());
+}
+
+void DisplayEngine::CopyCueStripToTalent()
+{
+    if (talent && Picture3)
+        talent->copyCueStrip(Picture3->image());
+}
+
+void DisplayEngine::ArrowChanged()
+{
+    if (arrowChanged) {
+        arrowChanged();
+        return;
+    }
+    CopyCueStripToTalent();
+    if (Picture1)
+        Picture1->setFocus();
+}
+
+// ---------------------------------------------------------------------------
+// Bookmarks and the end of the run
+
+int DisplayEngine::TopRowLine(bool* ok) const
+{
+    const int row = ScrollDirection == 1 ? core::run().ScrollRow - TextAreaHeight + 20 : core::run().ScrollRow;
+    const bool has = preparation().hasRow(row);
+    if (ok)
+        *ok = has;
+    return has ? preparation().row(row).line : 0;
+}
+
+bool DisplayEngine::AddBookmarkAtTop()
+{
+    core::RunValues& rv = core::run();
+    Preparation& p = preparation();
+    if (core::settings().AutoLooping == 1 || p.MarkerCount >= 998 || p.newBookmarksFull(NewBookmarkCount))
+        return false;
+    bool ok = false;
+    const int line = TopRowLine(&ok);
+    if (ok)
+        rv.StopLine = line;
+    // The same clamp as the end of the run.
+    if (rv.StopLine > ScriptLineCount - 1)
+        rv.StopLine = ScriptLineCount - 1;
+    else if (rv.StopLine < 0)
+        rv.StopLine = 0;
+    if (!p.insertMarker(rv.StopLine))
+        return false;
+    p.storeNewBookmark(NewBookmarkCount, rv.StopLine);
+    ++NewBookmarkCount;
+    // Keep the bookmark as a character position of the script: it stays on
+    // its text when a text-size change wraps the lines anew.
+    NewBookmarkChars.push_back(p.line(rv.StopLine).start);
+    if (double(core::settings().FullScreenDisplay) == 0 && Picture7)
+        Picture7->show();
+    BookmarkShownTime = timer();
+    return true;
+}
+
+void DisplayEngine::RestoreNewBookmarks()
+{
+    Preparation& p = preparation();
+    int k = 0;
+    for (int pos : NewBookmarkChars) {
+        const int line = rtb1 ? rtb1->GetLineFromChar(pos) : 0;
+        p.insertMarker(line);
+        p.storeNewBookmark(k++, line);
+    }
+}
+
+void DisplayEngine::ComputeStopLine()
+{
+    core::RunValues& rv = core::run();
+    const Preparation& p = preparation();
+    if (ScrollDirection == 1) {
+        if (EndReached == 1) {
+            rv.StopLine = 0;
+        } else {
+            const int row = rv.ScrollRow - TextAreaHeight + 20;
+            if (p.hasRow(row))
+                rv.StopLine = p.row(row).line;
+        }
+    } else if (p.hasRow(rv.ScrollRow)) {
+        rv.StopLine = p.row(rv.ScrollRow).line;
+    }
+    if (rv.StopLine > ScriptLineCount - 1)
+        rv.StopLine = ScriptLineCount - 1;
+    else if (rv.StopLine < 0)
+        rv.StopLine = 0;
+}
+
+} // namespace display

@@ -1,0 +1,269 @@
+#pragma once
+#include "display/Preparation.h"
+#include "display/ScrollSurface.h"
+#include "display/SpeedTable.h"
+#include "display/TalentWindow.h"
+#include "platform/Picture.h"
+#include <QColor>
+#include <QString>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+class QAbstractButton;
+class QEvent;
+class QLabel;
+class QObject;
+class QWidget;
+
+namespace platform {
+class FlatScrollBar;
+class LineRenderer;
+class RichTextBox;
+class UpDown;
+}
+
+namespace display {
+
+// What differs between the eight display windows. The engine reads it; the
+// window shell fills it.
+struct DisplayProfile {
+    int kind = 1;              // PreparingDisplayKind: 1-4 editor script, 11-14 run order
+    bool leadIn = false;       // timed kinds: the row table starts with a blank screen
+    bool timed = false;        // paced by the run time instead of the speed
+    bool mirrored = false;     // the operator's own text area reads mirrored
+    bool runOrder = false;     // returns to the run order instead of the editor
+    static DisplayProfile forKind(int kind);
+};
+
+// How a run loop hands back to the display window.
+enum class RunExit {
+    EndOfRun,        // DisplayCommand was 1: go to the end of the run
+    TextSizeChange,  // ResizeRestart is set: prepare and lay out again
+};
+
+// The paragraph-format record the line renderer gives every printed line:
+// only the line spacing (twips) is used, so a printed line is exactly as
+// high as the line picture.
+struct LineParaFormatRecord {
+    int mask = 0;           // 0x100: line spacing only
+    int lineSpacingRule = 0; // 3: spacing in twips
+    int size = 0;           // 188 once set
+    int dyLineSpacing = 0;  // line picture height in twips
+};
+
+// One prompter run's surfaces and values, and the operations every display
+// window shares. The window shell creates the widgets and sets the pointers;
+// the engine draws into the Picture surfaces and never shows anything
+// itself. Values are named as the rest of the program names them.
+//
+// Text-area geometry: script rows are shown from y = 10 to
+// TextAreaHeight - 10; the top and bottom 10 rows are a margin that the step
+// copies leave out. Use the TextArea* methods below rather than poking
+// Picture1's image, so the text area can change representation.
+class DisplayEngine {
+public:
+    DisplayEngine();
+    ~DisplayEngine();
+    DisplayEngine(const DisplayEngine&) = delete;
+    DisplayEngine& operator=(const DisplayEngine&) = delete;
+
+    DisplayProfile profile;
+
+    // ---- controls (owned by the window shell) ----
+    QWidget* window = nullptr;
+    ScrollSurface* Picture1 = nullptr;      // text area
+    platform::Picture* Picture2 = nullptr;  // line picture (hidden, screen wide)
+    platform::Picture* Picture3 = nullptr;  // cue strip left of the text area
+    platform::Picture* Picture4 = nullptr;  // forward indicator
+    platform::Picture* Picture5 = nullptr;  // backward indicator
+    platform::Picture* Picture6 = nullptr;  // speed bar
+    platform::Picture* Picture7 = nullptr;  // bookmark indicator
+    platform::Picture* Picture8 = nullptr;  // full-range speed-bar picture (hidden)
+    platform::Picture* Picture9 = nullptr;  // split-range speed-bar picture (hidden)
+    platform::Picture* Picture10 = nullptr; // text area while blanked (hidden)
+    QLabel* Image1 = nullptr;               // speed-bar thumb
+    QLabel* Label1 = nullptr;               // elapsed clock
+    QLabel* Label4 = nullptr;               // remaining clock
+    QLabel* Label5 = nullptr;               // "Remaining:"
+    QLabel* Label6 = nullptr;               // "Elapsed:"
+    QAbstractButton* Command3 = nullptr;    // Exit
+    platform::FlatScrollBar* VScroll1 = nullptr; // position bar, Value = 0-based top line
+    platform::UpDown* Vscroll2 = nullptr;   // cue-arrow up-down: Min (bottom) .. 0 (top)
+    platform::RichTextBox* rtb1 = nullptr;  // the script source (editor or run order)
+    platform::RichTextBox* rtb2 = nullptr;  // scaled working copy (hidden)
+    platform::RichTextBox* RTB3 = nullptr;  // one-line copy (hidden)
+    TalentWindow* talent = nullptr;         // SpeakerScript / SpeakerScriptM, or none
+
+    // ---- values of the run (all 0 when the window loads) ----
+    int64_t CounterFrequency = 0;
+    int TextAreaHeight = 0;
+    int TextAreaWidth = 0;
+    int NewBookmarkCount = 0;
+    double BookmarkShownTime = 0;
+    int ScreenBlanked = 0;
+    int BlankAfterPause = 0;
+    int ResizeRestart = 0;
+    int TextSizeRequest = 0;       // 0 none, 1 enlarge, 2 reduce
+    double ElapsedClockStart = 0;
+    double StartWaitTime = 0;
+    int StepCounter = 0;
+    int64_t StepWindowStart = 0;
+    int64_t StepWindowTicks = 0;
+    int64_t LastBlitTime = 0;
+    int64_t StepWaitStart = 0;
+    int64_t CounterNow = 0;
+    double StepSeconds = 0;
+    int LinePictureHeight = 0;
+    int LastRenderedLine = -1;     // 0-based line now in the line picture
+    int LineOffsetX = 0;           // source x of strips in the line picture
+    int ScriptAlignment = 0;       // 0 left, 1 centred, 2 right
+    int CentreOffsetX = 0;
+    LineParaFormatRecord LineParaFormat;
+    int StopEntryRunState = 0;
+    int ScrollDirection = 1;       // 1 forward, -1 backward
+    int SignedScrollStep = 1;
+    int EndReached = 0;
+    int ScriptLineCount = 0;
+    int RunStartLine = 0;
+    int DeadZoneLow = 120;
+    int DeadZoneHigh = 136;
+    int SuppressScrollEvent = 0;
+    QColor LineImageBackColor{Qt::black};
+    int BlitRasterOp = 0xCC0020;   // plain source copy
+    QString TimeText;
+    SpeedTable speedTable;
+
+    // Set-up values.
+    int EscapeBlocked = 0;
+    int DisplayReady = 0;
+    int SkipNextMouseMove = 0;
+    int DragAnchorX = 0;
+    int DragAnchorY = 0;
+    int TriggerOrWirelessController = 0;
+    double LayoutOffsetX = 0;
+    double LayoutOffsetY = 0;
+    int TextColumnLeft = 0;
+    int FittedFontSize = 0;        // smallest fitted size of this run; never grows
+
+    // Requests and controller values shared with the input handlers.
+    int ReverseToForwardRequested = 0;
+    int ReverseToBackwardRequested = 0;
+    int NeighbourLine = 0;
+    int EndWaitRunState = 0;
+    int AxisMaxSeen = 0;
+    int AxisMinSeen = 0;
+    int JoystickReadResult = 0;
+    int PreviousSpeed = 0;
+
+    // ---- hooks the input side installs ----
+    // Events of Picture1, Picture6, VScroll1, Vscroll2 and the window go here
+    // first (return true to consume). Exit's mouse-down is handled by the shell.
+    std::function<bool(QObject*, QEvent*)> eventHandler;
+    // Called when VScroll1's value changes. When empty the engine does the
+    // standard change handling (focus while SuppressScrollEvent is 1,
+    // otherwise RedrawFromPositionBar).
+    std::function<void()> positionBarChanged;
+    // The cue-arrow up-down's change handler (draws the arrow at its value
+    // and copies Picture3 to the talent window). When empty the engine only
+    // copies Picture3 to the talent window.
+    std::function<void()> arrowChanged;
+
+    // ---- geometry helpers ----
+    bool hasTalent() const { return talent != nullptr; }
+    // Primary screen width in pixels.
+    int screenWidthPx() const;
+    int textBottomStripY() const { return TextAreaHeight - 9 - scrollStepPixels(); }
+    int scrollStepPixels() const;
+
+    // ---- first screen and speed table ----
+    // Speed values at display load (step size, full-range speed fold, clamp).
+    void InitSpeedValues();
+    // Places the speed-bar thumb for ScrollSpeed.
+    void PlaceSpeedThumb();
+    // Dead-zone bounds and position-bar range for a preparation pass.
+    void PreparePassValues();
+    // Draws the first screenful (or, for a start line, has the position bar
+    // redraw from that line). Returns false when the script ended within the
+    // first screen: EndReached is then 1 and the run goes to the end stop.
+    bool FillFirstScreen();
+    void BuildSpeedTable();
+
+    // ---- line picture and renderer ----
+    // Gives the line picture (and the talent's) height h and the paragraph
+    // record the matching line spacing.
+    void SetLinePictureHeight(int h);
+    // Draws 1-based script line L into the line picture (and the talent's).
+    void RenderLine(int L);
+    // Ensures the line picture holds the line of `row` at the row's height
+    // (the work shared by the first screen, the redraw and the scroll step).
+    void PrepareLineForRow(int row);
+
+    // ---- text area (Picture1) ----
+    void ClearTextArea();
+    // The step's self-copy: forward moves rows up by the step, backward down.
+    void TextAreaSelfCopy(bool forward);
+    // Copies the strip of row ScrollRow from the line picture to y.
+    void StripToTextArea(int destY);
+    void StripToTextArea(int row, int destY, int height);
+    // Clears Picture1 and draws the screen from `startRow` down. Returns
+    // false when a row past the script's end was met (the screen is partly
+    // drawn).
+    bool DrawScreenFromRow(int startRow);
+    // The position bar's redraw from its line (VScroll1.Value + 1).
+    void RedrawFromPositionBar();
+    // Sets the position bar's value without running the redraw.
+    void SetPositionBarSilently(int value);
+    // Sets the position bar's value and lets its change handler run.
+    void SetPositionBar(int value);
+    // VScroll1's change handler (the shell connects the bar's Change here).
+    void onPositionBarChange();
+
+    // ---- talent window operations (nothing without a talent window) ----
+    void TalentFillStrip();
+    void TalentBottomStrip();
+    void TalentTopStrip();
+    void TalentFillRow();
+    void TalentScrollUp();
+    void TalentScrollDown();
+    // Copies the whole text area / cue strip to the talent window.
+    void CopyTextAreaToTalent();
+    void CopyCueStripToTalent();
+    // Runs the cue-arrow up-down's change handling (Vscroll2's Change).
+    void ArrowChanged();
+
+    // ---- bookmarks and the end of the run ----
+    // The 1-based line at the top of the text in the present direction
+    // (without the end-of-script case); 0 when the row is outside RowMap.
+    // `ok` tells whether the row existed.
+    int TopRowLine(bool* ok = nullptr) const;
+    // The B key's bookmark: refused while AutoLooping, when MarkerCount is
+    // 998 or more, or NewBookmarkLines is full. Stores StopLine. Returns true
+    // when a bookmark was added.
+    bool AddBookmarkAtTop();
+    // After a new preparation (text-size change): puts this run's bookmarks
+    // back into MarkerLines and NewBookmarkLines on their lines of the new
+    // layout.
+    void RestoreNewBookmarks();
+    // StopLine for the end of the run (top row's line, clamped).
+    void ComputeStopLine();
+
+    // Character positions in the script of the bookmarks added this run, in
+    // the order of adding (the end of the run inserts the marks there).
+    std::vector<int> NewBookmarkChars;
+
+    // Time of day as the clocks read it.
+    static double timer();
+
+private:
+    std::unique_ptr<platform::LineRenderer> renderer_;
+};
+
+// The run loop, defined with the run loop (display/RunLoop.cpp): from the
+// start wait (or, when EndReached is 1 after FillFirstScreen, straight into
+// the stop at the end of the script) until the run ends or a text-size
+// change asks for a new preparation.
+RunExit RunLoop(DisplayEngine& e);
+
+} // namespace display

@@ -1,0 +1,79 @@
+#include "display/PositionBar.h"
+
+#include "core/RunValues.h"
+#include "display/ControllerInput.h"
+#include "display/DisplayEngine.h"
+#include "platform/Controls.h"
+
+namespace display {
+
+void SetPositionBarAndRedraw(DisplayEngine& e, int value)
+{
+    e.SuppressScrollEvent = 1;
+    if (e.VScroll1)
+        e.VScroll1->setValue(value);
+    e.SuppressScrollEvent = 0;
+    e.RedrawFromPositionBar();
+}
+
+void PositionBarChanged(DisplayEngine& e)
+{
+    if (e.SuppressScrollEvent == 1) {
+        if (e.Picture1)
+            e.Picture1->setFocus();
+        return;
+    }
+    e.RedrawFromPositionBar();
+}
+
+bool JumpToNextBookmark(DisplayEngine& e)
+{
+    const Preparation& p = preparation();
+    if (p.MarkerCount <= 0)
+        return false;
+    findline(e);
+    // The old program computed the bound in 16 bits.
+    const int bound = static_cast<int16_t>(e.NeighbourLine + 2);
+    for (int i = 0; i < p.MarkerCount; ++i) {
+        if (p.marker(i) >= bound) {
+            SetPositionBarAndRedraw(e, p.marker(i));
+            return true;
+        }
+    }
+    return false;
+}
+
+bool JumpToPreviousBookmark(DisplayEngine& e)
+{
+    const Preparation& p = preparation();
+    if (p.MarkerCount <= 0)
+        return false;
+    findline(e);
+    const int bound = static_cast<int16_t>(e.NeighbourLine - 2);
+    for (int i = p.MarkerCount - 1; i >= 0; --i) {
+        if (p.marker(i) <= bound) {
+            SetPositionBarAndRedraw(e, p.marker(i));
+            return true;
+        }
+    }
+    SetPositionBarAndRedraw(e, e.VScroll1 ? e.VScroll1->Min() : 0);
+    return true;
+}
+
+bool ServeBookmarkJump(DisplayEngine& e)
+{
+    core::RunValues& rv = core::run();
+    const int request = rv.BookmarkJumpRequest;
+    if (request == 0)
+        return false;
+    rv.BookmarkJumpRequest = 0;
+    if (preparation().MarkerCount <= 0)
+        return false;
+    if (request == 1)
+        JumpToNextBookmark(e);
+    else
+        JumpToPreviousBookmark(e);
+    return true;
+}
+
+} // namespace display

@@ -1,0 +1,94 @@
+#pragma once
+#include <QString>
+#include <cstddef>
+#include <vector>
+
+namespace display {
+
+// One row of the row table: which 1-based script line a display pixel row
+// belongs to, that line's height in rows and the row's offset inside the
+// line. Rows past the script's end read {0, 0, 0}; lead-in rows of the
+// timed displays read {-1, lead-in height, row index}.
+struct RowEntry {
+    int line = 0;
+    int height = 0;
+    int offset = 0;
+    bool operator==(const RowEntry&) const = default;
+};
+
+// Where one 0-based script line starts in the script source and how long it
+// is without its line break.
+struct LineSpan {
+    int start = 0;
+    int length = 0;
+    bool operator==(const LineSpan&) const = default;
+};
+
+// The tables a prompter display reads for the whole run, built once per
+// preparation. Every accessor is range-checked: a read outside a table gives
+// the empty entry (what a skipped statement left behind in the old program),
+// a write outside a table or into a full list is refused.
+struct Preparation {
+    static constexpr int kMarkerSlots = 1001;      // MarkerLines 0..1000
+    static constexpr int kNewBookmarkSlots = 401;  // NewBookmarkLines 0..400
+    static constexpr int kSectionSlots = 11;       // SectionMarkLines 0..10
+    static constexpr int kMaxSectionMarks = 8;     // entries 1..8 are used
+
+    // Rows 0 .. LineCount + 10; row LineCount repeats the last line.
+    std::vector<LineSpan> LineTable;
+    // Rows 0 .. TotalRows + 1000 (plus the lead-in for the timed kinds).
+    std::vector<RowEntry> RowMap;
+    int RowMapLastRow = -1;
+    int TotalRows = 0;
+    // Ascending 0-based lines holding "^" or "~" (a line with both twice).
+    std::vector<int> MarkerLines = std::vector<int>(kMarkerSlots, 0);
+    int MarkerCount = 0;
+    // Entries 1..8: the first eight different "~" lines in text order.
+    std::vector<int> SectionMarkLines = std::vector<int>(kSectionSlots, 0);
+    // Bookmarks added with B during the run (0-based line indices).
+    std::vector<int> NewBookmarkLines = std::vector<int>(kNewBookmarkSlots, 0);
+
+    // Left holding the last line's start/length and font height.
+    int RenderLineStart = 0;
+    int RenderLineLength = 0;
+    int MaxFontSize = 0;
+    // Height in rows of the timed kinds' blank lead-in (0 without one).
+    int LeadInRows = 0;
+
+    // ---- checked access ----
+    RowEntry row(int r) const { return hasRow(r) ? RowMap[size_t(r)] : RowEntry{}; }
+    bool hasRow(int r) const { return r >= 0 && size_t(r) < RowMap.size(); }
+    int rowCount() const { return int(RowMap.size()); }
+
+    LineSpan line(int i) const { return hasLine(i) ? LineTable[size_t(i)] : LineSpan{}; }
+    bool hasLine(int i) const { return i >= 0 && size_t(i) < LineTable.size(); }
+
+    int marker(int j) const { return (j >= 0 && j < MarkerCount && j < kMarkerSlots) ? MarkerLines[size_t(j)] : 0; }
+    int sectionMark(int j) const { return (j >= 0 && j < kSectionSlots) ? SectionMarkLines[size_t(j)] : 0; }
+    int newBookmark(int j) const { return (j >= 0 && j < kNewBookmarkSlots) ? NewBookmarkLines[size_t(j)] : 0; }
+
+    // The first row of 1-based line `line` (of the next line with rows when
+    // it has none), or -1 past the script's end.
+    int firstRowOfLine(int line) const;
+
+    // Inserts `line` into MarkerLines in ascending order. Refused (false)
+    // when the line is already listed or the list is full.
+    bool insertMarker(int line);
+    // Stores a bookmark line at NewBookmarkLines(count). Refused when
+    // count lies outside the list.
+    bool storeNewBookmark(int count, int line);
+    bool newBookmarksFull(int count) const { return count < 0 || count >= kNewBookmarkSlots; }
+
+    void reset();
+};
+
+// The one set of preparation results.
+Preparation& preparation();
+void resetPreparation();
+
+// The line-spacing text of a LineSpacingIndex (".75" .. ".99", "1.0" .. "1.9",
+// "2.0") and the factor the row heights are multiplied by.
+QString lineSpacingText(int index);
+double lineSpacingFactor(const QString& spacingText);
+
+} // namespace display

@@ -1,0 +1,873 @@
+#include "display/RunLoop.h"
+
+#include <QAbstractButton>
+#include <QLabel>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <cmath>
+#include <cstdlib>
+
+#include "core/Form31.h"
+#include "core/RunValues.h"
+#include "core/Settings.h"
+#include "core/module3.h"
+#include "display/ControllerInput.h"
+#include "display/DisplayKeys.h"
+#include "display/PositionBar.h"
+#include "platform/Clock.h"
+#include "platform/Controls.h"
+#include "platform/Pump.h"
+#include "platform/RichTextBox.h"
+
+namespace display {
+
+QString ElapsedText(double seconds)
+{
+    const int m = int(std::floor(seconds / 60.0));
+    const int s = int(std::floor(seconds)) - m * 60;
+    const int n = m * 100 + s;
+    if (n < 0)
+        return QStringLiteral("00:00");
+    return QStringLiteral("%1:%2").arg(n / 100, 2, 10, QLatin1Char('0')).arg(n % 100, 2, 10, QLatin1Char('0'));
+}
+
+QString RemainingText(int rows, double stepSeconds)
+{
+    long long total = std::llround(double(rows) * stepSeconds);
+    if (total < 0)
+        total = 0;
+    const long long m = (total / 60) % 60;
+    const long long s = total % 60;
+    return QStringLiteral("%1:%2").arg(m, 2, 10, QLatin1Char('0')).arg(s, 2, 10, QLatin1Char('0'));
+}
+
+int StepSpeed() { return roundHalfEven(double(core::settings().ScrollSpeed)); }
+
+namespace {
+
+constexpr int64_t kFreq = platform::Clock::kFrequency;
+constexpr int64_t kFootRepeat = 80'000;       // counts between repeated foot keys
+constexpr int64_t kFrameTicks = kFreq / 60;   // present at most once per frame
+constexpr int64_t kStartWait = 4 * kFreq;     // the auto-loop waits
+constexpr int64_t kCatchUp = kFreq / 500;     // 2 ms: still the same run of steps
+
+enum class Next {
+    StartWait, StartOfLoop, Head, StateCheck, Step, Stop, StopEndReached, FirstScreen,
+    TextSize, TextSizeFromStop, EndOfRun
+};
+
+class Runner {
+public:
+    explicit Runner(DisplayEngine& engine) : e(engine), in(inputOf(engine)) {}
+    RunExit run();
+
+private:
+    DisplayEngine& e;
+    DisplayInput& in;
+    core::RunValues& rv = core::run();
+    core::Settings& st = core::settings();
+    const Preparation& prep = preparation();
+    int64_t deadline_ = 0;
+    bool paced_ = false;
+    int64_t lastPresent_ = 0;
+
+    // ---- small helpers ----
+    static int64_t counter() { return platform::clock().counter(); }
+    static double timer() { return DisplayEngine::timer(); }
+    static void pump() { platform::pumpEvents(); }
+    static void idle() { platform::clock().sleepMicros(500); }
+    int step() const { return st.ScrollStepPixels; }
+    bool hand() const { return int(double(st.ControllerType)) == 10; }
+    bool fullRange() const { return st.FullRangeSpeedControl == 1; }
+    bool fullScreen() const { return double(st.FullScreenDisplay) != 0; }
+    int64_t freq() const { return e.CounterFrequency > 0 ? e.CounterFrequency : kFreq; }
+
+    void present(bool now = false)
+    {
+        const int64_t c = counter();
+        if (!now && c - lastPresent_ < kFrameTicks)
+            return;
+        lastPresent_ = c;
+        if (e.Picture1)
+            e.Picture1->update();
+        if (e.talent && e.talent->Picture1)
+            e.talent->Picture1->update();
+    }
+    void fixClock()
+    {
+        if (e.ElapsedClockStart > timer())
+            e.ElapsedClockStart = timer();
+    }
+    QString elapsed() { return ElapsedText(timer() - e.ElapsedClockStart); }
+    void setLabel(QLabel* l, const QString& t)
+    {
+        if (l && l->text() != t)
+            l->setText(t);
+    }
+    void expireBookmarkIndicator()
+    {
+        if (e.BookmarkShownTime == 0)
+            return;
+        const double t = timer();
+        if (t > e.BookmarkShownTime + 2 || e.BookmarkShownTime > t) {
+            if (e.Picture7)
+                e.Picture7->hide();
+            e.BookmarkShownTime = 0;
+        }
+    }
+    void focus()
+    {
+        if (e.Picture1)
+            e.Picture1->setFocus();
+    }
+    // Waits 80,000 counts on the counter, pumping events.
+    void footRepeatWait()
+    {
+        const int64_t start = counter();
+        while (std::llabs(counter() - start) < kFootRepeat) {
+            pump();
+            idle();
+        }
+    }
+
+    // ---- controllers ----
+    bool readFailed() const
+    {
+        return rv.ControllerApi == 1 ? rv.JoyGetPosResult != 0 : !in.DirectInputReadOk;
+    }
+    bool anyDirectDown() const
+    {
+        return directButtonDown(in, 0) || directButtonDown(in, 1) || directButtonDown(in, 2);
+    }
+    // Holds the run while `held` says a button is down, re-reading with
+    // `read` and pumping events. Returns true when a reading showed the
+    // button released; false when the wait ended on Esc, a failed read or
+    // the safety bound (the button's action is then dropped).
+    template <class Read, class Held> bool waitRelease(Read read, Held held, bool footSpacing = false)
+    {
+        const int64_t start = counter();
+        for (;;) {
+            read();
+            if (readFailed())
+                return false;
+            if (!held())
+                return true;
+            pump();
+            if (footSpacing)
+                footRepeatWait();
+            if (rv.DisplayCommand == 1 || counter() - start >= kReleaseWaitBound)
+                return false;
+            idle();
+        }
+    }
+    void readJoy() { joyread3(e); }
+    int readHand();
+    int readFoot(bool spaced);
+    void handAction(int code);
+    void pollStartWait();
+    void pollWaiting();
+    bool stopControllers();
+
+    // ---- stages ----
+    void autoLoopStartWait();
+    Next waitWhileStopped();
+    Next scrollPass();
+    bool scrollStep();
+    void paceStep(int speed);
+    void stepSchedule();
+    Next betweenSteps();
+    void serveRequests();
+    Next enterStop(bool endReachedAtStart);
+    Next autoLoopRestart();
+    Next stopProper();
+    void textSizeChange(bool fromStop);
+};
+
+// ---------------------------------------------------------------------------
+
+int Runner::readHand()
+{
+    in.Button1Pressed = in.Button2Pressed = 0;
+    if (rv.ControllerApi == 1) {
+        joyread(e);
+        if (readFailed())
+            return 0;
+        const uint32_t w = rv.JoystickInfo.wButtons;
+        if (w == 1 && st.ControllerButton1Action != 10) {
+            if (waitRelease([this] { readJoy(); }, [this] { return rv.JoystickInfo.wButtons == 1; }))
+                in.Button1Pressed = 1;
+        } else if (w == 2 && st.ControllerButton2Action != 10) {
+            if (waitRelease([this] { readJoy(); }, [this] { return rv.JoystickInfo.wButtons == 2; }))
+                in.Button2Pressed = 1;
+        }
+    } else if (rv.ControllerApi == 2) {
+        joyread2(e);
+        if (readFailed())
+            return 0;
+        // Both buttons held add up to 0 in eight bits: neither acts.
+        const uint8_t sum = uint8_t(in.DirectInputState.rgbButtons[0] + in.DirectInputState.rgbButtons[1]);
+        if (sum != 0) {
+            if (directButtonDown(in, 0) && st.ControllerButton1Action != 10) {
+                if (waitRelease([this] { joyread2(e); }, [this] { return directButtonDown(in, 0); }))
+                    in.Button1Pressed = 1;
+            } else if (directButtonDown(in, 1) && st.ControllerButton2Action != 10) {
+                if (waitRelease([this] { joyread2(e); }, [this] { return directButtonDown(in, 1); }))
+                    in.Button2Pressed = 1;
+            }
+        }
+    }
+    return in.Button1Pressed ? 1 : in.Button2Pressed ? 2 : 0;
+}
+
+int Runner::readFoot(bool spaced)
+{
+    in.Button1Pressed = in.Button2Pressed = in.Button3Pressed = 0;
+    if (rv.ControllerApi == 1) {
+        joyread3(e);
+        if (readFailed())
+            return 0;
+        const uint32_t w = rv.JoystickInfo.wButtons;
+        if (w == 1)
+            in.Button1Pressed = 1;
+        else if (w == 2)
+            in.Button2Pressed = 1;
+        else if (w == 3 && waitRelease([this] { readJoy(); }, [this] { return rv.JoystickInfo.wButtons == 3; }))
+            in.Button3Pressed = 1;
+    } else if (rv.ControllerApi == 2) {
+        if (spaced) {
+            if (std::llabs(counter() - in.LastFootPollTime) < kFootRepeat)
+                return 0;
+            in.LastFootPollTime = counter();
+        }
+        joyread4(e);
+        if (readFailed())
+            return 0;
+        if (directButtonDown(in, 0))
+            in.Button1Pressed = 1;
+        else if (directButtonDown(in, 1))
+            in.Button2Pressed = 1;
+        else if (directButtonDown(in, 2)
+                 && waitRelease([this] { joyread4(e); }, [this] { return directButtonDown(in, 2); }))
+            in.Button3Pressed = 1;
+    }
+    return in.Button1Pressed ? 1 : in.Button2Pressed ? 2 : in.Button3Pressed ? 3 : 0;
+}
+
+void Runner::handAction(int code)
+{
+    switch (code) {
+    case 0: rv.BookmarkJumpRequest = 1; break;
+    case 1: rv.BookmarkJumpRequest = 2; break;
+    case 2: SendKey(e, vk::Space); break;
+    case 3: SetPositionBarAndRedraw(e, 0); break;
+    case 4: SetPositionBarAndRedraw(e, e.VScroll1 ? e.VScroll1->Max() : 0); break;
+    case 5: SendKey(e, vk::F10); break;
+    case 6: SendKey(e, vk::Escape); break;
+    case 7: SendKey(e, vk::B); break;
+    default: break; // 8, 9: nothing after the release
+    }
+}
+
+void Runner::pollStartWait()
+{
+    if (rv.ControllerApi == 1) {
+        if (hand())
+            joyread(e);
+        else
+            joyread3(e);
+        if (!readFailed() && rv.JoystickInfo.wButtons != 0) {
+            waitRelease([this] { readJoy(); }, [this] { return rv.JoystickInfo.wButtons != 0; });
+            rv.RunState = 0;
+        }
+    } else if (rv.ControllerApi == 2) {
+        const bool isHand = hand();
+        if (isHand)
+            joyread2(e);
+        else
+            joyread4(e);
+        if (!readFailed() && anyDirectDown()) {
+            if (isHand)
+                waitRelease([this] { joyread2(e); }, [this] { return anyDirectDown(); });
+            else
+                waitRelease([this] { joyread4(e); }, [this] { return anyDirectDown(); }, true);
+            rv.RunState = 0;
+        }
+    }
+}
+
+void Runner::pollWaiting()
+{
+    if (rv.ControllerApi == 1) {
+        if (!hand()) {
+            joyread3(e); // a multimedia foot controller cannot start the run here
+            return;
+        }
+        joyread(e);
+        if (!readFailed() && rv.JoystickInfo.wButtons != 0
+            && waitRelease([this] { readJoy(); }, [this] { return rv.JoystickInfo.wButtons != 0; }))
+            rv.RunState = 0;
+    } else if (rv.ControllerApi == 2) {
+        if (hand()) {
+            joyread2(e);
+            if (!readFailed() && anyDirectDown()
+                && waitRelease([this] { joyread2(e); }, [this] { return anyDirectDown(); }))
+                rv.RunState = 0;
+            return;
+        }
+        joyread4(e);
+        if (readFailed())
+            return;
+        if (directButtonDown(in, 0)) {
+            SendKey(e, vk::Right);
+            footRepeatWait();
+        } else if (directButtonDown(in, 1)) {
+            SendKey(e, vk::Left);
+            footRepeatWait();
+        } else if (directButtonDown(in, 2)
+                   && waitRelease([this] { joyread4(e); }, [this] { return directButtonDown(in, 2); })) {
+            rv.RunState = 0;
+        }
+    }
+}
+
+bool Runner::stopControllers()
+{
+    if (rv.ControllerApi == 0)
+        return false;
+    if (hand()) {
+        const int m = readHand();
+        if (fullRange())
+            return m != 0; // any button resumes, reversed
+        if (m == 1)
+            handAction(st.ControllerButton1Action);
+        else if (m == 2)
+            handAction(st.ControllerButton2Action);
+        return false;
+    }
+    const int m = readFoot(false);
+    if (m == 1 || m == 2) {
+        SendKey(e, m == 1 ? vk::Right : vk::Left);
+        footRepeatWait();
+    } else if (m == 3) {
+        SendKey(e, vk::Space);
+    }
+    return false;
+}
+
+// ---------------------------------------------------------------------------
+
+void Runner::autoLoopStartWait()
+{
+    e.StartWaitTime = timer();
+    // Measured on the counter, so midnight cannot stretch or cut the wait.
+    const int64_t start = counter();
+    while (counter() - start < kStartWait) {
+        pump();
+        if (rv.DisplayCommand == 1)
+            break;
+        pollStartWait();
+        idle();
+    }
+    rv.RunState = 0;
+}
+
+Next Runner::waitWhileStopped()
+{
+    if (rv.RunState != 0)
+        present(true);
+    while (rv.RunState != 0) {
+        if (e.ScreenBlanked == 0) {
+            expireBookmarkIndicator();
+            if (rv.RunState == 3)
+                e.ElapsedClockStart = timer();
+            pump();
+            pollWaiting();
+            if (rv.RunState != 3) {
+                fixClock();
+                setLabel(e.Label1, elapsed());
+            }
+            for (int i = 0; i < 50; ++i)
+                pump();
+            if (rv.DisplayCommand == 1)
+                return Next::EndOfRun;
+            ServeBookmarkJump(e);
+            e.StepWindowStart = counter();
+        }
+        pump();
+        idle();
+        if (e.BlankAfterPause == 1) {
+            e.BlankAfterPause = 0;
+            SendKey(e, vk::F12);
+        }
+        if (rv.RunState == 10) {
+            e.TextSizeRequest = 1;
+            rv.RunState = 0;
+        } else if (rv.RunState == 11) {
+            e.TextSizeRequest = 2;
+            rv.RunState = 0;
+        }
+    }
+    paced_ = false;
+    if (e.TextSizeRequest == 1 || e.TextSizeRequest == 2)
+        return Next::TextSize;
+    return Next::Step;
+}
+
+Next Runner::scrollPass()
+{
+    const int speed = StepSpeed();
+    bool moved = false;
+    if (!fullRange()) {
+        // The direction follows the side of 128 the speed is on; the screen
+        // keeps its content and the next step goes on from the other edge.
+        if (e.ScrollDirection > 0 && speed > 127) {
+            rv.ScrollRow = rv.ScrollRow - e.TextAreaHeight + 20;
+            e.ScrollDirection = -1;
+            e.SignedScrollStep = e.ScrollDirection * step();
+            if (!fullScreen())
+                ShowDirectionIndicator(e);
+        } else if (e.ScrollDirection <= 0 && speed < 128) {
+            rv.ScrollRow = rv.ScrollRow + e.TextAreaHeight - 20;
+            e.ScrollDirection = 1;
+            e.SignedScrollStep = e.ScrollDirection * step();
+            if (!fullScreen())
+                ShowDirectionIndicator(e);
+        }
+        if (speed < e.DeadZoneLow || speed > e.DeadZoneHigh) {
+            if (scrollStep())
+                return Next::Stop;
+            paceStep(speed);
+            moved = true;
+        } else {
+            fixClock();
+            setLabel(e.Label1, elapsed());
+            expireBookmarkIndicator();
+            pump();
+        }
+    } else if (speed < 244) {
+        if (scrollStep())
+            return Next::Stop;
+        paceStep(speed);
+        expireBookmarkIndicator();
+        pump();
+        moved = true;
+    } else {
+        expireBookmarkIndicator();
+        pump();
+        fixClock();
+        e.TimeText = elapsed();
+        setLabel(e.Label1, e.TimeText);
+    }
+    if (!moved) {
+        // Standing still: show what is drawn and give the processor away.
+        paced_ = false;
+        present(true);
+        idle();
+    }
+    if (rv.DisplayCommand == 1) {
+        pump();
+        return Next::EndOfRun;
+    }
+    return betweenSteps();
+}
+
+bool Runner::scrollStep()
+{
+    const bool forward = e.ScrollDirection > 0;
+    rv.ScrollRow += e.SignedScrollStep;
+    if (forward ? prep.row(rv.ScrollRow).line == 0 : rv.ScrollRow <= 0) {
+        paced_ = false;
+        return true;
+    }
+    if (++e.StepCounter > 90)
+        e.StepCounter = 0;
+    e.LastBlitTime = counter();
+    e.TextAreaSelfCopy(forward);
+    if (e.talent) {
+        if (forward)
+            e.TalentScrollUp();
+        else
+            e.TalentScrollDown();
+    }
+    e.PrepareLineForRow(rv.ScrollRow);
+    e.StripToTextArea(forward ? e.TextAreaHeight - 9 - step() : 10);
+    if (e.talent) {
+        if (forward)
+            e.TalentBottomStrip();
+        else
+            e.TalentTopStrip();
+    }
+    stepSchedule();
+    present();
+    return false;
+}
+
+void Runner::stepSchedule()
+{
+    const int duty = !fullScreen() ? e.StepCounter : (e.StepCounter == 15 ? 15 : -1);
+    switch (duty) {
+    case 0:
+        setLabel(e.Label4, e.TimeText);
+        break;
+    case 15:
+        e.SuppressScrollEvent = 1;
+        if (e.VScroll1)
+            e.VScroll1->setValue(prep.row(rv.ScrollRow).line - 1);
+        e.SuppressScrollEvent = 0;
+        break;
+    case 30:
+        fixClock();
+        e.TimeText = elapsed();
+        break;
+    case 45:
+        setLabel(e.Label1, e.TimeText);
+        break;
+    case 60:
+        expireBookmarkIndicator();
+        break;
+    case 75:
+        e.TimeText = RemainingText(prep.RowMapLastRow - rv.ScrollRow, e.StepSeconds);
+        break;
+    case 90:
+        e.CounterNow = counter();
+        e.StepWindowTicks = e.CounterNow - e.StepWindowStart;
+        e.StepWindowStart = counter();
+        e.StepSeconds = double(e.StepWindowTicks) / 91.0 / double(freq());
+        break;
+    default:
+        break;
+    }
+}
+
+void Runner::paceStep(int speed)
+{
+    e.StepWaitStart = counter();
+    const int64_t waitTicks = std::llround(e.speedTable.at(speed) * double(freq()) / 1000.0);
+    // Steps of one continuous run keep a running schedule, each due one wait
+    // after the one before, so the pace holds the speed table's rate however
+    // long a step's own drawing took. After a pause or a stall the schedule
+    // starts again from this step.
+    int64_t anchor = e.LastBlitTime;
+    if (paced_ && e.LastBlitTime >= deadline_ && e.LastBlitTime - deadline_ < kCatchUp)
+        anchor = deadline_;
+    deadline_ = anchor + waitTicks;
+    paced_ = true;
+    platform::Clock& clk = platform::clock();
+    for (;;) {
+        pump();
+        e.CounterNow = counter();
+        const int64_t left = deadline_ - e.CounterNow;
+        if (left <= 0)
+            break;
+        if (left > 15'000) // more than 1.5 ms to go: sleep a slice of 0.5 ms
+            clk.sleepMicros(500);
+    }
+    // At least 100 counts between the starts of two steps' copies, without
+    // pumping.
+    while ((e.CounterNow = counter()) - e.LastBlitTime < 100) {
+    }
+}
+
+Next Runner::betweenSteps()
+{
+    if (rv.ControllerApi != 0) {
+        if (hand()) {
+            const int m = readHand();
+            if (m == 1) {
+                if (fullRange())
+                    SendKey(e, vk::Space);
+                else
+                    handAction(st.ControllerButton1Action);
+            } else if (m == 2) {
+                if (fullRange()) {
+                    if (e.ScrollDirection > 0)
+                        e.ReverseToBackwardRequested = 1;
+                    else
+                        e.ReverseToForwardRequested = 1;
+                } else {
+                    handAction(st.ControllerButton2Action);
+                }
+            }
+        } else {
+            const int m = readFoot(true);
+            if (m == 1)
+                SendKey(e, vk::Right);
+            else if (m == 2)
+                SendKey(e, vk::Left);
+            else if (m == 3)
+                SendKey(e, vk::Space);
+        }
+    }
+    serveRequests();
+    return Next::StateCheck;
+}
+
+void Runner::serveRequests()
+{
+    if (e.ReverseToBackwardRequested + e.ReverseToForwardRequested + rv.BookmarkJumpRequest == 0)
+        return;
+    if (e.ReverseToBackwardRequested != 0)
+        upchange(e);
+    else if (e.ReverseToForwardRequested != 0)
+        downchange(e);
+    else
+        ServeBookmarkJump(e);
+}
+
+// ---------------------------------------------------------------------------
+
+Next Runner::enterStop(bool endReachedAtStart)
+{
+    paced_ = false;
+    if (!endReachedAtStart && rv.ScrollRow > 0 && rv.ScrollRow < prep.RowMapLastRow)
+        return Next::Head;
+    rv.RunState = 1;
+    focus();
+    present(true);
+    if (e.EndReached == 1) {
+        focus();
+        while (rv.DisplayCommand == 0) {
+            pump();
+            idle();
+        }
+        return Next::EndOfRun;
+    }
+    if (st.AutoLooping == 1)
+        return autoLoopRestart();
+    return stopProper();
+}
+
+Next Runner::autoLoopRestart()
+{
+    rv.RunState = 0;
+    if (e.ScrollDirection == -1) {
+        e.ScrollDirection = 1;
+        e.SignedScrollStep = step();
+    }
+    e.StartWaitTime = timer();
+    if (!fullScreen()) {
+        if (e.Picture4)
+            e.Picture4->show();
+        if (e.Picture5)
+            e.Picture5->hide();
+        if (e.Picture7)
+            e.Picture7->hide();
+    }
+    const int64_t start = counter();
+    while (counter() - start < kStartWait) {
+        pump();
+        if (rv.DisplayCommand == 1)
+            return Next::EndOfRun;
+        if (rv.ControllerApi == 1) {
+            if (hand())
+                joyread(e);
+            else
+                joyread3(e);
+        } else if (rv.ControllerApi == 2) {
+            if (hand())
+                joyread2(e);
+            else
+                joyread4(e);
+        }
+        idle();
+    }
+    return Next::FirstScreen;
+}
+
+Next Runner::stopProper()
+{
+    e.StopEntryRunState = rv.RunState;
+    // While stopped ScrollRow lies one step past the row last drawn; a jump
+    // redraws the screen and leaves it on the row drawn at the edge instead.
+    bool jumped = false;
+    for (;;) {
+        if (e.ScreenBlanked == 1) {
+            pump();
+            idle();
+            continue;
+        }
+        expireBookmarkIndicator();
+        pump();
+        if (rv.DisplayCommand == 1)
+            return Next::EndOfRun;
+        for (int i = 0; i < 500; ++i)
+            pump();
+        fixClock();
+        setLabel(e.Label1, elapsed());
+        if (stopControllers())
+            break;
+        if (rv.BookmarkJumpRequest != 0) {
+            const int request = rv.BookmarkJumpRequest;
+            rv.BookmarkJumpRequest = 0;
+            if (prep.MarkerCount > 0) {
+                if (request == 1)
+                    JumpToNextBookmark(e);
+                else
+                    JumpToPreviousBookmark(e);
+                jumped = true;
+                break;
+            }
+        }
+        if (!fullRange()) {
+            const int speed = StepSpeed();
+            if (e.ScrollDirection > 0 ? speed > e.DeadZoneHigh : speed < e.DeadZoneLow)
+                break;
+        }
+        if (rv.RunState != e.StopEntryRunState)
+            break;
+        pump();
+        idle();
+    }
+    if (rv.RunState == 10) {
+        e.TextSizeRequest = 1;
+        rv.RunState = 1;
+    } else if (rv.RunState == 11) {
+        e.TextSizeRequest = 2;
+        rv.RunState = 1;
+    }
+    if (e.TextSizeRequest == 1 || e.TextSizeRequest == 2)
+        return Next::TextSizeFromStop;
+    e.ScrollDirection = -e.ScrollDirection;
+    const int m = jumped ? e.TextAreaHeight - 20 : (step() == 1 ? e.TextAreaHeight - 19 : e.TextAreaHeight - 18);
+    rv.ScrollRow += e.ScrollDirection == -1 ? -m : m;
+    e.SignedScrollStep = e.ScrollDirection * step();
+    if (!fullScreen()) {
+        ShowDirectionIndicator(e);
+    }
+    e.ReverseToBackwardRequested = 0;
+    e.ReverseToForwardRequested = 0;
+    rv.RunState = 0;
+    return Next::StartOfLoop;
+}
+
+// ---------------------------------------------------------------------------
+
+// Every character of the script one point larger (at most 100) or smaller
+// (at least 5), from its size brought to a whole number (halves to even).
+void changeScriptFontSizes(platform::RichTextBox& rtb, int delta)
+{
+    QTextDocument* doc = rtb.document();
+    const double fallback = doc->defaultFont().pointSizeF() > 0 ? doc->defaultFont().pointSizeF() : 12.0;
+    auto next = [&](double size) {
+        const int whole = roundHalfEven(size > 0 ? size : fallback);
+        return delta > 0 ? std::min(whole + 1, 100) : std::max(whole - 1, 5);
+    };
+    struct Span { int pos, len; double size; };
+    std::vector<Span> spans;
+    std::vector<std::pair<int, double>> blocks;
+    for (QTextBlock b = doc->begin(); b.isValid(); b = b.next()) {
+        blocks.emplace_back(b.position(), next(b.charFormat().fontPointSize()));
+        for (auto it = b.begin(); !it.atEnd(); ++it) {
+            const QTextFragment f = it.fragment();
+            if (f.isValid())
+                spans.push_back({f.position(), f.length(), double(next(f.charFormat().fontPointSize()))});
+        }
+    }
+    QTextCursor c(doc);
+    c.beginEditBlock();
+    for (const auto& [pos, size] : blocks) {
+        c.setPosition(pos);
+        QTextCharFormat f;
+        f.setFontPointSize(size);
+        c.mergeBlockCharFormat(f);
+    }
+    for (const Span& s : spans) {
+        c.setPosition(s.pos);
+        c.setPosition(s.pos + s.len, QTextCursor::KeepAnchor);
+        QTextCharFormat f;
+        f.setFontPointSize(s.size);
+        c.mergeCharFormat(f);
+    }
+    c.endEditBlock();
+}
+
+void Runner::textSizeChange(bool fromStop)
+{
+    const int request = e.TextSizeRequest;
+    core::showStatus(fromStop ? QStringLiteral("Resizing Prompter Text")
+                     : request == 1 ? QStringLiteral("Enlarging Text Size")
+                                    : QStringLiteral("Reducing Text Size"));
+    if (e.rtb1)
+        changeScriptFontSizes(*e.rtb1, request == 1 ? 1 : -1);
+    e.TextSizeRequest = 0;
+    if (e.rtb1)
+        e.rtb1->setZoom(roundHalfEven(rv.LayoutScaleX * 10), 10);
+    rv.RunStartMode = 1;
+    const int line = e.VScroll1 ? e.VScroll1->Value() : 0;
+    rv.DisplayStartLine = line;
+    rv.StartLine = line;
+    e.ResizeRestart = 1;
+}
+
+RunExit Runner::run()
+{
+    Next next = e.EndReached == 1 ? Next::StopEndReached : Next::StartWait;
+    for (;;) {
+        switch (next) {
+        case Next::StartWait:
+            if (st.AutoLooping == 1)
+                autoLoopStartWait();
+            e.ElapsedClockStart = timer();
+            next = rv.DisplayCommand == 1 ? Next::EndOfRun : Next::StartOfLoop;
+            break;
+        case Next::StartOfLoop:
+            e.StepCounter = -1;
+            next = Next::Head;
+            break;
+        case Next::Head:
+            e.StepWindowStart = counter();
+            next = Next::StateCheck;
+            break;
+        case Next::StateCheck:
+            next = waitWhileStopped();
+            break;
+        case Next::Step:
+            next = scrollPass();
+            break;
+        case Next::Stop:
+            next = enterStop(false);
+            break;
+        case Next::StopEndReached:
+            next = enterStop(true);
+            break;
+        case Next::FirstScreen:
+            if (!e.FillFirstScreen()) {
+                next = Next::StopEndReached;
+            } else {
+                e.BuildSpeedTable();
+                next = Next::StartWait;
+            }
+            break;
+        case Next::TextSize:
+            textSizeChange(false);
+            return RunExit::TextSizeChange;
+        case Next::TextSizeFromStop:
+            textSizeChange(true);
+            return RunExit::TextSizeChange;
+        case Next::EndOfRun:
+            present(true);
+            return RunExit::EndOfRun;
+        }
+    }
+}
+
+} // namespace
+
+RunExit RunLoop(DisplayEngine& e)
+{
+    // The window shell normally installs the input handlers at load; a shell
+    // that did not gets them here, with the cue arrow drawn once.
+    if (!e.eventHandler) {
+        installDisplayInput(e);
+        e.ArrowChanged();
+    }
+    platform::FormBase* form = e.window ? dynamic_cast<platform::FormBase*>(e.window) : nullptr;
+    if (form) {
+        platform::FormBase::BusyGuard busy(form);
+        return Runner(e).run();
+    }
+    return Runner(e).run();
+}
+
+} // namespace display

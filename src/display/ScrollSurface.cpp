@@ -1,0 +1,262 @@
+#include "display/ScrollSurface.h"
+
+#include <QPaintEvent>
+#include <QPainter>
+#include <algorithm>
+#include <cstring>
+
+namespace display {
+
+namespace {
+constexpr int kBpp = 4; // Format_RGB32
+
+// Clips a w×h block copy to both surfaces, as the platform block copy does.
+bool clipBlock(int& dx, int& dy, int& w, int& h, int& sx, int& sy, int dw, int dh, int sw, int sh)
+{
+    if (sx < 0) { dx -= sx; w += sx; sx = 0; }
+    if (sy < 0) { dy -= sy; h += sy; sy = 0; }
+    if (dx < 0) { sx -= dx; w += dx; dx = 0; }
+    if (dy < 0) { sy -= dy; h += dy; dy = 0; }
+    w = std::min({w, sw - sx, dw - dx});
+    h = std::min({h, sh - sy, dh - dy});
+    return w > 0 && h > 0;
+}
+} // namespace
+
+ScrollSurface::ScrollSurface(QWidget* parent) : QWidget(parent)
+{
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    ring_ = QImage(1, 1, QImage::Format_RGB32);
+    ring_.fill(backColor_);
+}
+
+int ScrollSurface::phys(int y) const
+{
+    const int h = ring_.height();
+    int p = y + offset_;
+    if (p >= h)
+        p -= h;
+    return p;
+}
+
+uchar* ScrollSurface::rowPtr(int y) { return ring_.scanLine(phys(y)); }
+const uchar* ScrollSurface::rowPtr(int y) const { return ring_.constScanLine(phys(y)); }
+
+void ScrollSurface::normalize()
+{
+    if (offset_ == 0)
+        return;
+    QImage plain(ring_.width(), ring_.height(), ring_.format());
+    const size_t bytes = static_cast<size_t>(ring_.width()) * kBpp;
+    for (int y = 0; y < ring_.height(); ++y)
+        std::memcpy(plain.scanLine(y), rowPtr(y), bytes);
+    ring_ = std::move(plain);
+    offset_ = 0;
+}
+
+QImage& ScrollSurface::image()
+{
+    normalize();
+    return ring_;
+}
+
+QImage ScrollSurface::snapshot() const
+{
+    if (offset_ == 0)
+        return ring_.copy();
+    QImage plain(ring_.width(), ring_.height(), ring_.format());
+    const size_t bytes = static_cast<size_t>(ring_.width()) * kBpp;
+    for (int y = 0; y < ring_.height(); ++y)
+        std::memcpy(plain.scanLine(y), rowPtr(y), bytes);
+    return plain;
+}
+
+void ScrollSurface::setSurfaceSize(int w, int h)
+{
+    w = std::max(1, w);
+    h = std::max(1, h);
+    if (w == ring_.width() && h == ring_.height())
+        return;
+    normalize();
+    QImage next(w, h, QImage::Format_RGB32);
+    next.fill(backColor_);
+    const int cw = std::min(w, ring_.width());
+    const int ch = std::min(h, ring_.height());
+    for (int y = 0; y < ch; ++y)
+        std::memcpy(next.scanLine(y), ring_.constScanLine(y), static_cast<size_t>(cw) * kBpp);
+    ring_ = std::move(next);
+    update();
+}
+
+void ScrollSurface::setBackColor(const QColor& c)
+{
+    backColor_ = c;
+    Cls();
+}
+
+void ScrollSurface::Cls()
+{
+    ring_.fill(backColor_);
+    offset_ = 0;
+    CurrentY = 0;
+    update();
+}
+
+void ScrollSurface::fillRect(const QRect& r, const QColor& c)
+{
+    QPainter p(&image());
+    p.fillRect(r, c);
+    update(r);
+}
+
+void ScrollSurface::line(QPoint a, QPoint b, const QColor& c)
+{
+    QPainter p(&image());
+    p.setPen(c);
+    p.drawLine(a, b);
+    update();
+}
+
+QColor ScrollSurface::pixel(int x, int y) const
+{
+    if (x < 0 || y < 0 || x >= ring_.width() || y >= ring_.height())
+        return QColor();
+    return QColor(reinterpret_cast<const QRgb*>(rowPtr(y))[x]);
+}
+
+void ScrollSurface::selfCopy(int sx, int sy, int dx, int dy, int w, int h)
+{
+    const int W = ring_.width();
+    const int H = ring_.height();
+    if (!clipBlock(dx, dy, w, h, sx, sy, W, H, W, H))
+        return;
+    const int shift = sy - dy;
+    if (shift == 0 && sx == dx)
+        return;
+    const size_t rowBytes = static_cast<size_t>(W) * kBpp;
+    const int outside = H - h; // rows the copy must leave as they are
+    if (sx == 0 && dx == 0 && w == W && shift != 0 && outside <= h) {
+        // Move the ring by the shift; every row inside the destination then
+        // shows its source row. Put back the rows outside the destination.
+        scratch_.resize(static_cast<size_t>(outside) * rowBytes);
+        int k = 0;
+        for (int y = 0; y < H; ++y) {
+            if (y >= dy && y < dy + h)
+                continue;
+            std::memcpy(scratch_.data() + k++ * rowBytes, rowPtr(y), rowBytes);
+        }
+        offset_ = ((offset_ + shift) % H + H) % H;
+        k = 0;
+        for (int y = 0; y < H; ++y) {
+            if (y >= dy && y < dy + h)
+                continue;
+            std::memcpy(rowPtr(y), scratch_.data() + k++ * rowBytes, rowBytes);
+        }
+        return;
+    }
+    // A narrow or short block: copy its rows in the order that never reads a
+    // row already overwritten.
+    const size_t bytes = static_cast<size_t>(w) * kBpp;
+    if (dy > sy) {
+        for (int r = h - 1; r >= 0; --r)
+            std::memmove(rowPtr(dy + r) + dx * kBpp, rowPtr(sy + r) + sx * kBpp, bytes);
+    } else {
+        for (int r = 0; r < h; ++r)
+            std::memmove(rowPtr(dy + r) + dx * kBpp, rowPtr(sy + r) + sx * kBpp, bytes);
+    }
+}
+
+void ScrollSurface::blitFrom(const QImage& src, int sx, int sy, int dx, int dy, int w, int h, bool mirrored)
+{
+    if (src.isNull())
+        return;
+    const QImage* from = &src;
+    QImage converted;
+    if (src.format() != QImage::Format_RGB32 && src.format() != QImage::Format_ARGB32) {
+        converted = src.convertToFormat(QImage::Format_RGB32);
+        from = &converted;
+    }
+    if (!mirrored) {
+        if (!clipBlock(dx, dy, w, h, sx, sy, ring_.width(), ring_.height(), from->width(), from->height()))
+            return;
+        for (int r = 0; r < h; ++r)
+            std::memcpy(rowPtr(dy + r) + dx * kBpp, from->constScanLine(sy + r) + sx * kBpp,
+                        static_cast<size_t>(w) * kBpp);
+        return;
+    }
+    // Mirrored: source column sx + i lands on destination column dx - i.
+    for (int r = 0; r < h; ++r) {
+        const int ys = sy + r, yd = dy + r;
+        if (ys < 0 || ys >= from->height() || yd < 0 || yd >= ring_.height())
+            continue;
+        const QRgb* s = reinterpret_cast<const QRgb*>(from->constScanLine(ys));
+        QRgb* d = reinterpret_cast<QRgb*>(rowPtr(yd));
+        for (int i = 0; i < w; ++i) {
+            const int xs = sx + i, xd = dx - i;
+            if (xs < 0 || xs >= from->width() || xd < 0 || xd >= ring_.width())
+                continue;
+            d[xd] = s[xs];
+        }
+    }
+}
+
+void ScrollSurface::blitTo(QImage& dst, int dx, int dy, int sx, int sy, int w, int h, bool mirrored) const
+{
+    if (dst.isNull())
+        return;
+    if (dst.format() != QImage::Format_RGB32 && dst.format() != QImage::Format_ARGB32)
+        dst = dst.convertToFormat(QImage::Format_RGB32);
+    if (!mirrored) {
+        if (!clipBlock(dx, dy, w, h, sx, sy, dst.width(), dst.height(), ring_.width(), ring_.height()))
+            return;
+        for (int r = 0; r < h; ++r)
+            std::memcpy(dst.scanLine(dy + r) + dx * kBpp, rowPtr(sy + r) + sx * kBpp, static_cast<size_t>(w) * kBpp);
+        return;
+    }
+    for (int r = 0; r < h; ++r) {
+        const int ys = sy + r, yd = dy + r;
+        if (ys < 0 || ys >= ring_.height() || yd < 0 || yd >= dst.height())
+            continue;
+        const QRgb* s = reinterpret_cast<const QRgb*>(rowPtr(ys));
+        QRgb* d = reinterpret_cast<QRgb*>(dst.scanLine(yd));
+        for (int i = 0; i < w; ++i) {
+            const int xs = sx + i, xd = dx - i;
+            if (xs < 0 || xs >= ring_.width() || xd < 0 || xd >= dst.width())
+                continue;
+            d[xd] = s[xs];
+        }
+    }
+}
+
+void ScrollSurface::paintEvent(QPaintEvent* e)
+{
+    QPainter p(this);
+    const int W = ring_.width();
+    const int H = ring_.height();
+    // Logical rows 0 .. H-offset-1 are physical rows offset .. H-1; the rest
+    // wrap to the top of the ring.
+    const int firstRows = H - offset_;
+    const QRect want = e->rect();
+    const QRect top(0, 0, W, firstRows);
+    const QRect a = want & top;
+    if (!a.isEmpty())
+        p.drawImage(a, ring_, a.translated(0, offset_));
+    if (offset_ > 0) {
+        const QRect bottom(0, firstRows, W, offset_);
+        const QRect b = want & bottom;
+        if (!b.isEmpty())
+            p.drawImage(b, ring_, b.translated(0, -firstRows));
+    }
+    if (width() > W)
+        p.fillRect(QRect(W, 0, width() - W, height()), backColor_);
+    if (height() > H)
+        p.fillRect(QRect(0, H, width(), height() - H), backColor_);
+}
+
+void ScrollSurface::resizeEvent(QResizeEvent* e)
+{
+    QWidget::resizeEvent(e);
+    setSurfaceSize(e->size().width(), e->size().height());
+}
+
+} // namespace display

@@ -1,0 +1,96 @@
+// Paste through the scratch box rtb2: tabs become blanks, text in the
+// screen's own colour gets the opposite one, and optionally the editor's
+// font, before the result goes into rtb1 at the caret.
+#include "editor/ScriptEditor.h"
+
+#include "core/Form31.h"
+#include "core/RunValues.h"
+#include "core/Settings.h"
+#include "editor/TextOps.h"
+#include "platform/Pump.h"
+#include "platform/RichTextBox.h"
+#include "platform/rtf/RtfReader.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QMimeData>
+#include <QTextCursor>
+#include <QTextDocument>
+
+namespace editor {
+
+namespace {
+
+// Fills the scratch box with the clipboard: its RTF when it has some, else
+// its plain text. A clipboard without text leaves the box empty.
+void pasteClipboardInto(platform::RichTextBox* box)
+{
+    const QMimeData* md = QApplication::clipboard()->mimeData();
+    if (!md)
+        return;
+    for (const char* fmt : {"text/rtf", "application/rtf", "text/richtext"}) {
+        const QString f = QString::fromLatin1(fmt);
+        if (md->hasFormat(f)) {
+            const QByteArray data = md->data(f);
+            if (platform::rtf::looksLikeRtf(data)) {
+                platform::rtf::read(data, box->document());
+                return;
+            }
+        }
+    }
+    if (md->hasText())
+        box->setText(md->text());
+}
+
+} // namespace
+
+void ScriptEditor::Paste()
+{
+    auto* r1 = c_.rtb1;
+    auto* r2 = c_.rtb2;
+    if (!r1 || !r2)
+        return;
+    const int p = r1->SelStart();
+
+    r2->setTextRTF(QString());
+    pasteClipboardInto(r2);
+    applyZoom(r2);
+    core::showStatus(QStringLiteral("Pasting Text"));
+
+    tabsToBlanks(r2->document());
+    normalizeTextColors(r2->document(), r1->BackColor());
+
+    if (core::settings().RetainFontOnPaste == 0) {
+        r2->select(0, r2->textLength());
+        const double size = currentFontSize();
+        if (size > 0)
+            r2->setSelFontSize(size);
+        r2->setSelFontName(currentFontName());
+    }
+    // Raised or lowered text (super- and subscript) would not line up in the
+    // displays' line pictures; pasted text comes in on the base line.
+    {
+        QTextCursor c(r2->document());
+        c.select(QTextCursor::Document);
+        QTextCharFormat f;
+        f.setVerticalAlignment(QTextCharFormat::AlignNormal);
+        c.mergeCharFormat(f);
+    }
+
+    if (r2->textLength() > 0) {
+        r2->select(0, r2->textLength());
+        r1->setSelRTF(r2->SelRTF());
+    }
+    r2->setTextRTF(QString());
+
+    r1->setFocus();
+    r1->setEnabled(false);
+    applyZoom(r1);
+    r1->setEnabled(true);
+    core::closeStatus();
+    r1->setFocus();
+    r1->setSelStart(p);
+    platform::pumpEvents();
+}
+
+} // namespace editor

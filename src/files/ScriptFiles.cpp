@@ -1,0 +1,613 @@
+#include "files/ScriptFiles.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QApplication>
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QFontMetrics>
+#include <QKeyEvent>
+#include <QListWidget>
+#include <QSaveFile>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextDocumentFragment>
+#include <cmath>
+#include <vector>
+
+#include "core/RunValues.h"
+#include "core/Settings.h"
+#include "files/EditorText.h"
+#include "files/TextCodec.h"
+#include "files/WordConverter.h"
+#include "platform/Dialogs.h"
+#include "platform/Pump.h"
+#include "platform/RichTextBox.h"
+#include "platform/rtf/RtfReader.h"
+#include "platform/rtf/RtfWriter.h"
+
+namespace files {
+
+namespace {
+
+namespace D = platform::Dialogs;
+
+const QString kOpenFilter = QStringLiteral(
+    "Supported Formats (*.txt *.rtf *.doc *.docx *.TXT *.RTF *.DOC *.DOCX);;All Documents (*)");
+const QString kTextFilter = QStringLiteral("Text Files (*.txt *.TXT)");
+const QString kRtfFilter = QStringLiteral("Rich Text (*.rtf *.RTF)");
+
+// Settings hold colours with red in the low byte.
+QColor colorFromSetting(double value)
+{
+    const auto v = static_cast<unsigned>(static_cast<long long>(value) & 0xFFFFFF);
+    return QColor(v & 0xFF, (v >> 8) & 0xFF, (v >> 16) & 0xFF);
+}
+
+// Colour of a character format; text without a colour of its own shows in
+// the control's default, black.
+unsigned rgbOf(const QTextCharFormat& f)
+{
+    if (!f.hasProperty(QTextFormat::ForegroundBrush))
+        return kBlack;
+    return f.foreground().color().rgb() & 0xFFFFFF;
+}
+
+struct Range {
+    int start;
+    int length;
+};
+
+// Fragments whose colour matches, as ranges, merged where they touch.
+std::vector<Range> rangesWithColor(const QTextDocument& doc, const std::function<bool(unsigned)>& match)
+{
+    std::vector<Range> out;
+    for (QTextBlock b = doc.begin(); b.isValid(); b = b.next()) {
+        for (auto it = b.begin(); !it.atEnd(); ++it) {
+            const QTextFragment frag = it.fragment();
+            if (!frag.isValid() || !match(rgbOf(frag.charFormat())))
+                continue;
+            if (!out.empty() && out.back().start + out.back().length == frag.position())
+                out.back().length += frag.length();
+            else
+                out.push_back({frag.position(), frag.length()});
+        }
+    }
+    return out;
+}
+
+void recolor(QTextDocument& doc, const std::vector<Range>& ranges, const QColor& to)
+{
+    QTextCharFormat f;
+    f.setForeground(to);
+    QTextCursor c(&doc);
+    c.beginEditBlock();
+    for (const Range& r : ranges) {
+        c.setPosition(r.start);
+        c.setPosition(r.start + r.length, QTextCursor::KeepAnchor);
+        c.mergeCharFormat(f);
+    }
+    c.endEditBlock();
+}
+
+QString normalizeLineEnds(QString text)
+{
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    text.replace(u'\r', u'\n');
+    return text;
+}
+
+// Round to the nearest integer, halves to even.
+int roundEven(double v) { return static_cast<int>(std::nearbyint(v)); }
+
+} // namespace
+
+void NormalizeTextColors(QTextDocument& doc, unsigned screenRgb)
+{
+    screenRgb &= 0xFFFFFF;
+    if (screenRgb != kBlack && screenRgb != kWhite)
+        return;
+    const QColor target = screenRgb == kBlack ? QColor(Qt::white) : QColor(Qt::black);
+    recolor(doc, rangesWithColor(doc, [screenRgb](unsigned c) { return c == screenRgb; }), target);
+}
+
+void TabsToBlanks(QTextDocument& doc)
+{
+    std::vector<int> tabs;
+    for (QTextBlock b = doc.begin(); b.isValid(); b = b.next()) {
+        const QString t = b.text();
+        for (int i = 0; i < t.size(); ++i)
+            if (t[i] == u'\t')
+                tabs.push_back(b.position() + i);
+    }
+    if (tabs.empty())
+        return;
+    QTextCursor c(&doc);
+    c.beginEditBlock();
+    for (int pos : tabs) {
+        c.setPosition(pos);
+        c.setPosition(pos + 1, QTextCursor::KeepAnchor);
+        const QTextCharFormat f = c.charFormat();
+        c.insertText(QStringLiteral(" "), f);
+    }
+    c.endEditBlock();
+}
+
+void WhiteToBlack(QTextDocument& doc)
+{
+    recolor(doc, rangesWithColor(doc, [](unsigned c) { return c == kWhite; }), QColor(Qt::black));
+}
+
+// ---------------------------------------------------------------------------
+
+ScriptFiles::ScriptFiles(EditorAccess access, QObject* parent)
+    : QObject(parent), a_(std::move(access)), converter_(std::make_unique<WordConverter>())
+{
+    if (a_.FileList) {
+        a_.FileList->installEventFilter(this);
+        connect(a_.FileList, &QListWidget::itemSelectionChanged, this, [this] {
+            if (!fillingList_)
+                LoadRecentFile();
+        });
+    }
+}
+
+ScriptFiles::~ScriptFiles() = default;
+
+const QString& ScriptFiles::AppendSeparator()
+{
+    static const QString s = QStringLiteral("~\n^----\n");
+    return s;
+}
+
+int ScriptFiles::typeFromPath(const QString& path)
+{
+    const QString up = path.toUpper();
+    if (up.endsWith(QLatin1String("RTF")))
+        return ScriptTypeRtf;
+    if (up.endsWith(QLatin1String("TXT")))
+        return ScriptTypeText;
+    if (up.endsWith(QLatin1String("DOC")))
+        return ScriptTypeDoc;
+    if (up.endsWith(QLatin1String("DOCX")))
+        return ScriptTypeDocx;
+    return ScriptTypeText;
+}
+
+QString ScriptFiles::folderOf(const QString& path)
+{
+    const qsizetype slash = path.lastIndexOf(u'/');
+    return slash < 0 ? QString() : path.left(slash + 1);
+}
+
+QString ScriptFiles::recentFilesPath() const
+{
+    QString folder = core::run().ProgramFolder;
+    if (folder.isEmpty())
+        folder = QCoreApplication::applicationDirPath() + u'/';
+    if (!folder.endsWith(u'/'))
+        folder += u'/';
+    return folder + QStringLiteral("files.ini");
+}
+
+void ScriptFiles::focusEditor()
+{
+    if (a_.rtb1)
+        a_.rtb1->setFocus();
+}
+
+void ScriptFiles::zoom()
+{
+    if (a_.applyZoom)
+        a_.applyZoom();
+}
+
+void ScriptFiles::status(const QString& text)
+{
+    // The status window repaints and pumps events itself.
+    if (a_.showStatus)
+        a_.showStatus(text);
+    else
+        platform::pumpEvents();
+}
+
+void ScriptFiles::closeStatus()
+{
+    if (a_.closeStatus)
+        a_.closeStatus();
+    else
+        platform::pumpEvents();
+}
+
+// ---- loading ----------------------------------------------------------------
+
+void ScriptFiles::LoadScript()
+{
+    const QString path = D::getOpenFileName(a_.owner, QStringLiteral("Open"), core::settings().LastScriptFolder,
+                                            kOpenFilter);
+    if (path.isEmpty()) {
+        endQuietly();
+        return;
+    }
+    loadPath(path);
+}
+
+void ScriptFiles::endQuietly()
+{
+    focusEditor();
+    zoom();
+    closeStatus();
+}
+
+bool ScriptFiles::loadPath(const QString& path)
+{
+    CurrentScriptPath = path;
+    core::settings().LastScriptFolder = folderOf(path);
+    ScriptFileType = typeFromPath(path);
+
+    auto& rv = core::run();
+    rv.LastAnswer = 0;
+    if (text::length(a_.rtb1) > 0)
+        rv.LastAnswer = D::message(a_.owner, QStringLiteral("Append Text"),
+                                   QStringLiteral("Append New Text To The End Of Existing Text?"), D::Icon::None,
+                                   D::Buttons::YesNoCancel);
+    if (rv.LastAnswer == D::Cancel) {
+        focusEditor();
+        zoom();
+        return false;
+    }
+    const bool append = rv.LastAnswer == D::Yes;
+    if (append) {
+        text::setCaret(a_.rtb1, text::length(a_.rtb1));
+        focusEditor();
+        for (int i = 0; i < 4; ++i)
+            platform::pumpEvents();
+    }
+
+    status(ScriptFileType > ScriptTypeText ? QStringLiteral("Converting Word File.")
+                                           : QStringLiteral("Loading File."));
+
+    // The file is read and prepared in a scratch document, then inserted as a
+    // whole, so a failure leaves the editor untouched.
+    QTextDocument scratch;
+    QString plainText;
+    bool plain = false;
+    if (!readIntoScratch(scratch, plainText, plain)) {
+        loadFailed();
+        return false;
+    }
+
+    const int insertAt = append ? text::length(a_.rtb1) : text::selStart(a_.rtb1);
+    if (plain) {
+        insertPlain(plainText, append, insertAt);
+    } else {
+        prepareScratch(scratch, false, append);
+        QTextCursor c = a_.rtb1->textCursor();
+        c.setPosition(insertAt);
+        c.insertFragment(QTextDocumentFragment(&scratch));
+    }
+    text::setCaret(a_.rtb1, insertAt);
+    focusEditor();
+    zoom();
+
+    // The text is in: a recent list that cannot be written is not a failed load.
+    if (!UpdateRecentFiles(path, append ? 5 : 10))
+        qWarning("files: could not write %s", qPrintable(recentFilesPath()));
+    closeStatus();
+    return true;
+}
+
+bool ScriptFiles::readIntoScratch(QTextDocument& doc, QString& plainText, bool& plain)
+{
+    if (ScriptFileType == ScriptTypeDoc || ScriptFileType == ScriptTypeDocx) {
+        const WordConverter::Result r = converter_->convert(CurrentScriptPath, [] { platform::pumpEvents(); });
+        if (!r.ok) {
+            qWarning("files: %s", qPrintable(r.error));
+            return false;
+        }
+        return platform::rtf::read(r.rtf, &doc);
+    }
+    QFile f(CurrentScriptPath);
+    if (!f.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray bytes = f.readAll();
+    if (f.error() != QFileDevice::NoError)
+        return false;
+    // A .rtf that holds plain text is still read, as the plain text it is.
+    if (ScriptFileType == ScriptTypeRtf && platform::rtf::looksLikeRtf(bytes)) {
+        plain = false;
+        return platform::rtf::read(bytes, &doc);
+    }
+    plain = true;
+    plainText = normalizeLineEnds(decodeText(bytes));
+    return true;
+}
+
+void ScriptFiles::insertPlain(const QString& raw, bool append, int insertAt)
+{
+    QString text = raw;
+    text.replace(u'\t', u' ');
+    if (append)
+        text.prepend(AppendSeparator());
+
+    // Plain text takes the editor's font and a colour that shows on its screen.
+    const unsigned screen = a_.rtb1->BackColor().rgb() & 0xFFFFFF;
+    QColor color;
+    if (screen == kWhite)
+        color = Qt::black;
+    else if (screen == kBlack)
+        color = Qt::white;
+    else
+        color = colorFromSetting(core::settings().EditorTextColor);
+    QTextCharFormat f;
+    f.setForeground(color);
+    f.setFontWeight(QFont::Normal);
+    f.setFontItalic(false);
+    f.setFontUnderline(false);
+    f.setFontStrikeOut(false);
+    f.setFontFamilies({a_.fontName ? a_.fontName() : core::settings().EditorFontName});
+    f.setFontPointSize(a_.fontSize ? a_.fontSize() : core::settings().EditorFontSize);
+
+    QTextCursor c = a_.rtb1->textCursor();
+    c.setPosition(insertAt);
+    c.insertText(text, f);
+}
+
+void ScriptFiles::prepareScratch(QTextDocument& doc, bool /*plain*/, bool append)
+{
+    if (append) {
+        QTextCursor c(&doc);
+        c.setPosition(0);
+        // The separator takes the format of the text it precedes.
+        QTextCursor first(&doc);
+        first.setPosition(0);
+        first.movePosition(QTextCursor::NextCharacter, QTextCursor::KeepAnchor);
+        c.insertText(AppendSeparator(), first.charFormat());
+    }
+    TabsToBlanks(doc);
+    NormalizeTextColors(doc, a_.rtb1->BackColor().rgb() & 0xFFFFFF);
+}
+
+void ScriptFiles::loadFailed()
+{
+    focusEditor();
+    zoom();
+    closeStatus();
+    QString text = QStringLiteral("I could not load ") + CurrentScriptPath + u'.';
+    if (ScriptFileType > ScriptTypeText)
+        text += QStringLiteral("\r\n\r\nWhen loading .DOC or .DOCX files, please verify that Word is correctly installed.");
+    core::run().LastAnswer = D::message(a_.owner, QStringLiteral("Could Not Load File"), text, D::Icon::Critical,
+                                        D::Buttons::Ok);
+}
+
+// ---- recent files -----------------------------------------------------------
+
+bool ScriptFiles::UpdateRecentFiles(const QString& path, int pairs)
+{
+    const QString file = recentFilesPath();
+    recent_.ensureLoaded(file);
+    recent_.update(path);
+    return recent_.write(file, pairs);
+}
+
+void ScriptFiles::ShowRecentFiles()
+{
+    QListWidget* list = a_.FileList;
+    if (!list || !a_.RecentFilesButton) {
+        focusEditor();
+        return;
+    }
+    const auto& rv = core::run();
+    const double dpiScale = 96.0 / std::max(1, list->logicalDpiX());
+    const double dpiScaleY = 96.0 / std::max(1, list->logicalDpiY());
+    const double points = rv.LayoutScaleX <= rv.LayoutScaleY ? 8 * rv.LayoutScaleX * dpiScale
+                                                              : 8 * rv.LayoutScaleY * dpiScaleY;
+    QFont font(QStringLiteral("Arial"));
+    font.setBold(false);
+    font.setPointSizeF(std::max(1.0, points));
+    list->setFont(font);
+
+    fillingList_ = true;
+    list->clear();
+    const RecentPaths::ReadResult r = recent_.read(recentFilesPath(), 5);
+    if (!r.exists || r.broken || r.pairs == 0) {
+        fillingList_ = false;
+        list->hide();
+        focusEditor();
+        return;
+    }
+    const QFontMetricsF fm(font, list);
+    int widest = 0;
+    for (int k = 1; k <= r.pairs; ++k) {
+        const QString p = recent_.path(k);
+        if (p.isEmpty())
+            continue;
+        list->addItem(p);
+        widest = std::max(widest, roundEven(fm.horizontalAdvance(p)));
+    }
+    list->clearSelection();
+    list->setCurrentRow(-1);
+    fillingList_ = false;
+
+    QWidget* host = list->parentWidget();
+    const QPoint buttonPos = host ? a_.RecentFilesButton->mapTo(host, QPoint(0, 0)) : a_.RecentFilesButton->pos();
+    const int width = widest + 25;
+    // The smallest height the list takes is one row; the list is one such
+    // row per entry.
+    const int row = std::max(list->sizeHintForRow(0), QFontMetrics(font).height()) + 2 * list->frameWidth();
+    list->setGeometry(buttonPos.x() - width, buttonPos.y(), width, row * list->count());
+    list->show();
+    list->raise();
+    list->setFocus();
+}
+
+void ScriptFiles::LoadRecentFile()
+{
+    QListWidget* list = a_.FileList;
+    const QList<QListWidgetItem*> sel = list ? list->selectedItems() : QList<QListWidgetItem*>();
+    if (sel.isEmpty()) {
+        focusEditor();
+        return;
+    }
+    QString path;
+    for (int i = 0; i < list->count(); ++i) {
+        if (list->item(i)->isSelected()) {
+            path = list->item(i)->text();
+            break;
+        }
+    }
+    list->hide();
+    loadPath(path);
+}
+
+bool ScriptFiles::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == a_.FileList) {
+        if (event->type() == QEvent::KeyPress) {
+            auto* k = static_cast<QKeyEvent*>(event);
+            if (k->key() == Qt::Key_Escape) {
+                a_.FileList->hide();
+                return true;
+            }
+            if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) {
+                if (!a_.FileList->selectedItems().isEmpty())
+                    QApplication::beep();
+                return true;
+            }
+        } else if (event->type() == QEvent::FocusOut) {
+            a_.FileList->hide();
+        }
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+// ---- saving -----------------------------------------------------------------
+
+bool ScriptFiles::writeFile(const QString& path, const QByteArray& data, QString* error)
+{
+    // Written beside the target and renamed over it, so a failure keeps the
+    // previous file whole.
+    QSaveFile f(path);
+    if (!f.open(QIODevice::WriteOnly) || f.write(data) != data.size() || !f.commit()) {
+        if (error)
+            *error = f.errorString();
+        return false;
+    }
+    return true;
+}
+
+void ScriptFiles::SaveScript()
+{
+    platform::RichTextBox* rtb = a_.rtb1;
+    if (text::length(rtb) == 0) {
+        if (a_.ScriptChanged)
+            *a_.ScriptChanged = 0;
+        focusEditor();
+        return;
+    }
+    auto failed = [this] {
+        focusEditor();
+        if (a_.SaveFailed)
+            *a_.SaveFailed = 1;
+        closeStatus();
+    };
+
+    if (CurrentScriptPath.isEmpty())
+        CurrentScriptPath = QStringLiteral("Untitled.rtf");
+    QString selected = CurrentScriptPath.right(4).compare(QLatin1String(".TXT"), Qt::CaseInsensitive) == 0
+                           ? kTextFilter
+                           : kRtfFilter;
+    QString start = CurrentScriptPath;
+    if (!QFileInfo(start).isAbsolute())
+        start = core::settings().LastScriptFolder + start;
+    const QString chosen = D::getSaveFileName(a_.owner, QStringLiteral("Save"), start,
+                                              kTextFilter + QStringLiteral(";;") + kRtfFilter, &selected);
+    if (chosen.isEmpty()) {
+        failed();
+        return;
+    }
+    CurrentScriptPath = chosen;
+    status(QStringLiteral("Saving Document"));
+    core::settings().LastScriptFolder = folderOf(CurrentScriptPath);
+
+    // The extension follows the type chosen in the dialog.
+    const qsizetype slash = CurrentScriptPath.lastIndexOf(u'/');
+    const qsizetype dot = CurrentScriptPath.lastIndexOf(u'.');
+    if (dot > slash)
+        CurrentScriptPath.truncate(dot);
+    const bool rtf = selected.startsWith(QLatin1String("Rich Text"));
+    ScriptFileType = rtf ? ScriptTypeRtf : ScriptTypeText;
+    CurrentScriptPath += rtf ? QStringLiteral(".rtf") : QStringLiteral(".txt");
+
+    // The dialog only confirmed the name the user typed; a different file
+    // that the changed extension would replace needs its own yes.
+    if (CurrentScriptPath != chosen && QFileInfo::exists(CurrentScriptPath)) {
+        const int answer = D::message(a_.owner, QStringLiteral("Save Text"),
+                                      QStringLiteral("%1 already exists.\r\nDo you want to replace it?")
+                                          .arg(CurrentScriptPath),
+                                      D::Icon::Warning, D::Buttons::YesNo);
+        if (answer != D::Yes) {
+            failed();
+            return;
+        }
+    }
+
+    QByteArray data;
+    if (rtf) {
+        // The saved copy prints and reads well on paper and white screens:
+        // white text becomes black; the editor keeps its colours.
+        std::unique_ptr<QTextDocument> copy(rtb->document()->clone());
+        WhiteToBlack(*copy);
+        data = platform::rtf::write(copy.get());
+    } else {
+        QString plain = text::plain(rtb->document());
+        plain.replace(QStringLiteral("\n"), QStringLiteral("\r\n"));
+        data = plain.toUtf8();
+    }
+    QString error;
+    if (!writeFile(CurrentScriptPath, data, &error)) {
+        failed();
+        D::message(a_.owner, QStringLiteral("Could Not Save File"),
+                   QStringLiteral("I could not save ") + CurrentScriptPath + QStringLiteral(".\r\n\r\n") + error,
+                   D::Icon::Critical, D::Buttons::Ok);
+        return;
+    }
+    if (a_.ScriptChanged)
+        *a_.ScriptChanged = 0;
+    closeStatus();
+    if (a_.SaveFailed && *a_.SaveFailed == 1)
+        *a_.SaveFailed = 0;
+    else
+        focusEditor();
+}
+
+// ---- clearing ---------------------------------------------------------------
+
+void ScriptFiles::ClearScript()
+{
+    platform::RichTextBox* rtb = a_.rtb1;
+    auto& rv = core::run();
+    rv.LastAnswer = 0;
+    if (text::length(rtb) > 0)
+        rv.LastAnswer = D::message(a_.owner, QStringLiteral("Erase Text?"),
+                                   QStringLiteral("Are You Sure You Want To Erase The Text?"), D::Icon::Critical,
+                                   D::Buttons::OkCancel);
+    platform::pumpEvents();
+    if (rv.LastAnswer != D::Cancel) {
+        // An ordinary edit, so that undo brings the text back.
+        QTextCursor all = rtb->textCursor();
+        all.select(QTextCursor::Document);
+        all.removeSelectedText();
+        rtb->setTextCursor(all);
+        QTextCharFormat f;
+        f.setFontFamilies({a_.fontName ? a_.fontName() : core::settings().EditorFontName});
+        f.setFontPointSize(a_.fontSize ? a_.fontSize() : core::settings().EditorFontSize);
+        f.setForeground(colorFromSetting(core::settings().EditorTextColor));
+        rtb->mergeCurrentCharFormat(f);
+        zoom();
+    }
+    focusEditor();
+}
+
+} // namespace files

@@ -1,0 +1,113 @@
+#pragma once
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <functional>
+#include <memory>
+
+#include "files/RecentFiles.h"
+
+class QListWidget;
+class QTextDocument;
+class QWidget;
+
+namespace platform {
+class RichTextBox;
+}
+
+namespace files {
+
+class WordConverter;
+
+// Kinds of script file, numbered as the file-type argument of the rich-text
+// control (0 RTF, 1 text) and the two Word formats.
+enum ScriptType { ScriptTypeRtf = 0, ScriptTypeText = 1, ScriptTypeDoc = 9, ScriptTypeDocx = 13 };
+
+// What the script commands need of the editor window. The editor window
+// fills it (see Install.cpp); a test fills it with a bare RichTextBox.
+struct EditorAccess {
+    platform::RichTextBox* rtb1 = nullptr;
+    QWidget* owner = nullptr;                 // parent of dialogs and of the recent list
+    std::function<QString()> fontName;        // the editor's font list (Combo1)
+    std::function<double()> fontSize;         // the editor's size list (Combo2)
+    std::function<void()> applyZoom;          // the editor's zoom, applied again after a change
+    std::function<void(const QString&)> showStatus; // the status window
+    std::function<void()> closeStatus;
+    int* ScriptChanged = nullptr;
+    int* SaveFailed = nullptr;
+    // The recent-files drop list and the button it drops down beside.
+    QListWidget* FileList = nullptr;
+    QWidget* RecentFilesButton = nullptr;
+};
+
+// Loading, saving and clearing the script and the recent-files list. One
+// instance per editor window, owned by it.
+class ScriptFiles : public QObject {
+    Q_OBJECT
+public:
+    explicit ScriptFiles(EditorAccess access, QObject* parent = nullptr);
+    ~ScriptFiles() override;
+
+    // ---- commands ----
+    void LoadScript();
+    void SaveScript();
+    void ClearScript();
+    void ShowRecentFiles();
+    void LoadRecentFile();
+
+    // Steps of a load after the path is known (the dialog or the list chose
+    // it). Returns true when the text went in.
+    bool loadPath(const QString& path);
+
+    // Puts the path first in the recent list and rewrites files.ini with the
+    // given number of pairs. False when files.ini could not be written.
+    bool UpdateRecentFiles(const QString& path, int pairs);
+
+    // ---- state ----
+    QString CurrentScriptPath;
+    int ScriptFileType = ScriptTypeRtf;
+    RecentPaths& recentPaths() { return recent_; }
+    QString recentFilesPath() const;
+    WordConverter& converter() { return *converter_; }
+
+    static int typeFromPath(const QString& path);
+    static QString folderOf(const QString& path);
+    static const QString& AppendSeparator();
+
+    EditorAccess& access() { return a_; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    bool readIntoScratch(QTextDocument& doc, QString& plainText, bool& plain);
+    void prepareScratch(QTextDocument& doc, bool plain, bool append);
+    void insertPlain(const QString& text, bool append, int insertAt);
+    void endQuietly();
+    void loadFailed();
+    bool writeFile(const QString& path, const QByteArray& data, QString* error);
+    void focusEditor();
+    void zoom();
+    void status(const QString& text);
+    void closeStatus();
+
+    EditorAccess a_;
+    RecentPaths recent_;
+    std::unique_ptr<WordConverter> converter_;
+    bool fillingList_ = false;
+};
+
+// Colours of the editor as 24-bit RGB (red in the high byte, as QColor::rgb()).
+constexpr unsigned kWhite = 0xFFFFFF;
+constexpr unsigned kBlack = 0x000000;
+
+// Text in the screen's own colour gets the opposite one: on a black screen
+// black (or default-coloured) text becomes white, on a white screen white
+// text becomes black; other screens change nothing.
+void NormalizeTextColors(QTextDocument& doc, unsigned screenRgb);
+// Every tab becomes one blank, keeping its format.
+void TabsToBlanks(QTextDocument& doc);
+// Every white character becomes black (the copy a save writes).
+void WhiteToBlack(QTextDocument& doc);
+
+} // namespace files

@@ -1,0 +1,886 @@
+#include "platform/RichTextBox.h"
+
+#include "platform/LineRenderer.h"
+#include "platform/rtf/RtfFormat.h"
+#include "platform/rtf/RtfReader.h"
+#include "platform/rtf/RtfWriter.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QApplication>
+#include <QFile>
+#include <QKeyEvent>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QPaintDevice>
+#include <QPrinter>
+#include <QResizeEvent>
+#include <QScrollBar>
+#include <QStringDecoder>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextFragment>
+#include <QTextLayout>
+
+#include <algorithm>
+#include <cmath>
+
+namespace platform {
+
+namespace {
+
+constexpr int kBaseDpi = 96;
+
+QString toPublicText(QString s)
+{
+    for (QChar& c : s) {
+        if (c == QChar::ParagraphSeparator)
+            c = u'\n';
+        else if (c == QChar::LineSeparator)
+            c = u'\v';
+    }
+    return s;
+}
+
+QString fromPublicText(QString s)
+{
+    s.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    s.replace(u'\r', u'\n');
+    s.replace(u'\v', QChar::LineSeparator);
+    return s;
+}
+
+int shiftCode(Qt::KeyboardModifiers m)
+{
+    return (m & Qt::ShiftModifier ? 1 : 0) | (m & Qt::ControlModifier ? 2 : 0) | (m & Qt::AltModifier ? 4 : 0);
+}
+
+int buttonCode(Qt::MouseButton b)
+{
+    return b == Qt::LeftButton ? 1 : b == Qt::RightButton ? 2 : b == Qt::MiddleButton ? 4 : 0;
+}
+
+} // namespace
+
+// The document is laid out for this device instead of the screen: its
+// resolution is 96 dpi times the zoom, so a zoom makes every font larger in
+// pixels (and wraps at the control's width accordingly) while the point
+// sizes in the document stay as they are. It also makes the line tables the
+// same on every screen.
+struct RichTextBox::ZoomDevice : QPaintDevice {
+    int dpi = kBaseDpi;
+    QPaintEngine* paintEngine() const override { return nullptr; }
+    int metric(PaintDeviceMetric m) const override
+    {
+        switch (m) {
+        case PdmWidth: case PdmHeight: return 4096;
+        case PdmWidthMM: case PdmHeightMM: return 4096 * 254 / (10 * dpi);
+        case PdmNumColors: return 0x7fffffff;
+        case PdmDepth: return 32;
+        case PdmDpiX: case PdmDpiY: case PdmPhysicalDpiX: case PdmPhysicalDpiY: return dpi;
+        case PdmDevicePixelRatio: return 1;
+        case PdmDevicePixelRatioScaled: return int(devicePixelRatioFScale());
+        default: return 0;
+        }
+    }
+};
+
+RichTextBox::RichTextBox(QWidget* parent) : QTextEdit(parent), zoomDevice_(new ZoomDevice)
+{
+    setLineWrapMode(QTextEdit::WidgetWidth);
+    setAcceptRichText(true);
+    document()->setDefaultFont(QFont(QStringLiteral("Arial"), 12));
+    document()->documentLayout()->setPaintDevice(zoomDevice_);
+    setBackColor(Qt::white);
+    connect(document(), &QTextDocument::contentsChange, this, [this](int, int, int) { invalidateLines(); });
+    connect(this, &QTextEdit::textChanged, this, [this] {
+        if (!signalsHeld())
+            emit Change();
+    });
+    connect(this, &QTextEdit::cursorPositionChanged, this, &RichTextBox::emitSelChange);
+    connect(this, &QTextEdit::selectionChanged, this, &RichTextBox::emitSelChange);
+}
+
+RichTextBox::~RichTextBox()
+{
+    document()->documentLayout()->setPaintDevice(nullptr);
+    delete zoomDevice_;
+}
+
+void RichTextBox::emitSelChange()
+{
+    const int s = SelStart(), l = SelLength();
+    if (s == lastSelStart_ && l == lastSelLength_)
+        return;
+    lastSelStart_ = s;
+    lastSelLength_ = l;
+    if (!signalsHeld())
+        emit SelChange();
+}
+
+void RichTextBox::invalidateLines()
+{
+    table_.valid = false;
+    textCacheValid_ = false;
+}
+
+// ---- content
+
+QString RichTextBox::TextRTF() const { return QString::fromLatin1(rtf::write(document())); }
+
+void RichTextBox::setTextRTF(const QString& rtfText)
+{
+    rtf::ReadOptions opt;
+    opt.defaultFontName = document()->defaultFont().family();
+    rtf::read(rtfText.toUtf8(), document(), opt);
+    invalidateLines();
+    setSelStart(0);
+}
+
+QString RichTextBox::Text() const
+{
+    if (!textCacheValid_) {
+        textCache_ = toPublicText(document()->toRawText());
+        textCacheValid_ = true;
+    }
+    return textCache_;
+}
+
+void RichTextBox::setText(const QString& text)
+{
+    QTextCursor c(document());
+    QTextCharFormat f = c.charFormat();
+    c.select(QTextCursor::Document);
+    c.insertText(fromPublicText(text), f);
+    invalidateLines();
+    setSelStart(0);
+}
+
+int RichTextBox::textLength() const { return document()->characterCount() - 1; }
+
+// ---- selection
+
+int RichTextBox::SelStart() const { return textCursor().selectionStart(); }
+int RichTextBox::SelLength() const { return textCursor().selectionEnd() - textCursor().selectionStart(); }
+int RichTextBox::selEnd() const { return textCursor().selectionEnd(); }
+
+void RichTextBox::setSelStart(int pos)
+{
+    QTextCursor c = textCursor();
+    c.setPosition(std::clamp(pos, 0, textLength()));
+    setTextCursor(c);
+}
+
+void RichTextBox::setSelLength(int len)
+{
+    select(SelStart(), len);
+}
+
+void RichTextBox::select(int start, int length)
+{
+    const int n = textLength();
+    start = std::clamp(start, 0, n);
+    const int end = std::clamp(start + std::max(0, length), start, n);
+    QTextCursor c = textCursor();
+    c.setPosition(start);
+    c.setPosition(end, QTextCursor::KeepAnchor);
+    setTextCursor(c);
+}
+
+QString RichTextBox::SelText() const { return toPublicText(textCursor().selectedText()); }
+
+void RichTextBox::setSelText(const QString& text)
+{
+    QTextCursor c = textCursor();
+    QTextCharFormat f = c.charFormat();
+    if (c.hasSelection()) {
+        // A replacement takes the format of the first replaced character.
+        QTextCursor at(document());
+        at.setPosition(c.selectionStart() + 1);
+        f = at.charFormat();
+    }
+    c.insertText(fromPublicText(text), f);
+    setTextCursor(c);
+}
+
+QString RichTextBox::SelRTF() const
+{
+    return QString::fromLatin1(rtf::write(document(), SelStart(), SelLength()));
+}
+
+void RichTextBox::setSelRTF(const QString& rtfText)
+{
+    QTextCursor c = textCursor();
+    c.beginEditBlock();
+    rtf::ReadOptions opt;
+    opt.defaultFontName = document()->defaultFont().family();
+    rtf::insert(rtfText.toUtf8(), c, opt);
+    c.endEditBlock();
+    setTextCursor(c);
+}
+
+template <class F>
+void RichTextBox::forEachSelectedFragment(F f) const
+{
+    const int s = SelStart(), e = selEnd();
+    QTextBlock b = document()->findBlock(s);
+    while (b.isValid() && b.position() < e) {
+        for (auto it = b.begin(); !it.atEnd(); ++it) {
+            QTextFragment frag = it.fragment();
+            if (frag.position() + frag.length() <= s)
+                continue;
+            if (frag.position() >= e)
+                break;
+            if (!f(frag.charFormat()))
+                return;
+        }
+        b = b.next();
+    }
+}
+
+template <class F>
+auto RichTextBox::selFormatCommon(F get) const -> std::optional<decltype(get(QTextCharFormat()))>
+{
+    using T = decltype(get(QTextCharFormat()));
+    if (SelLength() == 0)
+        return get(textCursor().charFormat());
+    std::optional<T> first;
+    bool mixed = false;
+    forEachSelectedFragment([&](const QTextCharFormat& fmt) {
+        T v = get(fmt);
+        if (!first)
+            first = v;
+        else if (!(v == *first))
+            mixed = true;
+        return !mixed;
+    });
+    if (mixed)
+        return std::nullopt;
+    if (!first)
+        return get(textCursor().charFormat());  // only paragraph marks selected
+    return first;
+}
+
+namespace {
+QColor textColorOf(const QTextCharFormat& f)
+{
+    if (f.hasProperty(QTextFormat::ForegroundBrush) && f.foreground().style() != Qt::NoBrush)
+        return f.foreground().color();
+    return QColor(Qt::black);
+}
+QColor backColorOf(const QTextCharFormat& f)
+{
+    if (f.hasProperty(QTextFormat::BackgroundBrush) && f.background().style() != Qt::NoBrush)
+        return f.background().color();
+    return QColor();
+}
+QString familyOf(const QTextCharFormat& f, const QTextDocument* d)
+{
+    const QStringList fams = f.fontFamilies().toStringList();
+    if (!fams.isEmpty() && !fams.first().isEmpty())
+        return fams.first();
+    const QString fam = f.stringProperty(QTextFormat::FontFamily);
+    return fam.isEmpty() ? d->defaultFont().family() : fam;
+}
+double sizeOf(const QTextCharFormat& f, const QTextDocument* d)
+{
+    if (f.hasProperty(QTextFormat::FontPointSize) && f.fontPointSize() > 0)
+        return f.fontPointSize();
+    return d->defaultFont().pointSizeF();
+}
+} // namespace
+
+std::optional<QColor> RichTextBox::SelColor() const { return selFormatCommon(textColorOf); }
+
+void RichTextBox::setSelColor(const QColor& c)
+{
+    QTextCharFormat f;
+    f.setForeground(c);
+    mergeCurrentCharFormat(f);
+}
+
+std::optional<QColor> RichTextBox::SelBackColor() const { return selFormatCommon(backColorOf); }
+
+void RichTextBox::setSelBackColor(const QColor& c)
+{
+    QTextCharFormat f;
+    f.setBackground(c.isValid() ? QBrush(c) : QBrush(Qt::NoBrush));
+    mergeCurrentCharFormat(f);
+}
+
+QString RichTextBox::SelFontName() const
+{
+    return selFormatCommon([this](const QTextCharFormat& f) { return familyOf(f, document()); }).value_or(QString());
+}
+
+void RichTextBox::setSelFontName(const QString& name)
+{
+    QTextCharFormat f;
+    f.setFontFamilies(QStringList{name});
+    mergeCurrentCharFormat(f);
+}
+
+double RichTextBox::SelFontSize() const
+{
+    return selFormatCommon([this](const QTextCharFormat& f) { return sizeOf(f, document()); }).value_or(0.0);
+}
+
+void RichTextBox::setSelFontSize(double points)
+{
+    if (points <= 0)
+        return;
+    QTextCharFormat f;
+    f.setFontPointSize(points);
+    mergeCurrentCharFormat(f);
+}
+
+std::optional<bool> RichTextBox::SelBold() const
+{
+    return selFormatCommon([](const QTextCharFormat& f) { return f.hasProperty(QTextFormat::FontWeight) && f.fontWeight() > QFont::Medium; });
+}
+void RichTextBox::setSelBold(bool on)
+{
+    QTextCharFormat f;
+    f.setFontWeight(on ? QFont::Bold : QFont::Normal);
+    mergeCurrentCharFormat(f);
+}
+std::optional<bool> RichTextBox::SelItalic() const
+{
+    return selFormatCommon([](const QTextCharFormat& f) { return f.fontItalic(); });
+}
+void RichTextBox::setSelItalic(bool on)
+{
+    QTextCharFormat f;
+    f.setFontItalic(on);
+    mergeCurrentCharFormat(f);
+}
+std::optional<bool> RichTextBox::SelUnderline() const
+{
+    return selFormatCommon([](const QTextCharFormat& f) { return f.fontUnderline(); });
+}
+void RichTextBox::setSelUnderline(bool on)
+{
+    QTextCharFormat f;
+    f.setFontUnderline(on);
+    mergeCurrentCharFormat(f);
+}
+std::optional<bool> RichTextBox::SelStrikeThru() const
+{
+    return selFormatCommon([](const QTextCharFormat& f) { return f.fontStrikeOut(); });
+}
+void RichTextBox::setSelStrikeThru(bool on)
+{
+    QTextCharFormat f;
+    f.setFontStrikeOut(on);
+    mergeCurrentCharFormat(f);
+}
+
+namespace {
+int alignmentCode(Qt::Alignment a)
+{
+    a &= Qt::AlignHorizontal_Mask;
+    if (a & Qt::AlignHCenter) return RichTextBox::rtfCenter;
+    if (a & (Qt::AlignRight | Qt::AlignTrailing)) return RichTextBox::rtfRight;
+    if (a & Qt::AlignJustify) return RichTextBox::rtfJustify;
+    return RichTextBox::rtfLeft;
+}
+} // namespace
+
+std::optional<int> RichTextBox::SelAlignment() const
+{
+    const int s = SelStart(), e = selEnd();
+    QTextBlock b = document()->findBlock(s);
+    const int first = alignmentCode(b.blockFormat().alignment());
+    for (b = b.next(); b.isValid() && b.position() < e; b = b.next())
+        if (alignmentCode(b.blockFormat().alignment()) != first)
+            return std::nullopt;
+    return first;
+}
+
+void RichTextBox::setSelAlignment(int alignment)
+{
+    static const Qt::Alignment map[4] = {Qt::AlignLeft, Qt::AlignRight, Qt::AlignHCenter, Qt::AlignJustify};
+    if (alignment < 0 || alignment > 3)
+        return;
+    QTextBlockFormat f;
+    f.setAlignment(map[alignment]);
+    QTextCursor c = textCursor();
+    c.mergeBlockFormat(f);
+}
+
+void RichTextBox::setSelMinLineHeight(int pixels)
+{
+    QTextCursor c = textCursor();
+    const int s = SelStart(), e = selEnd();
+    c.beginEditBlock();
+    for (QTextBlock b = document()->findBlock(s); b.isValid() && b.position() <= e; b = b.next()) {
+        QTextBlockFormat f = b.blockFormat();
+        rtf::applyParagraphSpacing(f, pixels > 0 ? rtf::pxToTwips(pixels) : 0, 0);
+        QTextCursor bc(b);
+        bc.setBlockFormat(f);
+    }
+    c.endEditBlock();
+}
+
+QColor RichTextBox::charColor(int pos) const
+{
+    QTextCursor c(document());
+    c.setPosition(std::clamp(pos + 1, 0, textLength()));
+    return textColorOf(c.charFormat());
+}
+
+QColor RichTextBox::charBackColor(int pos) const
+{
+    QTextCursor c(document());
+    c.setPosition(std::clamp(pos + 1, 0, textLength()));
+    return backColorOf(c.charFormat());
+}
+
+QTextCursor RichTextBox::rangeCursor(int start, int length) const
+{
+    QTextCursor c(document());
+    const int n = textLength();
+    start = std::clamp(start, 0, n);
+    c.setPosition(start);
+    c.setPosition(std::clamp(start + std::max(0, length), start, n), QTextCursor::KeepAnchor);
+    return c;
+}
+
+void RichTextBox::setRangeColor(int start, int length, const QColor& color)
+{
+    QTextCharFormat f;
+    f.setForeground(color);
+    rangeCursor(start, length).mergeCharFormat(f);
+}
+
+void RichTextBox::setRangeBackColor(int start, int length, const QColor& color)
+{
+    QTextCharFormat f;
+    f.setBackground(color.isValid() ? QBrush(color) : QBrush(Qt::NoBrush));
+    rangeCursor(start, length).mergeCharFormat(f);
+}
+
+QColor RichTextBox::BackColor() const { return backColor_; }
+
+void RichTextBox::setBackColor(const QColor& c)
+{
+    backColor_ = c;
+    QPalette p = palette();
+    p.setColor(QPalette::Base, c);
+    setPalette(p);
+}
+
+// ---- files
+
+bool RichTextBox::LoadFile(const QString& path, FileType type)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray data = f.readAll();
+    if (f.error() != QFileDevice::NoError)
+        return false;
+    if (type == rtfRTF && rtf::looksLikeRtf(data)) {
+        // Raw bytes: 8-bit text in the RTF is decoded in its own code page.
+        rtf::ReadOptions opt;
+        opt.defaultFontName = document()->defaultFont().family();
+        rtf::read(data, document(), opt);
+    } else {
+        // A text file, or a file that only claims to be RTF: loaded as text
+        // so that nothing is lost. UTF-8 when it is valid UTF-8, else the
+        // Windows code page of older scripts.
+        QStringDecoder dec(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+        QString text = dec(data);
+        if (dec.hasError()) {
+            static const char16_t high[32] = {0x20AC, 0x81, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+                                              0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x8D, 0x017D, 0x8F,
+                                              0x90, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                                              0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x9D, 0x017E, 0x0178};
+            text = QString::fromLatin1(data);
+            for (QChar& ch : text)
+                if (ch.unicode() >= 0x80 && ch.unicode() < 0xA0)
+                    ch = QChar(high[ch.unicode() - 0x80]);
+        }
+        if (text.startsWith(QChar(0xFEFF)))
+            text.remove(0, 1);
+        QTextCursor c(document());
+        c.select(QTextCursor::Document);
+        c.insertText(fromPublicText(text), c.charFormat());
+    }
+    invalidateLines();
+    document()->setModified(false);
+    setSelStart(0);
+    return true;
+}
+
+bool RichTextBox::SaveFile(const QString& path, FileType type) const
+{
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return false;
+    QByteArray data;
+    if (type == rtfRTF) {
+        data = rtf::write(document());
+    } else {
+        QString t = Text();
+        t.replace(u'\v', u'\n');
+        t.replace(QLatin1String("\n"), QLatin1String("\r\n"));
+        data = t.toUtf8();
+    }
+    return f.write(data) == data.size() && f.flush();
+}
+
+int RichTextBox::Find(const QString& text, int start, int end, int options)
+{
+    if (text.isEmpty())
+        return -1;
+    const QString hay = Text();
+    const int n = int(hay.size());
+    start = std::clamp(start, 0, n);
+    if (end < 0 || end > n)
+        end = n;
+    const Qt::CaseSensitivity cs = (options & rtfMatchCase) ? Qt::CaseSensitive : Qt::CaseInsensitive;
+    auto isWordChar = [](QChar c) { return c.isLetterOrNumber() || c == u'_'; };
+    int pos = start;
+    while (pos <= end - int(text.size())) {
+        pos = int(hay.indexOf(text, pos, cs));
+        if (pos < 0 || pos + text.size() > end)
+            return -1;
+        if (options & rtfWholeWord) {
+            const bool before = pos > 0 && isWordChar(hay[pos - 1]);
+            const bool after = pos + text.size() < n && isWordChar(hay[pos + text.size()]);
+            if (before || after) {
+                ++pos;
+                continue;
+            }
+        }
+        if (!(options & rtfNoHighlight))
+            select(pos, int(text.size()));
+        return pos;
+    }
+    return -1;
+}
+
+void RichTextBox::SelPrint(QPrinter* printer)
+{
+    if (!printer)
+        return;
+    QTextDocument copy;
+    copy.setDefaultFont(document()->defaultFont());
+    const int s = SelLength() > 0 ? SelStart() : 0;
+    const int l = SelLength() > 0 ? SelLength() : document()->characterCount();
+    rtf::read(rtf::write(document(), s, l), &copy);
+    copy.print(printer);
+}
+
+void RichTextBox::SelPrint(QImage& image, const LineRenderOptions& options)
+{
+    LineRenderer r;
+    r.render(image, document(), SelStart(), SelLength(), options);
+}
+
+// ---- lines
+
+void RichTextBox::ensureLayout() const
+{
+    auto* self = const_cast<RichTextBox*>(this);
+    // A control never shown has not been told its size yet (Qt delivers
+    // resize events at show time); lay it out at the size it has, as a
+    // shown one would be. The area places its viewport; the viewport's
+    // resize is what sets the document's width.
+    if (testAttribute(Qt::WA_PendingResizeEvent)) {
+        QResizeEvent e(size(), QSize());
+        QApplication::sendEvent(self, &e);
+        self->setAttribute(Qt::WA_PendingResizeEvent, false);
+    }
+    QWidget* vp = viewport();
+    if (vp->testAttribute(Qt::WA_PendingResizeEvent)
+        || (lineWrapMode() == QTextEdit::WidgetWidth && int(document()->textWidth()) != vp->width())) {
+        QResizeEvent e(vp->size(), QSize());
+        QApplication::sendEvent(vp, &e);
+        vp->setAttribute(Qt::WA_PendingResizeEvent, false);
+        self->table_.valid = false;
+    }
+    document()->documentLayout()->documentSize();  // finishes the lazy layout
+}
+
+const RichTextBox::LineTable& RichTextBox::lines() const
+{
+    ensureLayout();
+    if (table_.valid)
+        return table_;
+    table_.blockFirstLine.clear();
+    table_.blockFirstLine.reserve(size_t(document()->blockCount()));
+    int total = 0;
+    for (QTextBlock b = document()->begin(); b.isValid(); b = b.next()) {
+        table_.blockFirstLine.push_back(total);
+        const QTextLayout* l = b.layout();
+        total += std::max(1, l ? l->lineCount() : 1);
+    }
+    table_.lines = std::max(1, total);
+    table_.valid = true;
+    return table_;
+}
+
+int RichTextBox::lineCount() const { return lines().lines; }
+
+int RichTextBox::GetLineFromChar(int charIndex) const
+{
+    const LineTable& t = lines();
+    charIndex = std::clamp(charIndex, 0, textLength());
+    QTextBlock b = document()->findBlock(charIndex);
+    if (!b.isValid())
+        return t.lines - 1;
+    const int first = t.blockFirstLine[size_t(b.blockNumber())];
+    const QTextLayout* l = b.layout();
+    if (!l || l->lineCount() == 0)
+        return first;
+    const int rel = charIndex - b.position();
+    int i = l->lineCount() - 1;
+    for (int k = 0; k < l->lineCount(); ++k) {
+        const QTextLine line = l->lineAt(k);
+        if (rel < line.textStart() + line.textLength()) {
+            i = k;
+            break;
+        }
+    }
+    return first + i;
+}
+
+int RichTextBox::lineIndex(int line) const
+{
+    const LineTable& t = lines();
+    if (line == -1)
+        line = GetLineFromChar(textCursor().position());
+    if (line < 0 || line >= t.lines)
+        return -1;
+    auto it = std::upper_bound(t.blockFirstLine.begin(), t.blockFirstLine.end(), line);
+    const int blockNo = int(it - t.blockFirstLine.begin()) - 1;
+    const QTextBlock b = document()->findBlockByNumber(blockNo);
+    const QTextLayout* l = b.layout();
+    const int k = line - t.blockFirstLine[size_t(blockNo)];
+    if (!l || k >= l->lineCount())
+        return b.position();
+    return b.position() + l->lineAt(k).textStart();
+}
+
+int RichTextBox::lineLength(int charIndex) const
+{
+    const int line = GetLineFromChar(charIndex);
+    const int start = lineIndex(line);
+    const QTextBlock b = document()->findBlock(start);
+    const QTextLayout* l = b.layout();
+    if (!l || l->lineCount() == 0)
+        return 0;
+    const QTextLine tl = l->lineForTextPosition(start - b.position());
+    if (!tl.isValid())
+        return 0;
+    int len = tl.textLength();
+    const int endPos = b.position() + tl.textStart() + len;
+    // A soft break ends its line but is not part of the line's text.
+    if (len > 0 && endPos - 1 < textLength() && document()->characterAt(endPos - 1) == QChar::LineSeparator)
+        --len;
+    // The block's last line may reach the paragraph mark; it never counts.
+    return std::min(len, b.length() - 1 - tl.textStart());
+}
+
+QPoint RichTextBox::posFromChar(int charIndex) const
+{
+    ensureLayout();
+    charIndex = std::clamp(charIndex, 0, textLength());
+    const QTextBlock b = document()->findBlock(charIndex);
+    const QRectF br = document()->documentLayout()->blockBoundingRect(b);
+    const QTextLayout* l = b.layout();
+    QPointF p = br.topLeft();
+    if (l && l->lineCount() > 0) {
+        const int rel = charIndex - b.position();
+        QTextLine line = l->lineForTextPosition(rel);
+        if (!line.isValid())
+            line = l->lineAt(l->lineCount() - 1);
+        p = br.topLeft() + QPointF(line.cursorToX(rel), line.y());
+    }
+    return QPoint(int(std::floor(p.x())) - horizontalScrollBar()->value(),
+                  int(std::floor(p.y())) - verticalScrollBar()->value());
+}
+
+int RichTextBox::charFromPos(const QPoint& viewportPoint) const
+{
+    ensureLayout();
+    return cursorForPosition(viewportPoint).position();
+}
+
+int RichTextBox::firstVisibleLine() const
+{
+    const LineTable& t = lines();
+    const double y = verticalScrollBar()->value();
+    QAbstractTextDocumentLayout* layout = document()->documentLayout();
+    // Last block whose top is at or above y.
+    int lo = 0, hi = document()->blockCount() - 1;
+    while (lo < hi) {
+        const int mid = (lo + hi + 1) / 2;
+        if (layout->blockBoundingRect(document()->findBlockByNumber(mid)).top() <= y)
+            lo = mid;
+        else
+            hi = mid - 1;
+    }
+    const QTextBlock b = document()->findBlockByNumber(lo);
+    const QRectF br = layout->blockBoundingRect(b);
+    const QTextLayout* l = b.layout();
+    int k = 0;
+    if (l) {
+        for (; k < l->lineCount() - 1; ++k) {
+            const QTextLine line = l->lineAt(k);
+            if (br.top() + line.y() + line.height() > y)
+                break;
+        }
+    }
+    return std::min(t.lines - 1, t.blockFirstLine[size_t(lo)] + k);
+}
+
+void RichTextBox::scrollToLine(int line)
+{
+    const LineTable& t = lines();
+    line = std::clamp(line, 0, t.lines - 1);
+    const int pos = lineIndex(line);
+    const QTextBlock b = document()->findBlock(pos);
+    const QRectF br = document()->documentLayout()->blockBoundingRect(b);
+    const QTextLayout* l = b.layout();
+    double y = br.top();
+    if (l && l->lineCount() > 0) {
+        const QTextLine tl = l->lineForTextPosition(pos - b.position());
+        if (tl.isValid())
+            y += tl.y();
+    }
+    verticalScrollBar()->setValue(int(std::ceil(y)));
+}
+
+void RichTextBox::lineScroll(int n)
+{
+    if (n)
+        scrollToLine(firstVisibleLine() + n);
+}
+
+bool RichTextBox::setZoom(int num, int den)
+{
+    if (num == 0 && den == 0) {
+        num = den = 1;
+    } else if (num <= 0 || den <= 0 || num > 64 * den || den > 64 * num) {
+        return false;
+    }
+    zoomNum_ = num;
+    zoomDen_ = den;
+    applyZoom();
+    return true;
+}
+
+void RichTextBox::applyZoom()
+{
+    const int num = zoomNum_ > 0 ? zoomNum_ : 1, den = zoomDen_ > 0 ? zoomDen_ : 1;
+    const int dpi = int(std::lround(double(kBaseDpi) * num / den));
+    if (dpi == zoomDevice_->dpi)
+        return;
+    // A fresh device, so that no font resolved for the old resolution is reused.
+    auto* dev = new ZoomDevice;
+    dev->dpi = dpi;
+    document()->documentLayout()->setPaintDevice(dev);
+    delete zoomDevice_;
+    zoomDevice_ = dev;
+    holdSignals(true);
+    document()->markContentsDirty(0, document()->characterCount());
+    holdSignals(false);
+    invalidateLines();
+    viewport()->update();
+}
+
+void RichTextBox::setRedraw(bool on)
+{
+    redraw_ = on;
+    viewport()->setUpdatesEnabled(on);
+    if (on)
+        viewport()->update();
+}
+
+// ---- events
+
+void RichTextBox::keyPressEvent(QKeyEvent* e)
+{
+    emit KeyDown(e->key(), shiftCode(e->modifiers()));
+    const QString t = e->text();
+    if (!t.isEmpty() && !(e->modifiers() & Qt::ControlModifier))
+        emit KeyPress(t[0].unicode());
+    QTextEdit::keyPressEvent(e);
+}
+
+void RichTextBox::keyReleaseEvent(QKeyEvent* e)
+{
+    emit KeyUp(e->key(), shiftCode(e->modifiers()));
+    QTextEdit::keyReleaseEvent(e);
+}
+
+void RichTextBox::mousePressEvent(QMouseEvent* e)
+{
+    const QPoint p = e->position().toPoint();
+    emit MouseDown(buttonCode(e->button()), shiftCode(e->modifiers()), p.x(), p.y());
+    QTextEdit::mousePressEvent(e);
+}
+
+void RichTextBox::mouseReleaseEvent(QMouseEvent* e)
+{
+    const QPoint p = e->position().toPoint();
+    emit MouseUp(buttonCode(e->button()), shiftCode(e->modifiers()), p.x(), p.y());
+    QTextEdit::mouseReleaseEvent(e);
+}
+
+void RichTextBox::paintEvent(QPaintEvent* e)
+{
+    if (redraw_)
+        QTextEdit::paintEvent(e);
+}
+
+void RichTextBox::resizeEvent(QResizeEvent* e)
+{
+    QTextEdit::resizeEvent(e);
+    invalidateLines();
+}
+
+static const char* const kRtfMime[] = {"text/rtf", "application/rtf", "text/richtext"};
+
+void RichTextBox::insertFromMimeData(const QMimeData* source)
+{
+    if (!source)
+        return;
+    for (const char* m : kRtfMime) {
+        if (source->hasFormat(QLatin1String(m))) {
+            setSelRTF(QString::fromLatin1(source->data(QLatin1String(m))));
+            ensureCursorVisible();
+            return;
+        }
+    }
+    if (source->hasText()) {
+        setSelText(source->text());
+        ensureCursorVisible();
+    }
+}
+
+QMimeData* RichTextBox::createMimeDataFromSelection() const
+{
+    auto* m = new QMimeData;
+    const QByteArray r = rtf::write(document(), SelStart(), SelLength());
+    m->setData(QStringLiteral("text/rtf"), r);
+    m->setData(QStringLiteral("application/rtf"), r);
+    QString t = SelText();
+    t.replace(u'\v', u'\n');
+    m->setText(t);
+    return m;
+}
+
+bool RichTextBox::canInsertFromMimeData(const QMimeData* source) const
+{
+    if (!source)
+        return false;
+    for (const char* m : kRtfMime)
+        if (source->hasFormat(QLatin1String(m)))
+            return true;
+    return source->hasText();
+}
+
+} // namespace platform

@@ -1,0 +1,186 @@
+#pragma once
+#include <QColor>
+#include <QPoint>
+#include <QString>
+#include <QTextCharFormat>
+#include <QTextCursor>
+#include <QTextEdit>
+#include <optional>
+#include <utility>
+#include <vector>
+
+class QPrinter;
+class QPainter;
+class QImage;
+
+namespace platform {
+
+struct LineRenderOptions;
+
+// The rich-text control.
+//
+// Character indices: ONE index space for Text(), SelStart/SelLength and all
+// line methods: the QTextDocument positions. Every paragraph ends with one
+// character, "\n" in Text(); a soft line break (RTF \line, U+2028 inside a
+// paragraph) is one character too, "\v" in Text() (setText maps "\v" back).
+// "\r\n" and "\r" given to setText become one "\n".
+//
+// Lines are the WRAPPED lines of the laid-out document at the control's
+// width and zoom: each QTextLine of each paragraph is one line. A soft break
+// ends a line too. Line tables are cached and rebuilt only after a change of
+// text, width or zoom.
+class RichTextBox : public QTextEdit {
+    Q_OBJECT
+public:
+    enum FileType { rtfRTF = 0, rtfText = 1 };
+    // Find options (combinable).
+    enum FindOption { rtfWholeWord = 2, rtfMatchCase = 4, rtfNoHighlight = 8 };
+    // SelAlignment values.
+    enum Alignment { rtfLeft = 0, rtfRight = 1, rtfCenter = 2, rtfJustify = 3 };
+
+    explicit RichTextBox(QWidget* parent = nullptr);
+    ~RichTextBox() override;
+
+    // ---- whole content
+    QString TextRTF() const;
+    void setTextRTF(const QString& rtf);   // not RTF: taken as plain text
+    QString Text() const;
+    void setText(const QString& text);     // plain text (hides QTextEdit::setText)
+    int textLength() const;                // == Text().size()
+
+    // ---- selection (setSelStart puts the caret there with no selection)
+    int SelStart() const;
+    void setSelStart(int pos);             // clamped to 0..textLength()
+    int SelLength() const;
+    void setSelLength(int len);            // clamped; extends from SelStart
+    void select(int start, int length);
+    QString SelText() const;               // same conventions as Text()
+    void setSelText(const QString& text);  // replaces the selection; takes the format at its start
+    QString SelRTF() const;
+    void setSelRTF(const QString& rtf);    // replaces the selection with RTF content
+
+    // Character format of the selection (of the character before the caret
+    // when nothing is selected). Mixed answers: nullopt / "" / 0.
+    std::optional<QColor> SelColor() const;
+    void setSelColor(const QColor& c);
+    // Back colour (highlight). nullopt when mixed; an invalid QColor when none.
+    std::optional<QColor> SelBackColor() const;
+    void setSelBackColor(const QColor& c); // invalid colour removes the back colour
+    QString SelFontName() const;           // "" when mixed
+    void setSelFontName(const QString& name);
+    double SelFontSize() const;            // 0 when mixed
+    void setSelFontSize(double points);
+    std::optional<bool> SelBold() const;
+    void setSelBold(bool on);
+    std::optional<bool> SelItalic() const;
+    void setSelItalic(bool on);
+    std::optional<bool> SelUnderline() const;
+    void setSelUnderline(bool on);
+    std::optional<bool> SelStrikeThru() const;
+    void setSelStrikeThru(bool on);
+    // Alignment of the paragraphs of the selection (rtfLeft..rtfJustify); nullopt when mixed.
+    std::optional<int> SelAlignment() const;
+    void setSelAlignment(int alignment);
+    // Line spacing of the selection's paragraphs: "at least" height in pixels
+    // (0 removes it).
+    void setSelMinLineHeight(int pixels);
+
+    // Format of the single character at pos (pos in 0..textLength()-1).
+    QColor charColor(int pos) const;
+    QColor charBackColor(int pos) const;   // invalid when none
+    // Sets the text / back colour of a range without moving the selection.
+    void setRangeColor(int start, int length, const QColor& c);
+    void setRangeBackColor(int start, int length, const QColor& c);
+
+    QColor BackColor() const;
+    void setBackColor(const QColor& c);
+
+    // ---- files (false on any failure; the content is then unchanged)
+    bool LoadFile(const QString& path, FileType type = rtfRTF);
+    bool SaveFile(const QString& path, FileType type = rtfRTF) const;
+
+    // Finds text in [start, end) (end -1: to the end). Returns the position
+    // or -1; selects the match unless rtfNoHighlight.
+    int Find(const QString& text, int start = 0, int end = -1, int options = 0);
+
+    // Prints the selection (all when nothing is selected) to the printer,
+    // wrapped at the page width, page after page.
+    void SelPrint(QPrinter* printer);
+    // Draws the selection as one line into an image (the line renderer).
+    void SelPrint(QImage& image, const LineRenderOptions& options);
+
+    // ---- line messages
+    int GetLineFromChar(int charIndex) const;  // clamped to the last line
+    int lineCount() const;                     // at least 1
+    int lineIndex(int line) const;             // char index of the line's start; -1 out of range; line -1: caret line
+    int lineLength(int charIndex) const;       // length of the line holding charIndex, break excluded
+    QPoint posFromChar(int charIndex) const;   // viewport coordinates of the char's top-left
+    int charFromPos(const QPoint& viewportPoint) const;
+    int firstVisibleLine() const;
+    void lineScroll(int lines);                // scrolls by whole lines (negative: up)
+    void scrollToLine(int line);               // makes `line` the first visible line as far as it can
+    // Zoom scales the view (layout and painting), never the font sizes in
+    // the document. num/den between 1/64 and 64; 0/0 resets. Returns false
+    // on an invalid ratio.
+    bool setZoom(int num, int den);
+    std::pair<int, int> zoom() const { return {zoomNum_, zoomDen_}; }
+
+    // Redraw on/off: while off, the control neither repaints nor scrolls its view.
+    void setRedraw(bool on);
+    bool redraw() const { return redraw_; }
+
+    // While held (calls nest), Change and SelChange are not emitted: for
+    // programmatic edits that users and the undo manager must not see.
+    bool signalsHeld() const { return holdSignals_ > 0; }
+    void holdSignals(bool hold) { holdSignals_ += hold ? 1 : -1; }
+
+signals:
+    void Change();
+    void SelChange();
+    void KeyDown(int key, int shift);   // shift: 1 Shift, 2 Ctrl, 4 Alt
+    void KeyUp(int key, int shift);
+    void KeyPress(int ascii);
+    void MouseDown(int button, int shift, int x, int y);
+    void MouseUp(int button, int shift, int x, int y);
+
+protected:
+    void keyPressEvent(QKeyEvent* e) override;
+    void keyReleaseEvent(QKeyEvent* e) override;
+    void mousePressEvent(QMouseEvent* e) override;
+    void mouseReleaseEvent(QMouseEvent* e) override;
+    void paintEvent(QPaintEvent* e) override;
+    void resizeEvent(QResizeEvent* e) override;
+    void insertFromMimeData(const QMimeData* source) override;
+    QMimeData* createMimeDataFromSelection() const override;
+    bool canInsertFromMimeData(const QMimeData* source) const override;
+
+private:
+    struct LineTable {
+        bool valid = false;
+        std::vector<int> blockFirstLine;  // first line number of each block
+        int lines = 0;
+    };
+    void ensureLayout() const;
+    const LineTable& lines() const;
+    void invalidateLines();
+    void applyZoom();
+    QTextCursor rangeCursor(int start, int length) const;
+    template <class F> auto selFormatCommon(F get) const -> std::optional<decltype(get(QTextCharFormat()))>;
+
+    template <class F> void forEachSelectedFragment(F f) const;
+    int selEnd() const;
+    void emitSelChange();
+
+    mutable LineTable table_;
+    mutable QString textCache_;
+    mutable bool textCacheValid_ = false;
+    int lastSelStart_ = -1, lastSelLength_ = -1;
+    int zoomNum_ = 0, zoomDen_ = 0;
+    bool redraw_ = true;
+    int holdSignals_ = 0;
+    QColor backColor_{Qt::white};
+    struct ZoomDevice;
+    ZoomDevice* zoomDevice_ = nullptr;
+};
+
+} // namespace platform

@@ -1,0 +1,38 @@
+#pragma once
+#include <QList>
+#include <QRect>
+#include <optional>
+
+class QWidget;
+
+namespace platform {
+
+// One monitor as the monitor enumeration sees it: rectangles in physical
+// pixels of the virtual desktop (Qt's geometry times the device pixel ratio).
+struct ScreenInfo {
+    int handle = 0;     // non-zero, stable for the life of the screen list (index + 1)
+    QRect geometry;     // monitor rectangle
+    QRect available;    // work area (minus task bars)
+};
+
+namespace Screens {
+
+// The monitors now attached, in Qt's order. Tests may replace the list.
+QList<ScreenInfo> list();
+void setOverride(std::optional<QList<ScreenInfo>> screens);
+
+// Handle of the monitor containing point (x, y); 0 when none does.
+int monitorFromPoint(int x, int y);
+// Monitor-from-window: flags 0 none, 1 primary, 2 nearest when the window's
+// centre lies on no monitor. 0 when there is no answer.
+int monitorFromWindow(const QWidget* w, int flags);
+// The monitor record for a handle; false when no such monitor.
+bool monitorInfo(int handle, ScreenInfo& out);
+
+// Twips per pixel of the primary screen (1440 / logical DPI, rounded):
+// 15 at 96 DPI. Window layout values of the program are in twips.
+int twipsPerPixelX();
+int twipsPerPixelY();
+
+} // namespace Screens
+} // namespace platform

@@ -1,0 +1,710 @@
+#include "platform/rtf/RtfReader.h"
+
+#include "platform/rtf/RtfFormat.h"
+#include "platform/rtf/RtfTokenizer.h"
+
+#include <QHash>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextDocumentFragment>
+
+#include <cstring>
+#include <iconv.h>
+#include <memory>
+#include <vector>
+
+namespace platform::rtf {
+
+namespace {
+
+// cp1252 bytes 0x80..0x9F (0 where the code page leaves a byte undefined:
+// those keep their Latin-1 meaning).
+const char16_t kCp1252High[32] = {
+    0x20AC, 0, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0, 0x017D, 0,
+    0, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0, 0x017E, 0x0178};
+
+void appendCp1252(QString& out, const QByteArray& bytes)
+{
+    for (char ch : bytes) {
+        auto b = static_cast<unsigned char>(ch);
+        if (b >= 0x80 && b < 0xA0 && kCp1252High[b - 0x80])
+            out.append(QChar(kCp1252High[b - 0x80]));
+        else
+            out.append(QChar(b));
+    }
+}
+
+bool validUtf8(const QByteArray& b)
+{
+    int i = 0, n = int(b.size());
+    while (i < n) {
+        auto c = static_cast<unsigned char>(b[i]);
+        int len = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
+        if (!len || i + len > n)
+            return false;
+        for (int k = 1; k < len; ++k)
+            if ((static_cast<unsigned char>(b[i + k]) & 0xC0) != 0x80)
+                return false;
+        i += len;
+    }
+    return true;
+}
+
+// Decodes bytes in a Windows code page. 1252 and UTF-8 are built in; other
+// code pages go through the C library's iconv; what it cannot convert falls
+// back to UTF-8 when the bytes are valid UTF-8, else to cp1252.
+class Decoder {
+public:
+    ~Decoder()
+    {
+        for (auto& e : handles_)
+            if (e.second != iconv_t(-1))
+                iconv_close(e.second);
+    }
+    void decode(int codePage, const QByteArray& bytes, QString& out)
+    {
+        if (codePage == 65001 || codePage <= 0) {
+            if (validUtf8(bytes))
+                out.append(QString::fromUtf8(bytes));
+            else
+                appendCp1252(out, bytes);
+            return;
+        }
+        if (codePage == 1252 || codePage == 2 /* symbol fonts: byte values as they are */) {
+            appendCp1252(out, bytes);
+            return;
+        }
+        iconv_t h = handle(codePage);
+        if (h != iconv_t(-1)) {
+            std::vector<char16_t> buf(size_t(bytes.size()) * 2 + 4);
+            char* in = const_cast<char*>(bytes.constData());
+            size_t inLeft = size_t(bytes.size());
+            char* o = reinterpret_cast<char*>(buf.data());
+            size_t outLeft = buf.size() * sizeof(char16_t);
+            iconv(h, nullptr, nullptr, nullptr, nullptr);
+            size_t r = iconv(h, &in, &inLeft, &o, &outLeft);
+            if (r != size_t(-1) && inLeft == 0) {
+                auto units = (buf.size() * sizeof(char16_t) - outLeft) / sizeof(char16_t);
+                out.append(QString(reinterpret_cast<const QChar*>(buf.data()), qsizetype(units)));
+                return;
+            }
+        }
+        decode(0, bytes, out);
+    }
+
+private:
+    iconv_t handle(int cp)
+    {
+        for (auto& e : handles_)
+            if (e.first == cp)
+                return e.second;
+        QByteArray name = "CP" + QByteArray::number(cp);
+        if (cp == 10000)
+            name = "MACINTOSH";
+        iconv_t h = iconv_open("UTF-16LE", name.constData());
+        handles_.emplace_back(cp, h);
+        return h;
+    }
+    std::vector<std::pair<int, iconv_t>> handles_;
+};
+
+int codePageForCharset(int charset, int ansiCodePage)
+{
+    switch (charset) {
+    case 0: case 1: return ansiCodePage;
+    case 2: return 2;
+    case 77: return 10000;
+    case 128: return 932;
+    case 129: return 949;
+    case 130: return 1361;
+    case 134: return 936;
+    case 136: return 950;
+    case 161: return 1253;
+    case 162: return 1254;
+    case 163: return 1258;
+    case 177: return 1255;
+    case 178: return 1256;
+    case 186: return 1257;
+    case 204: return 1251;
+    case 222: return 874;
+    case 238: return 1250;
+    case 254: return 437;
+    case 255: return 850;
+    default: return ansiCodePage;
+    }
+}
+
+enum class Dest : std::uint8_t { Text, FontTable, ColorTable, Skip };
+
+struct CharState {
+    int font = -1;       // RTF font number; -1: the default font
+    int halfPoints = 24;
+    bool bold = false, italic = false, underline = false, strike = false, hidden = false;
+    int fore = 0;        // colour-table index; 0: auto
+    int back = 0;        // colour-table index; 0: none
+    bool operator==(const CharState&) const = default;
+};
+
+struct ParaState {
+    int align = 0;       // 0 left, 1 centre, 2 right, 3 justify
+    int sl = 0, slmult = 0, sb = 0, sa = 0, li = 0, ri = 0, fi = 0;
+};
+
+struct GroupState {
+    CharState ch;
+    ParaState para;
+    Dest dest = Dest::Text;
+    int uc = 1;
+};
+
+struct FontEntry {
+    QString name;
+    int charset = 0;
+};
+
+// Groups nested deeper than this are read with the state of the deepest
+// tracked group; no state is kept for them.
+constexpr int kMaxDepth = 1024;
+// Tables larger than this are cut: no real document comes close.
+constexpr int kMaxTableEntries = 32768;
+
+const char* const kSkipDestinations[] = {
+    "stylesheet", "info", "pict", "object", "header", "headerl", "headerr", "headerf", "footer",
+    "footerl", "footerr", "footerf", "footnote", "fldinst", "listtable", "listoverridetable",
+    "revtbl", "rsidtbl", "pntext", "pntxta", "pntxtb", "xmlnstbl", "themedata",
+    "colorschememapping", "latentstyles", "datastore", "pgdsctbl", "filetbl", "ftnsep", "ftnsepc",
+    "ftncn", "aftnsep", "aftnsepc", "aftncn", "title", "author", "operator", "subject", "keywords",
+    "comment", "doccomm", "company", "creatim", "revtim", "printim", "buptim", "template",
+    "userprops", "docvar", "private", "shp", "shpinst", "nonshppict", "bkmkstart", "bkmkend",
+    "generator", "listtext", "annotation", "atnid", "atnauthor", "fonttbl_", "mmathPr", "nesttableprops"};
+
+bool isSkipDestination(const Token& t)
+{
+    for (const char* name : kSkipDestinations)
+        if (isWord(t, name))
+            return true;
+    return false;
+}
+
+class Reader {
+public:
+    Reader(QTextCursor& cursor, const ReadOptions& opt) : cur_(cursor), opt_(opt) {}
+
+    void run(const QByteArray& data)
+    {
+        Tokenizer tok(data);
+        stack_.reserve(64);
+        stack_.push_back(GroupState{});
+        bool started = false;
+        for (;;) {
+            Token t = tok.next();
+            if (t.kind == Token::End)
+                break;
+            if (t.kind == Token::GroupStart) {
+                flushBytes();
+                skipCount_ = 0;
+                if (!started) {
+                    started = true;
+                    continue;  // the outermost group is the stack's base
+                }
+                if (int(stack_.size()) >= kMaxDepth) {
+                    ++overflow_;
+                } else {
+                    stack_.push_back(stack_.back());
+                }
+                groupFirstToken_ = true;
+                continue;
+            }
+            if (t.kind == Token::GroupEnd) {
+                flushBytes();
+                skipCount_ = 0;
+                groupFirstToken_ = false;
+                if (overflow_ > 0) {
+                    --overflow_;
+                    continue;
+                }
+                if (stack_.size() <= 1)
+                    break;  // the document's group closed; anything after it is not RTF
+                endGroup();
+                continue;
+            }
+            const bool first = groupFirstToken_;
+            groupFirstToken_ = false;
+            GroupState& g = stack_.back();
+            if (g.dest == Dest::Skip)
+                continue;
+            switch (t.kind) {
+            case Token::Text:
+                text(t.text, t.length);
+                break;
+            case Token::HexChar:
+                if (consumeSkip() || !t.hasParam)
+                    break;
+                byte(char(t.param));
+                break;
+            case Token::ControlSymbol:
+                symbol(*t.text, first);
+                break;
+            case Token::ControlWord:
+                word(t, first);
+                break;
+            case Token::Binary:
+                flushBytes();  // binary data is never text
+                break;
+            default:
+                break;
+            }
+        }
+        flushBytes();
+        flushRun();
+    }
+
+    void finishDocument(bool dropFinalPar)
+    {
+        cur_.setBlockFormat(blockFormat(stack_.back().para));
+        cur_.setBlockCharFormat(charFormat(stack_.back().ch));
+        if (dropFinalPar && lastWasPar_ && cur_.block().length() == 1 && cur_.block().previous().isValid())
+            cur_.deletePreviousChar();
+    }
+
+private:
+    // ---- text
+    bool consumeSkip()
+    {
+        if (skipCount_ > 0) {
+            --skipCount_;
+            return true;
+        }
+        return false;
+    }
+
+    void text(const char* s, int n)
+    {
+        GroupState& g = stack_.back();
+        while (skipCount_ > 0 && n > 0) {
+            --skipCount_;
+            ++s;
+            --n;
+        }
+        if (g.dest == Dest::FontTable) {
+            fontText(s, n);
+            return;
+        }
+        if (g.dest == Dest::ColorTable) {
+            for (int i = 0; i < n; ++i)
+                if (s[i] == ';')
+                    endColor();
+            return;
+        }
+        for (int i = 0; i < n; ++i)
+            byte(s[i]);
+    }
+
+    void byte(char b)
+    {
+        GroupState& g = stack_.back();
+        if (g.dest == Dest::FontTable) {
+            fontText(&b, 1);
+            return;
+        }
+        if (g.dest != Dest::Text)
+            return;
+        bytes_.append(b);
+    }
+
+    int currentCodePage() const
+    {
+        const CharState& c = stack_.back().ch;
+        int f = c.font >= 0 ? c.font : deff_;
+        auto it = fonts_.constFind(f);
+        int charset = it == fonts_.constEnd() ? 0 : it->charset;
+        return codePageForCharset(charset, ansiCodePage_);
+    }
+
+    void flushBytes()
+    {
+        if (bytes_.isEmpty())
+            return;
+        bool ascii = true;
+        for (char c : bytes_)
+            if (static_cast<unsigned char>(c) >= 0x80) {
+                ascii = false;
+                break;
+            }
+        QString s;
+        if (ascii)
+            s = QString::fromLatin1(bytes_);
+        else
+            decoder_.decode(currentCodePage(), bytes_, s);
+        bytes_.clear();
+        appendText(s);
+    }
+
+    void appendText(const QString& s)
+    {
+        const CharState& c = stack_.back().ch;
+        if (c.hidden || s.isEmpty())
+            return;
+        if (!(c == runState_) || !haveRun_) {
+            flushRun();
+            runState_ = c;
+            haveRun_ = true;
+        }
+        run_.append(s);
+        lastWasPar_ = false;
+    }
+
+    void appendChar(char16_t u)
+    {
+        flushBytes();
+        appendText(QString(QChar(u)));
+    }
+
+    void flushRun()
+    {
+        if (run_.isEmpty())
+            return;
+        // Control characters are not text in RTF (the tab has its own word);
+        // lone UTF-16 surrogates (a broken \u pair) and the characters the
+        // document keeps for its own structure become U+FFFD.
+        run_.removeIf([](QChar c) { return c.unicode() < 0x20 && c != u'\t'; });
+        for (qsizetype i = 0; i < run_.size(); ++i) {
+            QChar c = run_[i];
+            const char16_t u = c.unicode();
+            if (u == 0x2029 || u == 0xFDD0 || u == 0xFDD1 || u == 0xFFFC) {
+                run_[i] = QChar(0xFFFD);
+                continue;
+            }
+            if (c.isHighSurrogate()) {
+                if (i + 1 < run_.size() && run_[i + 1].isLowSurrogate()) {
+                    ++i;
+                    continue;
+                }
+                run_[i] = QChar(0xFFFD);
+            } else if (c.isLowSurrogate()) {
+                run_[i] = QChar(0xFFFD);
+            }
+        }
+        cur_.insertText(run_, charFormat(runState_));
+        run_.clear();
+    }
+
+    QTextCharFormat charFormat(const CharState& c)
+    {
+        if (haveFmt_ && c == fmtState_)
+            return fmt_;
+        QTextCharFormat f;
+        int fontNo = c.font >= 0 ? c.font : deff_;
+        auto it = fonts_.constFind(fontNo);
+        QString name = (it != fonts_.constEnd() && !it->name.isEmpty()) ? it->name : opt_.defaultFontName;
+        f.setFontFamilies(QStringList{name});
+        f.setFontPointSize(c.halfPoints > 0 ? c.halfPoints / 2.0 : opt_.defaultPointSize);
+        f.setFontWeight(c.bold ? QFont::Bold : QFont::Normal);
+        f.setFontItalic(c.italic);
+        f.setFontUnderline(c.underline);
+        f.setFontStrikeOut(c.strike);
+        if (c.fore > 0 && c.fore < int(colors_.size()) && colors_[size_t(c.fore)].isValid())
+            f.setForeground(colors_[size_t(c.fore)]);
+        if (c.back > 0 && c.back < int(colors_.size()) && colors_[size_t(c.back)].isValid())
+            f.setBackground(colors_[size_t(c.back)]);
+        fmt_ = f;
+        fmtState_ = c;
+        haveFmt_ = true;
+        return f;
+    }
+
+    QTextBlockFormat blockFormat(const ParaState& p) const
+    {
+        QTextBlockFormat b;
+        static const Qt::Alignment aligns[4] = {Qt::AlignLeft, Qt::AlignHCenter, Qt::AlignRight, Qt::AlignJustify};
+        b.setAlignment(aligns[p.align & 3]);
+        applyParagraphSpacing(b, p.sl, p.slmult);
+        if (p.sb) b.setTopMargin(twipsToPx(p.sb));
+        if (p.sa) b.setBottomMargin(twipsToPx(p.sa));
+        if (p.li) b.setLeftMargin(twipsToPx(p.li));
+        if (p.ri) b.setRightMargin(twipsToPx(p.ri));
+        if (p.fi) b.setTextIndent(twipsToPx(p.fi));
+        return b;
+    }
+
+    void paragraph()
+    {
+        flushBytes();
+        flushRun();
+        GroupState& g = stack_.back();
+        cur_.setBlockFormat(blockFormat(g.para));
+        QTextCharFormat cf = charFormat(g.ch);
+        cur_.setBlockCharFormat(cf);
+        cur_.insertBlock(blockFormat(g.para), cf);
+        lastWasPar_ = true;
+    }
+
+    // ---- font and colour tables
+    void fontText(const char* s, int n)
+    {
+        for (int i = 0; i < n; ++i)
+            fontChar(QChar(static_cast<unsigned char>(s[i])));
+    }
+
+    void fontChar(QChar ch)
+    {
+        {
+            if (ch == u';') {
+                if (fontNo_ >= 0 && (fonts_.size() < kMaxTableEntries || fonts_.contains(fontNo_))) {
+                    FontEntry& e = fonts_[fontNo_];
+                    e.name = fontName_.trimmed();
+                    e.charset = fontCharset_;
+                }
+                fontName_.clear();
+                return;
+            }
+            if (fontName_.size() < 256 && ch.unicode() >= 0x20)
+                fontName_.append(ch);
+        }
+    }
+
+    void endColor()
+    {
+        if (colors_.size() < size_t(kMaxTableEntries))
+            colors_.push_back(colorSet_ ? QColor(red_, green_, blue_) : QColor());
+        red_ = green_ = blue_ = 0;
+        colorSet_ = false;
+    }
+
+    void endGroup()
+    {
+        flushBytes();
+        GroupState closing = stack_.back();
+        stack_.pop_back();
+        if (closing.dest == Dest::FontTable && stack_.back().dest != Dest::FontTable) {
+            // A table of flat entries may end its last one without ";".
+            if (!fontName_.isEmpty())
+                fontText(";", 1);
+            fontNo_ = -1;
+        }
+        if (closing.dest == Dest::FontTable && stack_.back().dest == Dest::FontTable && !fontName_.isEmpty())
+            fontText(";", 1);
+    }
+
+    // ---- control words
+    void symbol(char c, bool /*first*/)
+    {
+        GroupState& g = stack_.back();
+        switch (c) {
+        case '*':
+            flushBytes();
+            g.dest = Dest::Skip;
+            return;
+        case '\\': case '{': case '}':
+            if (consumeSkip())
+                return;
+            byte(c);
+            return;
+        default:
+            break;
+        }
+        if (g.dest != Dest::Text)
+            return;
+        if (consumeSkip())
+            return;
+        switch (c) {
+        case '~': appendChar(0x00A0); break;
+        case '_': appendChar(0x2011); break;
+        case '-': break;  // optional hyphen: not shown
+        case '\t': appendChar(u'\t'); break;
+        default: break;
+        }
+    }
+
+    void setDest(Dest d)
+    {
+        flushBytes();
+        flushRun();
+        stack_.back().dest = d;
+    }
+
+    void word(const Token& t, bool first)
+    {
+        GroupState& g = stack_.back();
+        const int p = t.param;
+        const bool has = t.hasParam;
+        auto is = [&](const char* n) { return isWord(t, n); };
+
+        // Destinations.
+        if (is("fonttbl")) { setDest(Dest::FontTable); fontNo_ = -1; fontName_.clear(); return; }
+        if (is("colortbl")) { setDest(Dest::ColorTable); red_ = green_ = blue_ = 0; colorSet_ = false; return; }
+        if (first && isSkipDestination(t)) { setDest(Dest::Skip); return; }
+        if (is("fldrslt") || is("field"))
+            return;
+
+        if (g.dest == Dest::FontTable) {
+            if (is("f")) {
+                if (!fontName_.isEmpty())
+                    fontText(";", 1);
+                fontNo_ = has ? p : 0;
+                fontCharset_ = 0;
+            } else if (is("fcharset")) {
+                fontCharset_ = p;
+            } else if (is("u") && has) {
+                // Non-ASCII font names.
+                const int v = p < 0 ? p + 65536 : p;
+                if (v > 0 && v < 65536)
+                    fontChar(QChar(char16_t(v)));
+                skipCount_ = g.uc;
+            }
+            return;
+        }
+        if (g.dest == Dest::ColorTable) {
+            int v = std::clamp(p, 0, 255);
+            if (is("red")) { red_ = v; colorSet_ = true; }
+            else if (is("green")) { green_ = v; colorSet_ = true; }
+            else if (is("blue")) { blue_ = v; colorSet_ = true; }
+            return;
+        }
+        if (g.dest != Dest::Text)
+            return;
+
+        CharState& c = g.ch;
+        const bool on = !has || p != 0;
+        if (is("par") || is("row")) { if (!consumeSkip()) paragraph(); return; }
+        if (is("sect") || is("page")) { if (!consumeSkip()) paragraph(); return; }
+        if (is("line")) { if (!consumeSkip()) appendChar(0x2028); return; }
+        if (is("tab") || is("cell")) { if (!consumeSkip()) appendChar(u'\t'); return; }
+        if (is("u")) {
+            if (!has) return;
+            int v = p < 0 ? p + 65536 : p;
+            flushBytes();
+            if (v > 0 && v < 65536)
+                appendText(QString(QChar(char16_t(v))));
+            else if (v != 0)
+                appendText(QString(QChar(0xFFFD)));
+            skipCount_ = g.uc;
+            return;
+        }
+        if (is("uc")) { g.uc = std::clamp(has ? p : 1, 0, 16); return; }
+        if (is("emdash")) { appendChar(0x2014); return; }
+        if (is("endash")) { appendChar(0x2013); return; }
+        if (is("bullet")) { appendChar(0x2022); return; }
+        if (is("lquote")) { appendChar(0x2018); return; }
+        if (is("rquote")) { appendChar(0x2019); return; }
+        if (is("ldblquote")) { appendChar(0x201C); return; }
+        if (is("rdblquote")) { appendChar(0x201D); return; }
+        if (is("emspace")) { appendChar(0x2003); return; }
+        if (is("enspace")) { appendChar(0x2002); return; }
+
+        flushBytes();  // the bytes so far belong to the old font (code page)
+        if (is("plain")) { c = CharState{}; return; }
+        if (is("f")) { c.font = has ? p : 0; return; }
+        if (is("fs")) { if (has && p > 0) c.halfPoints = std::clamp(p, 2, 3276); return; }
+        if (is("b")) { c.bold = on; return; }
+        if (is("i")) { c.italic = on; return; }
+        if (is("ul") || is("uld") || is("uldb") || is("ulw") || is("uldash") || is("ulth") || is("ulwave")) { c.underline = on; return; }
+        if (is("ulnone")) { c.underline = false; return; }
+        if (is("strike") || is("striked")) { c.strike = on; return; }
+        if (is("v")) { c.hidden = on; return; }
+        if (is("cf")) { c.fore = std::max(0, has ? p : 0); return; }
+        if (is("cb") || is("highlight") || is("chcbpat")) { c.back = std::max(0, has ? p : 0); return; }
+        ParaState& para = g.para;
+        if (is("pard")) { para = ParaState{}; return; }
+        if (is("ql")) { para.align = 0; return; }
+        if (is("qc")) { para.align = 1; return; }
+        if (is("qr")) { para.align = 2; return; }
+        if (is("qj")) { para.align = 3; return; }
+        if (is("sl")) { para.sl = has ? std::clamp(p, -31680, 31680) : 0; return; }
+        if (is("slmult")) { para.slmult = on ? 1 : 0; return; }
+        if (is("sb")) { para.sb = std::clamp(p, 0, 31680); return; }
+        if (is("sa")) { para.sa = std::clamp(p, 0, 31680); return; }
+        if (is("li")) { para.li = std::clamp(p, -31680, 31680); return; }
+        if (is("ri")) { para.ri = std::clamp(p, -31680, 31680); return; }
+        if (is("fi")) { para.fi = std::clamp(p, -31680, 31680); return; }
+        if (is("deff")) { deff_ = p; return; }
+        if (is("ansicpg")) { if (p > 0) ansiCodePage_ = p; return; }
+        if (is("pca")) { ansiCodePage_ = 850; return; }
+        if (is("pc")) { ansiCodePage_ = 437; return; }
+        if (is("mac")) { ansiCodePage_ = 10000; return; }
+    }
+
+    QTextCursor& cur_;
+    const ReadOptions& opt_;
+    std::vector<GroupState> stack_;
+    int overflow_ = 0;
+    bool groupFirstToken_ = false;
+    int skipCount_ = 0;
+
+    QHash<int, FontEntry> fonts_;
+    int fontNo_ = -1, fontCharset_ = 0;
+    QString fontName_;
+    int deff_ = 0;
+    int ansiCodePage_ = 1252;
+    std::vector<QColor> colors_;
+    int red_ = 0, green_ = 0, blue_ = 0;
+    bool colorSet_ = false;
+
+    Decoder decoder_;
+    QByteArray bytes_;
+    QString run_;
+    CharState runState_;
+    bool haveRun_ = false;
+    CharState fmtState_;
+    QTextCharFormat fmt_;
+    bool haveFmt_ = false;
+    bool lastWasPar_ = false;
+};
+
+} // namespace
+
+bool looksLikeRtf(const QByteArray& data)
+{
+    int i = 0;
+    while (i < data.size() && (data[i] == ' ' || data[i] == '\r' || data[i] == '\n' || data[i] == '\t'))
+        ++i;
+    return data.mid(i, 5) == "{\\rtf";
+}
+
+bool read(const QByteArray& rtf, QTextDocument* doc, const ReadOptions& opt)
+{
+    const bool undo = doc->isUndoRedoEnabled();
+    doc->setUndoRedoEnabled(false);
+    doc->clear();
+    QTextCursor cursor(doc);
+    cursor.beginEditBlock();
+    bool ok = looksLikeRtf(rtf);
+    if (ok) {
+        Reader r(cursor, opt);
+        r.run(rtf);
+        r.finishDocument(true);
+    } else {
+        cursor.insertText(QString::fromUtf8(rtf));
+    }
+    cursor.endEditBlock();
+    doc->setUndoRedoEnabled(undo);
+    return ok;
+}
+
+bool read(const QString& rtf, QTextDocument* doc, const ReadOptions& opt)
+{
+    return read(rtf.toUtf8(), doc, opt);
+}
+
+bool insert(const QByteArray& rtf, QTextCursor& cursor, const ReadOptions& opt)
+{
+    if (!looksLikeRtf(rtf)) {
+        cursor.insertText(QString::fromUtf8(rtf));
+        return false;
+    }
+    QTextDocument tmp;
+    tmp.setUndoRedoEnabled(false);
+    {
+        QTextCursor c(&tmp);
+        c.beginEditBlock();
+        Reader r(c, opt);
+        r.run(rtf);
+        r.finishDocument(false);
+        c.endEditBlock();
+    }
+    cursor.insertFragment(QTextDocumentFragment(&tmp));
+    return true;
+}
+
+} // namespace platform::rtf

@@ -1,0 +1,34 @@
+#pragma once
+#include <QByteArray>
+#include <QString>
+
+class QTextDocument;
+class QTextCursor;
+
+namespace platform::rtf {
+
+// Reads RTF into a QTextDocument: fonts, sizes, bold/italic/underline/strike,
+// text colour, back colour (\highlight, \cb, \chcbpat), paragraph alignment,
+// line spacing, \par/\line/\tab, \uN with \ucN and \'hh in the font's code
+// page. Unknown destinations are skipped. Malformed input never crashes or
+// hangs: groups use an explicit, capped stack and everything is bounds-checked.
+struct ReadOptions {
+    // Font used where the RTF names none.
+    QString defaultFontName = QStringLiteral("Arial");
+    double defaultPointSize = 12.0;
+};
+
+// Replaces the document's content with the RTF. Returns false when the data
+// does not start like RTF ("{\rtf"); the document then holds the data read as
+// plain text, so nothing a user opened is lost.
+bool read(const QByteArray& rtf, QTextDocument* doc, const ReadOptions& opt = {});
+bool read(const QString& rtf, QTextDocument* doc, const ReadOptions& opt = {});
+
+// Inserts the RTF at the cursor (replacing its selection), as a paste of RTF
+// does: formats come from the RTF; the first paragraph joins the cursor's one.
+bool insert(const QByteArray& rtf, QTextCursor& cursor, const ReadOptions& opt = {});
+
+// True when the bytes start like RTF ("{\rtf", leading whitespace allowed).
+bool looksLikeRtf(const QByteArray& data);
+
+} // namespace platform::rtf

@@ -1,0 +1,202 @@
+#include "RunFixture.h"
+
+#include "display/Form14.h"
+#include "display/PositionBar.h"
+#include "platform/RichTextBox.h"
+
+using namespace display;
+using dtest::RunFixture;
+
+namespace {
+
+class KeysTest : public RunFixture {
+public:
+    void SetUp() override
+    {
+        RunFixture::SetUp();
+        makeScript(50, 20);
+        core::settings().ScrollSpeed = 100;
+        core::run().RunState = 0;
+    }
+    core::Settings& st() { return core::settings(); }
+    core::RunValues& rv() { return core::run(); }
+};
+
+struct KeyCase {
+    const char* name;
+    std::function<void(KeysTest&)> setup;
+    int key, shift;
+    std::function<void(KeysTest&)> check;
+};
+
+} // namespace
+
+// Every stage of the key pipeline, in order: text size first, the remote and
+// ShuttleXpress remaps, F12, line moves, then the command table.
+TEST_F(KeysTest, PipelineTable)
+{
+    auto none = [](KeysTest&) {};
+    const KeyCase cases[] = {
+        {"] in any state, also blanked", [](KeysTest& t) { t.rv().RunState = 1; t.e.ScreenBlanked = 1; },
+         vk::BracketClose, 0, [](KeysTest& t) { EXPECT_EQ(t.rv().RunState, 10); }},
+        {"[ asks to reduce", none, vk::BracketOpen, 0, [](KeysTest& t) { EXPECT_EQ(t.rv().RunState, 11); }},
+        {"Space pauses", none, vk::Space, 0, [](KeysTest& t) { EXPECT_EQ(t.rv().RunState, 1); }},
+        {"Space from ready runs", [](KeysTest& t) { t.rv().RunState = 3; }, vk::Space, 0,
+         [](KeysTest& t) { EXPECT_EQ(t.rv().RunState, 0); }},
+        {"Space drops a size request", [](KeysTest& t) { t.rv().RunState = 10; }, vk::Space, 0,
+         [](KeysTest& t) { EXPECT_EQ(t.rv().RunState, 0); }},
+        {"Space ignored while looping", [](KeysTest& t) { t.st().AutoLooping = 1; }, vk::Space, 0,
+         [](KeysTest& t) { EXPECT_EQ(t.rv().RunState, 0); }},
+        {"Enter runs", [](KeysTest& t) { t.rv().RunState = 1; }, vk::Enter, 0,
+         [](KeysTest& t) { EXPECT_EQ(t.rv().RunState, 0); }},
+        {"Esc leaves", none, vk::Escape, 0, [](KeysTest& t) { EXPECT_EQ(t.rv().DisplayCommand, 1); }},
+        {"Esc ignored while blanked and paused", [](KeysTest& t) { t.rv().RunState = 1; t.e.ScreenBlanked = 1; },
+         vk::Escape, 0, [](KeysTest& t) { EXPECT_EQ(t.rv().DisplayCommand, 0); }},
+        {"F12 while running pauses and arms the blank", none, vk::F12, 0,
+         [](KeysTest& t) { EXPECT_EQ(t.rv().RunState, 1); EXPECT_EQ(t.e.BlankAfterPause, 1); }},
+        {"F12 while paused blanks", [](KeysTest& t) { t.rv().RunState = 1; }, vk::F12, 0,
+         [](KeysTest& t) { EXPECT_EQ(t.e.ScreenBlanked, 1); }},
+        {"Left +2 capped", [](KeysTest& t) { t.st().ScrollSpeed = 254; }, vk::Left, 0,
+         [](KeysTest& t) { EXPECT_EQ(double(t.st().ScrollSpeed), 255); }},
+        {"Right -2", none, vk::Right, 0, [](KeysTest& t) { EXPECT_EQ(double(t.st().ScrollSpeed), 98); }},
+        {"Up -20", none, vk::Up, 0, [](KeysTest& t) { EXPECT_EQ(double(t.st().ScrollSpeed), 80); }},
+        {"Down +20", none, vk::Down, 0, [](KeysTest& t) { EXPECT_EQ(double(t.st().ScrollSpeed), 120); }},
+        {"End split forward", none, vk::End, 0, [](KeysTest& t) { EXPECT_EQ(double(t.st().ScrollSpeed), 127); }},
+        {"End split backward", [](KeysTest& t) { t.st().ScrollSpeed = 200; }, vk::End, 0,
+         [](KeysTest& t) { EXPECT_EQ(double(t.st().ScrollSpeed), 128); }},
+        {"Home split backward", [](KeysTest& t) { t.st().ScrollSpeed = 200; }, vk::Home, 0,
+         [](KeysTest& t) { EXPECT_EQ(double(t.st().ScrollSpeed), 255); }},
+        {"End full range", [](KeysTest& t) { t.st().FullRangeSpeedControl = 1; }, vk::End, 0,
+         [](KeysTest& t) { EXPECT_EQ(double(t.st().ScrollSpeed), 255); }},
+        {"F24 split mirrors 128", [](KeysTest& t) { t.st().ScrollSpeed = 128; }, vk::F24, 0,
+         [](KeysTest& t) { EXPECT_EQ(double(t.st().ScrollSpeed), 127); }},
+        {"F24 full range requests backward", [](KeysTest& t) { t.st().FullRangeSpeedControl = 1; }, vk::F24, 0,
+         [](KeysTest& t) {
+             EXPECT_EQ(t.e.ReverseToBackwardRequested, 1);
+             EXPECT_EQ(t.e.StopEntryRunState, 99);
+         }},
+        {"Backspace split does nothing", none, vk::Back, 0,
+         [](KeysTest& t) { EXPECT_EQ(double(t.st().ScrollSpeed), 100); EXPECT_EQ(t.e.ReverseToBackwardRequested, 0); }},
+        {"PgDn next bookmark", none, vk::PgDn, 0, [](KeysTest& t) { EXPECT_EQ(t.rv().BookmarkJumpRequest, 1); }},
+        {"PgUp previous bookmark", none, vk::PgUp, 0, [](KeysTest& t) { EXPECT_EQ(t.rv().BookmarkJumpRequest, 2); }},
+        {"RF remote: B pauses", [](KeysTest& t) { t.st().ControllerType = 21; }, vk::B, 0,
+         [](KeysTest& t) { EXPECT_EQ(t.rv().RunState, 1); EXPECT_EQ(t.e.NewBookmarkCount, 0); }},
+        {"RF remote: Right is next bookmark", [](KeysTest& t) { t.st().ControllerType = 21; }, vk::Right, 0,
+         [](KeysTest& t) { EXPECT_EQ(t.rv().BookmarkJumpRequest, 1); }},
+        {"Shuttle button 1 (F24) reverses", [](KeysTest& t) { t.st().ShuttleButton1Action = 5; }, vk::F24, 0,
+         [](KeysTest& t) { EXPECT_EQ(double(t.st().ScrollSpeed), 155); }},
+        {"Shuttle button 2 (Shift+F22) previous bookmark", none, vk::F22, ShiftMask,
+         [](KeysTest& t) { EXPECT_EQ(t.rv().BookmarkJumpRequest, 2); }},
+        {"Shuttle button 4 (Shift+F23) next bookmark", none, vk::F23, ShiftMask,
+         [](KeysTest& t) { EXPECT_EQ(t.rv().BookmarkJumpRequest, 1); }},
+        {"Shuttle button 5 (F23) pauses", none, vk::F23, 0, [](KeysTest& t) { EXPECT_EQ(t.rv().RunState, 1); }},
+        {"Shuttle button with action 0 does nothing", [](KeysTest& t) { t.st().ShuttleButton5Action = 0; }, vk::F23, 0,
+         [](KeysTest& t) { EXPECT_EQ(t.rv().RunState, 0); }},
+        {"Shuttle button 2 set to reverse", [](KeysTest& t) { t.st().ShuttleButton2Action = 5; }, vk::F22, ShiftMask,
+         [](KeysTest& t) { EXPECT_EQ(double(t.st().ScrollSpeed), 155); }},
+        {"F9 hides the arrow", none, vk::F9, 0, [](KeysTest& t) { EXPECT_EQ(t.st().ArrowVisible, 0); }},
+        {"F15 at the bar's end does nothing", [](KeysTest& t) { t.e.VScroll1->setValue(50); }, vk::F15, 0,
+         [](KeysTest& t) { EXPECT_EQ(t.e.VScroll1->Value(), 50); }},
+        {"F17 moves four lines", [](KeysTest& t) { t.e.VScroll1->setValue(10); }, vk::F17, 0,
+         [](KeysTest& t) { EXPECT_EQ(t.e.VScroll1->Value(), 14); }},
+        {"F22 alone moves eight lines up", [](KeysTest& t) { t.e.VScroll1->setValue(10); }, vk::F22, 0,
+         [](KeysTest& t) { EXPECT_EQ(t.e.VScroll1->Value(), 2); }},
+        {"0 goes to the last line", none, vk::D0, 0, [](KeysTest& t) { EXPECT_EQ(t.e.VScroll1->Value(), 50); }},
+        {"5 without a fourth section mark stays", [](KeysTest& t) { t.e.VScroll1->setValue(7); }, 53, 0,
+         [](KeysTest& t) { EXPECT_EQ(t.e.VScroll1->Value(), 7); }},
+        {"B adds a bookmark once", [](KeysTest& t) { SendKey(t.e, vk::B); }, vk::B, 0,
+         [](KeysTest& t) { EXPECT_EQ(t.e.NewBookmarkCount, 1); EXPECT_EQ(preparation().MarkerCount, 1); }},
+    };
+    for (const KeyCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        c.setup(*this);
+        int key = c.key, shift = c.shift;
+        DisplayKeyCommand(e, key, shift);
+        c.check(*this);
+        TearDown();
+    }
+}
+
+// F13/F14 step with the key rate: 2 first, 10 within 10 ms, 1 after 90 ms.
+TEST_F(KeysTest, SpeedKeyStepFollowsTheKeyRate)
+{
+    fake.clock.advanceSeconds(1); // the millisecond clock reads 0 as "no press yet"
+    const std::pair<int64_t, double> presses[] = {{0, 102}, {10, 112}, {11, 121}, {90, 123}, {91, 124}};
+    for (const auto& [ms, expected] : presses) {
+        fake.clock.now += ms * 10'000;
+        SendKey(e, vk::F13);
+        EXPECT_EQ(double(core::settings().ScrollSpeed), expected) << "after " << ms << " ms";
+    }
+}
+
+// Speed bar, wheel and mouse keep the speed within 0..255.
+TEST_F(KeysTest, SpeedBarWheelAndMouse)
+{
+    auto speed = [] { return double(core::settings().ScrollSpeed); };
+    SpeedBarMouseDown(e, 200);
+    EXPECT_EQ(speed(), 136);
+    SpeedBarMouseDown(e, 93);
+    EXPECT_EQ(speed(), 255);
+    SpeedBarMouseDown(e, 72);
+    EXPECT_EQ(speed(), 255);
+    core::run().RunState = 3;
+    SpeedBarMouseDown(e, 50);
+    EXPECT_EQ(core::run().RunState, 0);
+
+    core::settings().ScrollSpeed = 254;
+    WheelInput(e, -120, 0);
+    EXPECT_EQ(speed(), 255);
+    core::settings().ScrollSpeed = 1;
+    WheelInput(e, 120, 0);
+    EXPECT_EQ(speed(), 0);
+    WheelInput(e, -30, 0);
+    EXPECT_EQ(speed(), 0.5);
+
+    // Ordinary mouse: a left drag of 3 pixels to the left at 253 gives 255.
+    core::settings().ScrollSpeed = 253;
+    e.SkipNextMouseMove = 0;
+    TextAreaMouseMove(e, 1, 30, 30);
+    TextAreaMouseMove(e, 1, 27, 30);
+    EXPECT_EQ(speed(), 255);
+    TextAreaMouseUp(e);
+    // Trigger controller: 10 pixels right of the middle at 100 gives 95.
+    e.TriggerOrWirelessController = 1;
+    core::settings().ScrollSpeed = 100;
+    e.DragAnchorX = W / 2;
+    e.DragAnchorY = H / 2;
+    TextAreaMouseMove(e, 0, W / 2 + 10, H / 2);
+    EXPECT_EQ(speed(), 95);
+    EXPECT_EQ(e.SkipNextMouseMove, 1);
+}
+
+// Find Previous scans for the last match before the selection and must give
+// the editor's change handling back as it found it.
+TEST_F(KeysTest, FindPreviousKeepsEditorEventsSuppressed)
+{
+    platform::RichTextBox rtb;
+    rtb.setText("Alpha\nbeta\nalpha\ngamma\n");
+    display::Preparation& p = preparation();
+    p.LineTable = {{0, 5}, {6, 4}, {11, 5}, {17, 5}};
+    e.ScriptLineCount = 4;
+    e.VScroll1->setMax(4);
+    e.rtb1 = &rtb;
+    core::run().SuppressEditorEvents = 1;
+    core::run().LastSearchText = "ALPHA";
+    rtb.setSelStart(17);
+    EXPECT_TRUE(FindPreviousInScript(e));
+    EXPECT_EQ(rtb.SelStart(), 11);
+    EXPECT_EQ(e.VScroll1->Value(), 2);
+    EXPECT_EQ(core::run().SuppressEditorEvents, 1);
+    EXPECT_TRUE(FindPreviousInScript(e)); // the match at the very first character
+    EXPECT_EQ(rtb.SelStart(), 0);
+    EXPECT_FALSE(FindPreviousInScript(e)); // nothing before the first character
+    rtb.setSelStart(8);
+    core::run().LastSearchText = "gamma";
+    EXPECT_FALSE(FindPreviousInScript(e));
+    EXPECT_EQ(rtb.SelStart(), 8); // selection restored
+    EXPECT_TRUE(FindNextInScript(e));
+    EXPECT_EQ(e.VScroll1->Value(), 3);
+    EXPECT_EQ(core::run().SuppressEditorEvents, 1);
+    e.rtb1 = nullptr;
+}

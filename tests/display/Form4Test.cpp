@@ -1,0 +1,209 @@
+#include "core/RunValues.h"
+#include "core/Settings.h"
+#include "display/Form23.h"
+#include "display/Form4.h"
+#include "platform/Controls.h"
+#include "display/Install.h"
+#include "platform/Dialogs.h"
+#include "platform/RichTextBox.h"
+#include "platform/Screens.h"
+
+#include <gtest/gtest.h>
+#include <memory>
+
+using namespace display;
+
+namespace {
+
+class Form4Test : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        core::resetRunValues();
+        core::resetSettings();
+        resetPreparation();
+        platform::Dialogs::clearTestState();
+        core::run().ScreenWidthPx = 1920;
+        core::run().ScreenHeightPx = 1080;
+    }
+    void TearDown() override
+    {
+        platform::Screens::setOverride(std::nullopt);
+        platform::Dialogs::clearTestState();
+    }
+    static void oneScreen()
+    {
+        platform::Screens::setOverride(QList<platform::ScreenInfo>{
+            {1, QRect(0, 0, 1920, 1080), QRect(0, 0, 1920, 1040)}});
+    }
+};
+
+} // namespace
+
+TEST_F(Form4Test, TwoDisplayConfigurationsNeedASecondMonitor)
+{
+    oneScreen();
+    for (int config : {3, 4}) {
+        platform::Dialogs::clearTestState();
+        core::settings().DisplayConfiguration = config;
+        Form4 w;
+        EXPECT_FALSE(w.SetUp());
+        ASSERT_EQ(platform::Dialogs::shown().size(), 1);
+        const auto& box = platform::Dialogs::shown().first();
+        EXPECT_EQ(box.title, QStringLiteral("Display 2 Not Available"));
+        EXPECT_EQ(box.text, QStringLiteral("I can only detect 1 available display.  Please enable Display 2 using "
+                                           "the Display Properties Settings menu."));
+        EXPECT_EQ(box.icon, platform::Dialogs::Icon::Critical);
+        EXPECT_FALSE(w.isVisible());
+        EXPECT_EQ(w.engine.talent, nullptr);
+    }
+    platform::Dialogs::clearTestState();
+    core::settings().DisplayConfiguration = 0;
+    Form4 single;
+    EXPECT_TRUE(single.SetUp());
+    EXPECT_TRUE(platform::Dialogs::shown().isEmpty());
+    EXPECT_EQ(single.engine.TextAreaHeight, 1080 - 36);
+}
+
+TEST_F(Form4Test, TextAreaFollowsTheSecondMonitorsSize)
+{
+    core::settings().DisplayConfiguration = 3;
+    platform::RichTextBox editor;
+    editor.resize(640, 400);
+    Form4 w;
+    w.engine.rtb1 = &editor;
+    const QRect normal = w.textAreaRect(1920, 1080, 1920, 1080);
+    const int usable = 1080 - 36;
+    EXPECT_EQ(normal.top(), 0);
+    EXPECT_EQ(normal.height(), usable);
+    // The column is centred on what the cue strip and the bar leave free.
+    EXPECT_EQ(w.engine.TextColumnLeft, (1920 - 40 - 17 - (640 - 28) * 2) / 2);
+    EXPECT_EQ(normal.left(), w.engine.TextColumnLeft + 40);
+    EXPECT_EQ(normal.width(), 1920 - 39 - 2 * w.engine.TextColumnLeft - 20);
+    struct Case { int W2, H2; int top, height, dWidth, dLeft; };
+    const Case cases[] = {
+        {1870, 1020, 0, usable - 24, 39, -20}, // 60 lower, 50 narrower: top -6 clamped to 0
+        {1920, 1050, 15, usable - 30, 0, 0},   // 30 lower
+        {1800, 1200, 0, usable, 0, 0},         // taller: widths do not matter
+    };
+    for (const Case& c : cases) {
+        const QRect r = w.textAreaRect(1920, 1080, c.W2, c.H2);
+        EXPECT_EQ(r.top(), c.top) << c.H2;
+        EXPECT_EQ(r.height(), c.height) << c.H2;
+        EXPECT_EQ(r.width(), normal.width() + c.dWidth) << c.H2;
+        EXPECT_EQ(r.left(), normal.left() + c.dLeft) << c.H2;
+    }
+}
+
+TEST_F(Form4Test, AcceptedBookmarksLandOnTheirTextAfterARewrap)
+{
+    auto rtb1 = std::make_unique<platform::RichTextBox>();
+    rtb1->setObjectName(QStringLiteral("rtb1"));
+    rtb1->resize(300, 400);
+    QStringList paras;
+    for (int i = 0; i < 12; ++i)
+        paras << QStringLiteral("Paragraph %1 with words enough to wrap at a narrow width").arg(i);
+    rtb1->setText(paras.join(QLatin1Char('\n')));
+
+    Form4 w;
+    DisplayEngine& e = w.engine;
+    e.rtb1 = rtb1.get();
+    // Bookmarks taken at the starts of paragraphs 2, 7 and 10, in the order a
+    // run might add them, one twice.
+    const QString text = rtb1->Text();
+    const std::vector<int> at = {int(text.indexOf("Paragraph 7")), int(text.indexOf("Paragraph 2")),
+                                 int(text.indexOf("Paragraph 10")), int(text.indexOf("Paragraph 7"))};
+    e.NewBookmarkChars = at;
+    e.NewBookmarkCount = 3;
+    // A text-size change wraps the lines anew before the run ends.
+    rtb1->resize(180, 400);
+
+    platform::Dialogs::queueAnswer(platform::Dialogs::Yes);
+    w.EndOfRun();
+    ASSERT_EQ(platform::Dialogs::shown().size(), 1);
+    EXPECT_EQ(platform::Dialogs::shown().first().title, QStringLiteral("Add New Bookmarks"));
+    EXPECT_EQ(platform::Dialogs::shown().first().text,
+              QStringLiteral("You have inserted 3 new bookmarks.  Do you wish to add the new bookmarks to your script?"));
+    const QStringList out = rtb1->Text().split(QLatin1Char('\n'));
+    for (int i = 0; i < 12; ++i) {
+        const bool marked = i == 2 || i == 7 || i == 10;
+        EXPECT_EQ(out[i], (marked ? QStringLiteral("^") : QString()) + paras[i]) << i;
+    }
+    EXPECT_EQ(core::run().SuppressEditorEvents, 0);
+}
+
+TEST_F(Form4Test, DeclinedBookmarkLeavesTheScript)
+{
+    auto rtb1 = std::make_unique<platform::RichTextBox>();
+    rtb1->setText(QStringLiteral("one\ntwo"));
+    Form4 w;
+    w.engine.rtb1 = rtb1.get();
+    w.engine.NewBookmarkChars = {4};
+    w.engine.NewBookmarkCount = 1;
+    core::run().SuppressEditorEvents = 1;
+    platform::Dialogs::queueAnswer(platform::Dialogs::No);
+    w.EndOfRun();
+    ASSERT_EQ(platform::Dialogs::shown().size(), 1);
+    EXPECT_EQ(platform::Dialogs::shown().first().title, QStringLiteral("Add New Bookmark"));
+    EXPECT_EQ(platform::Dialogs::shown().first().text,
+              QStringLiteral("You have inserted 1 new bookmark.  Do you wish to add this new bookmark to your script?"));
+    EXPECT_EQ(rtb1->Text(), QStringLiteral("one\ntwo"));
+    EXPECT_EQ(core::run().SuppressEditorEvents, 1);
+}
+
+TEST_F(Form4Test, InstallRegistersTheDisplayWindowsByName)
+{
+    install();
+    for (const char* name : {"Form4", "Form23", "SpeakerScript", "SpeakerScriptM"})
+        EXPECT_TRUE(platform::Forms::hasFactory(name)) << name;
+}
+
+TEST_F(Form4Test, StagesPrepareAndPlaceAWholeRun)
+{
+    oneScreen();
+    core::Settings& st = core::settings();
+    st.DisplayConfiguration = 0;
+    st.ControllerType = 11;
+    st.FullRangeSpeedControl = 1;
+    st.ScrollSpeed = 200;
+    st.OperatorXOffset = -20;
+    core::run().LayoutScaleX = 3.0;
+    auto rtb1 = std::make_unique<platform::RichTextBox>();
+    rtb1->setObjectName(QStringLiteral("rtb1"));
+    rtb1->resize(640, 400);
+    rtb1->setTextRTF(QStringLiteral("{\\rtf1\\ansi{\\fonttbl{\\f0\\fswiss Liberation Sans;}}"
+                                    "\\f0\\fs54 First line\\par Second line ^\\par ~Third\\par}"));
+
+    Form4 w;
+    ASSERT_TRUE(w.SetUp());
+    DisplayEngine& e = w.engine;
+    EXPECT_EQ(e.rtb1, rtb1.get());
+    w.PreparationPass();
+    EXPECT_GT(e.FittedFontSize, 54);
+    EXPECT_DOUBLE_EQ(core::run().FontScaleFactor, e.FittedFontSize / 27.0);
+    EXPECT_TRUE(e.rtb2->TextRTF().contains(QStringLiteral("\\fs%1").arg(int(54 * e.FittedFontSize / 27.0))))
+        << e.rtb2->TextRTF().toStdString();
+    EXPECT_EQ(e.rtb2->Text(), rtb1->Text());
+    const Preparation& p = preparation();
+    EXPECT_GT(p.RowMapLastRow, 0);
+    EXPECT_EQ(p.MarkerCount, 2);
+    EXPECT_FALSE(platform::Forms::isLoaded<Form23>());
+
+    w.Placement();
+    EXPECT_TRUE(w.isVisible());
+    EXPECT_EQ(w.geometry(), QRect(-20, 0, 1920, 1080));
+    EXPECT_EQ(st.ScrollSpeed.toInt(), 55); // full range folds a fast backward speed
+    EXPECT_EQ(e.Picture2->surfaceWidth(), 1920);
+    EXPECT_EQ(e.VScroll1->Max(), e.ScriptLineCount);
+    EXPECT_EQ(e.VScroll1->geometry().left(), e.Picture1->geometry().right() + 1);
+    EXPECT_EQ(e.Picture3->geometry().right() + 1, e.Picture1->geometry().left());
+    EXPECT_EQ(core::run().RunState, 3);
+
+    // Three short lines end within the first screen.
+    EXPECT_FALSE(e.FillFirstScreen());
+    EXPECT_EQ(e.EndReached, 1);
+    core::run().StopLine = 2;
+    w.EndOfRun();
+    EXPECT_EQ(core::run().StopLine, 0);
+    EXPECT_FALSE(w.isVisible());
+}

@@ -1,0 +1,171 @@
+#include "display/Form23.h"
+#include "display/Preparation.h"
+#include "platform/RichTextBox.h"
+
+#include <QTextDocument>
+#include <cmath>
+#include <gtest/gtest.h>
+
+using namespace display;
+
+namespace {
+
+int nearest(double v) { return int(std::nearbyint(v)); }
+
+// A source with one short paragraph per line, wide enough never to wrap.
+std::unique_ptr<platform::RichTextBox> sourceWithLines(const QStringList& lines, int width = 900)
+{
+    auto box = std::make_unique<platform::RichTextBox>();
+    box->resize(width, 400);
+    QFont f(QStringLiteral("Liberation Sans"));
+    f.setPointSize(20);
+    box->document()->setDefaultFont(f);
+    box->setText(lines.join(QLatin1Char('\n')));
+    return box;
+}
+
+PreparationInputs inputsFor(const platform::RichTextBox& src, int kind = 1)
+{
+    PreparationInputs in;
+    in.kind = kind;
+    in.lineCount = src.lineCount();
+    in.lineHeightFactor = 2.05;
+    in.fontScaleFactor = 2.0;
+    in.lineSpacingIndex = 26;
+    in.textAreaHeight = 600;
+    return in;
+}
+
+} // namespace
+
+TEST(Preparation, SpacingTextAndFactorForEveryIndexKind)
+{
+    struct Case { int index; const char* text; double factor; };
+    const Case cases[] = {{1, ".75", 0.75}, {19, ".93", 0.93}, {25, ".99", 0.99}, {26, "1.0", 1.0},
+                          {31, "1.5", 1.3}, {36, "2.0", 1.6}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(lineSpacingText(c.index), QString::fromLatin1(c.text)) << c.index;
+        EXPECT_NEAR(lineSpacingFactor(lineSpacingText(c.index)), c.factor, 1e-9) << c.index;
+    }
+}
+
+TEST(Preparation, TablesRefuseReadsAndWritesOutsideTheirSize)
+{
+    Preparation p;
+    p.RowMap = {{1, 2, 0}, {1, 2, 1}};
+    p.RowMapLastRow = 1;
+    EXPECT_EQ(p.row(-1), RowEntry{});
+    EXPECT_EQ(p.row(2), RowEntry{});
+    EXPECT_EQ(p.row(1), (RowEntry{1, 2, 1}));
+    EXPECT_EQ(p.line(0), LineSpan{});
+
+    EXPECT_TRUE(p.storeNewBookmark(400, 5));
+    EXPECT_FALSE(p.storeNewBookmark(401, 5));
+    EXPECT_FALSE(p.storeNewBookmark(-1, 5));
+    EXPECT_EQ(p.NewBookmarkLines.size(), 401u);
+
+    // Markers stay ascending and unique; a full list refuses more.
+    for (int line : {7, 3, 9, 3})
+        p.insertMarker(line);
+    EXPECT_EQ(p.MarkerCount, 3);
+    EXPECT_EQ((std::vector<int>(p.MarkerLines.begin(), p.MarkerLines.begin() + 3)), (std::vector<int>{3, 7, 9}));
+    p.MarkerCount = Preparation::kMarkerSlots;
+    EXPECT_FALSE(p.insertMarker(100000));
+    EXPECT_EQ(p.MarkerLines.size(), size_t(Preparation::kMarkerSlots));
+}
+
+TEST(Preparation, RowTableFollowsTheMeasuredLines)
+{
+    const QStringList lines = {"First line", "Second", "", "Fourth line here", "Last"};
+    auto src = sourceWithLines(lines);
+    const PreparationInputs in = inputsFor(*src);
+    ASSERT_EQ(in.lineCount, 5);
+    Preparation p;
+    PrepareScript(*src, in, p);
+
+    // Heights as the source's positions give them: each line is as high as
+    // the distance to the next, scaled by the line-height factor.
+    const int y0 = src->posFromChar(src->lineIndex(0)).y();
+    std::vector<int> heights;
+    int previous = 0;
+    for (int i = 0; i < in.lineCount; ++i) {
+        const int start = src->lineIndex(i);
+        EXPECT_EQ(p.line(i), (LineSpan{start, src->lineLength(start)})) << i;
+        const int s = nearest((src->posFromChar(start).y() - y0) * in.lineHeightFactor);
+        heights.push_back(s - previous);
+        previous = s;
+    }
+    EXPECT_EQ(heights[0], 0); // the first line starts at the top
+    EXPECT_EQ(p.line(in.lineCount), p.line(in.lineCount - 1));
+    ASSERT_GT(p.MaxFontSize, 0);
+    heights.push_back(p.MaxFontSize); // the last line's height comes from its font
+
+    int row = 0;
+    for (int n = 1; n <= in.lineCount; ++n) {
+        const int h = heights[size_t(n)];
+        ASSERT_GT(h, 0) << n;
+        for (int k = 0; k < h; ++k, ++row)
+            ASSERT_EQ(p.row(row), (RowEntry{n, h, k})) << "line " << n << " row " << row;
+    }
+    EXPECT_EQ(p.RowMapLastRow, row - 1);
+    EXPECT_EQ(p.TotalRows, row);
+    EXPECT_EQ(p.rowCount(), p.TotalRows + 1001);
+    EXPECT_EQ(p.row(row), RowEntry{});
+    EXPECT_EQ(p.row(p.rowCount() - 1), RowEntry{});
+    EXPECT_EQ(p.MarkerCount, 0);
+}
+
+TEST(Preparation, TimedKindsStartWithABlankScreen)
+{
+    auto src = sourceWithLines({"One", "Two"});
+    Preparation plain, timed;
+    PrepareScript(*src, inputsFor(*src, 1), plain);
+    for (int kind : {3, 14}) {
+        SCOPED_TRACE(kind);
+        PrepareScript(*src, inputsFor(*src, kind), timed);
+        const int L = 580; // text area 600 high, less the margins
+        for (int r : {0, 1, L - 1})
+            EXPECT_EQ(timed.row(r), (RowEntry{-1, L, r}));
+        EXPECT_EQ(timed.row(L), plain.row(0));
+        EXPECT_EQ(timed.row(L + plain.RowMapLastRow), plain.row(plain.RowMapLastRow));
+        EXPECT_EQ(timed.RowMapLastRow, plain.TotalRows - 1 + 600 - 20);
+        EXPECT_EQ(timed.row(timed.RowMapLastRow + 1), RowEntry{});
+        EXPECT_EQ(timed.rowCount(), plain.TotalRows + 600 + 1001);
+    }
+}
+
+TEST(Preparation, MarkersAndSectionMarksAreFoundPerLine)
+{
+    QStringList lines;
+    for (int i = 0; i < 14; ++i)
+        lines << QStringLiteral("line %1").arg(i);
+    lines[7] = "bookmark ^ here";
+    lines[3] = "two ~ section ~ marks";
+    lines[5] = "^ both ~";
+    for (int i : {8, 9, 10, 11, 12, 13})
+        lines[i] = "~ section";
+    lines[1] = "~ first section";
+    auto src = sourceWithLines(lines);
+    Preparation p;
+    PrepareScript(*src, inputsFor(*src), p);
+
+    const std::vector<int> expected = {1, 3, 5, 5, 7, 8, 9, 10, 11, 12, 13};
+    ASSERT_EQ(p.MarkerCount, int(expected.size()));
+    EXPECT_EQ(std::vector<int>(p.MarkerLines.begin(), p.MarkerLines.begin() + p.MarkerCount), expected);
+    EXPECT_EQ(p.MarkerLines[size_t(p.MarkerCount)], 0);
+    // The first eight "~" lines in text order; entries 0, 9 and 10 stay 0.
+    EXPECT_EQ(p.SectionMarkLines, (std::vector<int>{0, 1, 3, 5, 8, 9, 10, 11, 12, 0, 0}));
+    EXPECT_EQ(p.NewBookmarkLines, std::vector<int>(401, 0));
+}
+
+TEST(Preparation, EmptyScriptIsOneLastLine)
+{
+    auto src = sourceWithLines({""});
+    Preparation p;
+    PrepareScript(*src, inputsFor(*src), p);
+    ASSERT_GT(p.MaxFontSize, 0);
+    EXPECT_EQ(p.RowMapLastRow, p.MaxFontSize - 1);
+    EXPECT_EQ(p.row(0), (RowEntry{1, p.MaxFontSize, 0}));
+    EXPECT_EQ(p.firstRowOfLine(1), 0);
+    EXPECT_EQ(p.firstRowOfLine(2), -1);
+}

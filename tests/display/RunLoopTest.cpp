@@ -1,0 +1,313 @@
+#include "RunFixture.h"
+
+#include <QRandomGenerator>
+#include <QTextBlock>
+#include <QTextCursor>
+
+#include "display/Form14.h"
+#include "platform/RichTextBox.h"
+
+using namespace display;
+using dtest::RunFixture;
+
+namespace {
+
+QImage noise(int w, int h, quint32 seed)
+{
+    QImage img(w, h, QImage::Format_RGB32);
+    QRandomGenerator g(seed);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            img.setPixel(x, y, g.generate() | 0xFF000000u);
+    return img;
+}
+
+class RunLoopTest : public RunFixture {};
+
+} // namespace
+
+// One step moves the script rows by the step and copies the new strip in at
+// the edge it uncovers; the margins stay as they are.
+TEST_F(RunLoopTest, StepsMoveExactlyTheRowsOfTheStepGeometry)
+{
+    struct Case { bool forward; int s; };
+    for (const Case c : {Case{true, 1}, Case{true, 2}, Case{false, 1}, Case{false, 2}}) {
+        SCOPED_TRACE(testing::Message() << (c.forward ? "forward" : "backward") << " step " << c.s);
+        SetUp();
+        makeScript(20, 40);
+        core::settings().ScrollStepPixels = c.s;
+        const QImage screen = noise(W, H, 1);
+        const QImage line = noise(W, 40, 2);
+        e.Picture1->blitFrom(screen, 0, 0, 0, 0, W, H);
+        e.Picture2->image() = line;
+        startForward(c.forward ? 0 : 255);
+        if (!c.forward) {
+            e.ScrollDirection = -1;
+            e.SignedScrollStep = -c.s;
+            core::run().ScrollRow = 60; // line 2, 20 rows in
+            e.LastRenderedLine = 1;
+        } else {
+            e.LastRenderedLine = 2; // row 100 lies in line 3
+        }
+        const int rowBefore = core::run().ScrollRow;
+        runSteps(1);
+        const int row = core::run().ScrollRow;
+        EXPECT_EQ(row, rowBefore + (c.forward ? c.s : -c.s));
+        QImage expected = screen;
+        const int offset = preparation().row(row).offset;
+        if (c.forward) {
+            platform::bitBlt(expected, 0, 10, W, H - 15, screen, 0, 10 + c.s);
+            platform::bitBlt(expected, 0, H - 9 - c.s, W, c.s, line, 0, offset);
+        } else {
+            platform::bitBlt(expected, 0, 10 + c.s, W, H - 18, screen, 0, 10);
+            platform::bitBlt(expected, 0, 10, W, c.s, line, 0, offset);
+        }
+        EXPECT_EQ(e.Picture1->snapshot(), expected);
+        TearDown();
+    }
+}
+
+// Each duty of the 91-step cycle happens on its own step and on no other.
+TEST_F(RunLoopTest, DutyScheduleUpdatesEachClockOnItsStep)
+{
+    makeScript(200, 40);
+    startForward(0);
+    e.Label1->setText("x");
+    e.Label4->setText("x");
+    struct Seen { int counter; QString label1, label4, timeText; int bar; double stepSeconds; int row; };
+    std::vector<Seen> seen;
+    int lastSteps = 0;
+    onPump = [&] {
+        if (steps != lastSteps) {
+            lastSteps = steps;
+            seen.push_back({e.StepCounter, e.Label1->text(), e.Label4->text(), e.TimeText, e.VScroll1->Value(),
+                            e.StepSeconds, core::run().ScrollRow});
+        }
+        if (steps >= 183)
+            core::run().DisplayCommand = 1;
+    };
+    RunLoop(e);
+    ASSERT_GE(seen.size(), 183u);
+    for (size_t i = 1; i < seen.size(); ++i) {
+        const Seen& a = seen[i - 1];
+        const Seen& b = seen[i];
+        SCOPED_TRACE(testing::Message() << "step counter " << b.counter);
+        EXPECT_EQ(b.counter, (a.counter + 1) % 91);
+        if (b.label4 != a.label4) {
+            EXPECT_EQ(b.counter, 0);
+        }
+        if (b.bar != a.bar) {
+            EXPECT_EQ(b.counter, 15);
+        }
+        if (b.counter == 15) {
+            EXPECT_EQ(b.bar, preparation().row(b.row).line - 1);
+        }
+        if (b.label1 != a.label1) {
+            EXPECT_EQ(b.counter, 45);
+        }
+        if (b.timeText != a.timeText) {
+            EXPECT_TRUE(b.counter == 30 || b.counter == 75);
+        }
+        if (b.stepSeconds != a.stepSeconds) {
+            EXPECT_EQ(b.counter, 90);
+        }
+    }
+    EXPECT_EQ(seen.front().counter, 0); // the first step after the loop's start does duty 0
+    EXPECT_GT(e.StepSeconds, 0.0);
+    EXPECT_EQ(seen[91].label4, seen[76].timeText); // the remaining time worked out at 75 shows at 0
+    EXPECT_EQ(e.Label1->text(), "00:00");
+}
+
+TEST(RunTexts, ElapsedAndRemainingClocks)
+{
+    EXPECT_EQ(ElapsedText(0), "00:00");
+    EXPECT_EQ(ElapsedText(75.3), "01:15");
+    EXPECT_EQ(ElapsedText(125), "02:05");
+    EXPECT_EQ(ElapsedText(6000), "100:00");
+    EXPECT_EQ(RemainingText(100, 0), "00:00");
+    EXPECT_EQ(RemainingText(125, 1.0), "02:05");
+    EXPECT_EQ(RemainingText(3600 + 125, 1.0), "02:05"); // hours dropped
+}
+
+// In split range the direction follows the side of 128; 130 after forward
+// scrolling turns about without moving. A fractional speed between 127 and
+// 128 (a fine wheel) must not turn about on every pass.
+TEST_F(RunLoopTest, SplitRangeTurnsOnceForTheSpeedSide)
+{
+    struct Case { double speed; int direction; int rowShift; };
+    for (const Case c : {Case{130, -1, -(H - 20)}, Case{127.5, -1, -(H - 20)}, Case{127.4, 1, 0},
+                         Case{119, 1, 1}, Case{137, -1, -(H - 20) - 1}}) {
+        SCOPED_TRACE(c.speed);
+        SetUp();
+        makeScript(50, 40);
+        startForward(c.speed);
+        const int row = core::run().ScrollRow;
+        int passes = 0;
+        onPump = [&] {
+            if (++passes >= 200)
+                core::run().DisplayCommand = 1;
+        };
+        RunLoop(e);
+        EXPECT_EQ(e.ScrollDirection, c.direction);
+        if (c.speed >= 119.5 && c.speed <= 136.5) {
+            EXPECT_EQ(core::run().ScrollRow, row + c.rowShift);
+        } // stood still after at most one turn
+        else
+            EXPECT_EQ(e.ScrollDirection > 0, core::run().ScrollRow > row);
+        TearDown();
+    }
+}
+
+// Forward to the end: the display stops there; pushing the speed past the
+// dead zone resumes backward from the other edge of the text area.
+TEST_F(RunLoopTest, EndStopResumesReversedPastTheDeadZone)
+{
+    makeScript(10, 20); // 200 rows, 100 on screen
+    startForward(0);
+    int stopRow = -1, firstBack = -1, stepsAtStop = 1 << 30;
+    onPump = [&] {
+        if (core::run().RunState == 1 && stopRow < 0) {
+            stopRow = core::run().ScrollRow;
+            stepsAtStop = steps;
+            core::settings().ScrollSpeed = 120; // dead zone: stays stopped
+        } else if (stopRow >= 0 && pumps > 5000 && double(core::settings().ScrollSpeed) == 120) {
+            EXPECT_EQ(core::run().RunState, 1);
+            core::settings().ScrollSpeed = 200;
+        } else if (e.ScrollDirection == -1 && firstBack < 0 && steps > stepsAtStop) {
+            firstBack = core::run().ScrollRow;
+            core::run().DisplayCommand = 1;
+        }
+    };
+    RunLoop(e);
+    EXPECT_EQ(stopRow, 200);                 // one row past the last one drawn
+    EXPECT_EQ(firstBack, 200 - (H - 19) - 1); // the other edge, then one step back
+}
+
+// A bookmark jump while stopped at the end redraws from the marked line; the
+// run then goes on backward from the top row of that screen, without a seam.
+TEST_F(RunLoopTest, BookmarkJumpWhileStoppedLeavesNoSeam)
+{
+    for (int s : {1, 2}) {
+        SCOPED_TRACE(s);
+        SetUp();
+        makeScript(10, 20);
+        core::settings().FullRangeSpeedControl = 1;
+        core::settings().ScrollStepPixels = s;
+        setMarkers({2});
+        startForward(0);
+        int firstBack = -1;
+        onPump = [&] {
+            if (core::run().RunState == 1 && core::run().BookmarkJumpRequest == 0 && firstBack < 0
+                && e.ScrollDirection == 1)
+                SendKey(e, vk::PgUp);
+            else if (e.ScrollDirection == -1 && firstBack < 0 && core::run().RunState == 0) {
+                firstBack = core::run().ScrollRow;
+                core::run().DisplayCommand = 1;
+            }
+        };
+        RunLoop(e);
+        // Line 2 (0-based) starts at row 40: the top row shown. The first
+        // backward step takes the row just above it.
+        EXPECT_EQ(e.VScroll1->Value(), 2);
+        EXPECT_EQ(firstBack, 40 - s);
+        TearDown();
+    }
+}
+
+// Auto-looping: at the end the display waits 4 s, draws the first screen and
+// waits its 4 s start wait again; both waits are counted on the counter, so
+// midnight inside them neither stretches nor cuts them. Esc ends a wait.
+TEST_F(RunLoopTest, AutoLoopRestartsAfterItsWaitsAcrossMidnight)
+{
+    makeScript(10, 20);
+    core::settings().AutoLooping = 1;
+    fake.clock.midnightOffset = 86400 - 5; // midnight falls in the restart
+    startForward(0);
+    std::vector<int64_t> waitStarts;
+    double lastWait = -1;
+    int64_t firstStepAfter = -1;
+    int stepsAtRestart = -1;
+    onPump = [&] {
+        if (e.StartWaitTime != lastWait) {
+            lastWait = e.StartWaitTime;
+            waitStarts.push_back(now());
+            if (waitStarts.size() == 3)
+                stepsAtRestart = steps;
+        }
+        if (stepsAtRestart >= 0 && steps > stepsAtRestart && firstStepAfter < 0) {
+            firstStepAfter = now();
+            core::run().DisplayCommand = 1;
+        }
+    };
+    RunLoop(e);
+    ASSERT_EQ(waitStarts.size(), 3u);
+    const double restartWait = double(waitStarts[2] - waitStarts[1]) / platform::Clock::kFrequency;
+    const double startWait = double(firstStepAfter - waitStarts[2]) / platform::Clock::kFrequency;
+    EXPECT_NEAR(restartWait, 4.0, 0.1);
+    EXPECT_NEAR(startWait, 4.0, 0.1);
+    EXPECT_EQ(e.ScrollDirection, 1);
+
+    // Esc during the start wait ends the run at once.
+    SetUp();
+    makeScript(10, 20);
+    core::settings().AutoLooping = 1;
+    startForward(0);
+    const int64_t t0 = now();
+    onPump = [&] {
+        if (now() - t0 > platform::Clock::kFrequency)
+            SendKey(e, vk::Escape);
+    };
+    EXPECT_EQ(RunLoop(e), RunExit::EndOfRun);
+    EXPECT_LT(now() - t0, 2 * platform::Clock::kFrequency);
+    EXPECT_EQ(steps, 0);
+}
+
+// "]" while running: the loop passes through one waiting pass, enlarges every
+// character of the editor's text by one whole point (within 5..100) and hands
+// back for a new preparation from the position bar's line. "[" at the end
+// stop walks every character the same way.
+TEST_F(RunLoopTest, TextSizeChangeMidRunAndFromTheStop)
+{
+    struct Case { bool fromStop; std::vector<double> sizes; std::vector<double> expected; };
+    const Case cases[] = {
+        {false, {10.5, 11.5, 99, 100, 120}, {11, 13, 100, 100, 100}},
+        {true, {3, 5, 6}, {5, 5, 5}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fromStop ? "from the stop" : "from the run");
+        SetUp();
+        makeScript(c.fromStop ? 10 : 100, 20);
+        platform::RichTextBox rtb;
+        QTextCursor cur(rtb.document());
+        for (double size : c.sizes) {
+            QTextCharFormat f;
+            f.setFontPointSize(size);
+            cur.insertText("ab", f);
+        }
+        e.rtb1 = &rtb;
+        core::run().SuppressEditorEvents = 1;
+        startForward(0);
+        onPump = [&] {
+            if (!c.fromStop && steps == 30)
+                SendKey(e, vk::BracketClose);
+            if (c.fromStop && core::run().RunState == 1)
+                SendKey(e, vk::BracketOpen);
+        };
+        EXPECT_EQ(RunLoop(e), RunExit::TextSizeChange);
+        std::vector<double> got, expected;
+        for (QTextBlock b = rtb.document()->begin(); b.isValid(); b = b.next())
+            for (auto it = b.begin(); !it.atEnd(); ++it)
+                for (int k = 0; k < it.fragment().length(); ++k)
+                    got.push_back(it.fragment().charFormat().fontPointSize());
+        for (double size : c.expected)
+            expected.insert(expected.end(), 2, size); // two characters each
+        EXPECT_EQ(got, expected);
+        EXPECT_EQ(e.TextSizeRequest, 0);
+        EXPECT_EQ(e.ResizeRestart, 1);
+        EXPECT_EQ(core::run().RunStartMode, 1);
+        EXPECT_EQ(core::run().StartLine, e.VScroll1->Value());
+        EXPECT_EQ(core::run().DisplayStartLine, e.VScroll1->Value());
+        e.rtb1 = nullptr;
+        TearDown();
+    }
+}

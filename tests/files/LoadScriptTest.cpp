@@ -1,0 +1,175 @@
+#include "FilesFixture.h"
+
+#include "files/RecentFiles.h"
+
+namespace D = platform::Dialogs;
+
+namespace {
+
+TEST_F(FilesFixture, TextIntoEmptyEditorTakesEditorFontAndScreenContrast)
+{
+    writeBytes(script(QStringLiteral("a.txt")), "First\tline\r\nSecond line\r\n");
+    struct Case {
+        QColor screen;
+        unsigned expected;
+    } cases[] = {{Qt::black, 0xFFFFFF}, {Qt::white, 0x000000}, {QColor(0, 0, 128), 0x123456}};
+    for (const Case& c : cases) {
+        rtb->setPlainText(QString());
+        rtb->setBackColor(c.screen);
+        core::settings().EditorTextColor = 0x563412; // red in the low byte: 0x123456
+        D::queueFileName(script(QStringLiteral("a.txt")));
+        files->LoadScript();
+        EXPECT_EQ(text(), QStringLiteral("First line\nSecond line\n"));
+        EXPECT_EQ(colorAt(0), c.expected) << c.screen.name().toStdString();
+        const QTextCharFormat f = formatAt(7);
+        EXPECT_EQ(f.fontFamilies().toStringList().value(0), QStringLiteral("Liberation Serif"));
+        EXPECT_EQ(f.fontPointSize(), 20.0);
+        EXPECT_EQ(f.fontWeight(), QFont::Normal);
+    }
+    EXPECT_TRUE(D::shown().isEmpty()) << "an empty editor asks no question";
+    EXPECT_EQ(files->ScriptFileType, files::ScriptTypeText);
+    EXPECT_EQ(core::settings().LastScriptFolder, tmp.filePath(QStringLiteral("scripts")) + u'/');
+    EXPECT_EQ(iniLines(iniPath()).size(), 20);
+}
+
+TEST_F(FilesFixture, AppendPutsSeparatorAfterUnterminatedLastLine)
+{
+    rtb->setPlainText(QStringLiteral("Old text"));
+    writeBytes(script(QStringLiteral("b.txt")), "New");
+    D::queueFileName(script(QStringLiteral("b.txt")));
+    D::queueAnswer(D::Yes);
+    files->LoadScript();
+    ASSERT_EQ(D::shown().size(), 1);
+    EXPECT_EQ(D::shown()[0].title, QStringLiteral("Append Text"));
+    EXPECT_EQ(D::shown()[0].text, QStringLiteral("Append New Text To The End Of Existing Text?"));
+    EXPECT_EQ(text(), QStringLiteral("Old text~\n^----\nNew"));
+    EXPECT_EQ(files::text::selStart(rtb.get()), 8) << "caret at the separator's ~";
+    EXPECT_EQ(iniLines(iniPath()).size(), 10);
+}
+
+TEST_F(FilesFixture, InsertAtCaretKeepsSelectedText)
+{
+    rtb->setPlainText(QStringLiteral("abcdef"));
+    files::text::select(rtb.get(), 2, 2);
+    writeBytes(script(QStringLiteral("c.txt")), "XY");
+    D::queueFileName(script(QStringLiteral("c.txt")));
+    D::queueAnswer(D::No);
+    files->LoadScript();
+    EXPECT_EQ(text(), QStringLiteral("abXYcdef"));
+    EXPECT_EQ(files::text::selStart(rtb.get()), 2);
+    EXPECT_EQ(files::text::selLength(rtb.get()), 0);
+}
+
+TEST_F(FilesFixture, CancelAtAppendQuestionInsertsNothingButKeepsPath)
+{
+    rtb->setPlainText(QStringLiteral("Keep"));
+    writeBytes(script(QStringLiteral("d.rtf")), colourRtf());
+    D::queueFileName(script(QStringLiteral("d.rtf")));
+    D::queueAnswer(D::Cancel);
+    files->LoadScript();
+    EXPECT_EQ(text(), QStringLiteral("Keep"));
+    EXPECT_EQ(files->CurrentScriptPath, script(QStringLiteral("d.rtf")));
+    EXPECT_FALSE(QFile::exists(iniPath()));
+}
+
+TEST_F(FilesFixture, RtfColoursFollowTheScreen)
+{
+    writeBytes(script(QStringLiteral("e.rtf")), colourRtf());
+    // positions: White 0, Red 6, Black 10, Bold 16
+    struct Case {
+        QColor screen;
+        unsigned white, red, black;
+    } cases[] = {
+        {Qt::white, 0x000000, 0xFF0000, 0x000000},
+        {Qt::black, 0xFFFFFF, 0xFF0000, 0xFFFFFF},
+        {QColor(0, 0, 128), 0xFFFFFF, 0xFF0000, 0x000000},
+    };
+    for (const Case& c : cases) {
+        rtb->setPlainText(QString());
+        rtb->setBackColor(c.screen);
+        D::queueFileName(script(QStringLiteral("e.rtf")));
+        files->LoadScript();
+        ASSERT_TRUE(text().startsWith(QStringLiteral("White Red Black Bold"))) << text().toStdString();
+        EXPECT_EQ(colorAt(0), c.white) << c.screen.name().toStdString();
+        EXPECT_EQ(colorAt(6), c.red);
+        EXPECT_EQ(colorAt(10), c.black);
+        // Fonts and styles of an RTF stay as they are.
+        EXPECT_EQ(formatAt(17).fontWeight(), QFont::Bold);
+        EXPECT_TRUE(formatAt(17).font().family().contains(QStringLiteral("Courier")));
+        EXPECT_NEAR(formatAt(0).fontPointSize(), 20.0, 0.01);
+    }
+}
+
+TEST_F(FilesFixture, FailuresSayCouldNotLoadFile)
+{
+    rtb->setPlainText(QString());
+    D::queueFileName(script(QStringLiteral("missing.txt")));
+    files->LoadScript();
+    ASSERT_NE(lastMessage(), nullptr);
+    EXPECT_EQ(lastMessage()->title, QStringLiteral("Could Not Load File"));
+    EXPECT_EQ(lastMessage()->text, QStringLiteral("I could not load ") + script(QStringLiteral("missing.txt")) + u'.');
+    EXPECT_EQ(lastMessage()->icon, D::Icon::Critical);
+    EXPECT_TRUE(text().isEmpty());
+    EXPECT_FALSE(QFile::exists(iniPath())) << "a failed load leaves the recent list alone";
+
+    // A "Word" file that is not one is refused before any converter runs.
+    writeBytes(script(QStringLiteral("fake.docx")), "just text");
+    D::queueFileName(script(QStringLiteral("fake.docx")));
+    files->LoadScript();
+    EXPECT_TRUE(lastMessage()->text.endsWith(
+        QStringLiteral("\r\n\r\nWhen loading .DOC or .DOCX files, please verify that Word is correctly installed.")));
+}
+
+TEST_F(FilesFixture, UnlistedEndingsAndLegacyBytesReadAsPlainText)
+{
+    // Windows-1252 bytes (not valid UTF-8), no known ending.
+    writeBytes(script(QStringLiteral("notes.md")), "caf\xE9 \x93quoted\x94 \x80");
+    D::queueFileName(script(QStringLiteral("notes.md")));
+    files->LoadScript();
+    EXPECT_EQ(files->ScriptFileType, files::ScriptTypeText);
+    EXPECT_EQ(text(), QString::fromUtf8("café “quoted” €"));
+}
+
+TEST_F(FilesFixture, RecentListWriteFailureDoesNotFailTheLoad)
+{
+    core::run().ProgramFolder = tmp.filePath(QStringLiteral("no/such/folder/"));
+    writeBytes(script(QStringLiteral("f.txt")), "Text");
+    D::queueFileName(script(QStringLiteral("f.txt")));
+    files->LoadScript();
+    EXPECT_EQ(text(), QStringLiteral("Text"));
+    EXPECT_TRUE(D::shown().isEmpty());
+}
+
+TEST_F(FilesFixture, LoadBeforeListWasShownKeepsStoredPaths)
+{
+    // Ten stored paths; the load comes before the list was ever dropped down.
+    QByteArray ini;
+    for (int k = 1; k <= 10; ++k)
+        ini += QByteArray("/old/") + QByteArray::number(k) + "\r\n/old/" + QByteArray::number(k) + "\r\n";
+    writeBytes(iniPath(), ini);
+    writeBytes(script(QStringLiteral("g.txt")), "Text");
+    D::queueFileName(script(QStringLiteral("g.txt")));
+    files->LoadScript();
+    const QStringList lines = iniLines(iniPath());
+    ASSERT_EQ(lines.size(), 20);
+    EXPECT_EQ(lines[0], script(QStringLiteral("g.txt")));
+    EXPECT_EQ(lines[2], QStringLiteral("/old/1"));
+    EXPECT_EQ(lines[18], QStringLiteral("/old/9"));
+
+    // A later run reads the list back (a new editor window).
+    files = std::make_unique<files::ScriptFiles>(access());
+    files::RecentPaths table;
+    EXPECT_EQ(table.read(iniPath(), 5).pairs, 5);
+    EXPECT_EQ(table.path(1), script(QStringLiteral("g.txt")));
+}
+
+TEST_F(FilesFixture, CancelledOpenDialogChangesNothing)
+{
+    rtb->setPlainText(QStringLiteral("x"));
+    files->LoadScript(); // headless: no queued name = cancel
+    EXPECT_EQ(text(), QStringLiteral("x"));
+    EXPECT_TRUE(files->CurrentScriptPath.isEmpty());
+    EXPECT_TRUE(D::shown().isEmpty());
+}
+
+} // namespace

@@ -1,0 +1,152 @@
+#include "FilesFixture.h"
+
+#include "platform/rtf/RtfReader.h"
+
+namespace D = platform::Dialogs;
+
+namespace {
+
+const QString kText = QStringLiteral("Text Files (*.txt *.TXT)");
+const QString kRtf = QStringLiteral("Rich Text (*.rtf *.RTF)");
+
+TEST_F(FilesFixture, SaveOnEmptyEditorOnlyClearsChangeFlag)
+{
+    saveFailed = 1;
+    files->SaveScript();
+    EXPECT_EQ(scriptChanged, 0);
+    EXPECT_EQ(saveFailed, 1);
+    EXPECT_TRUE(D::shown().isEmpty());
+}
+
+TEST_F(FilesFixture, ExtensionFollowsTheChosenType)
+{
+    rtb->setPlainText(QStringLiteral("Line one\nLine ^two~"));
+    struct Case {
+        QString typed, filter, written;
+        int type;
+    } cases[] = {
+        {QStringLiteral("a.rtf"), kText, QStringLiteral("a.txt"), files::ScriptTypeText},
+        {QStringLiteral("b.txt"), kRtf, QStringLiteral("b.rtf"), files::ScriptTypeRtf},
+        {QStringLiteral("c.v1.final.txt"), kText, QStringLiteral("c.v1.final.txt"), files::ScriptTypeText},
+        {QStringLiteral("dir.x/name"), kRtf, QStringLiteral("dir.x/name.rtf"), files::ScriptTypeRtf},
+    };
+    QDir(tmp.path()).mkpath(QStringLiteral("scripts/dir.x"));
+    for (const Case& c : cases) {
+        scriptChanged = 1;
+        D::queueFileName(script(c.typed), c.filter);
+        files->SaveScript();
+        EXPECT_EQ(files->CurrentScriptPath, script(c.written));
+        EXPECT_EQ(files->ScriptFileType, c.type);
+        EXPECT_TRUE(QFile::exists(script(c.written))) << c.written.toStdString();
+        EXPECT_EQ(scriptChanged, 0);
+    }
+    EXPECT_EQ(readBytes(script(QStringLiteral("a.txt"))), QByteArray("Line one\r\nLine ^two~"));
+    EXPECT_FALSE(QFile::exists(script(QStringLiteral("a.rtf"))));
+}
+
+TEST_F(FilesFixture, RtfSaveWritesWhiteAsBlackAndEditorKeepsWhite)
+{
+    rtb->setPlainText(QStringLiteral("White Red"));
+    QTextCursor c(rtb->document());
+    c.setPosition(0);
+    c.setPosition(5, QTextCursor::KeepAnchor);
+    QTextCharFormat f;
+    f.setForeground(Qt::white);
+    c.mergeCharFormat(f);
+    c.setPosition(6);
+    c.setPosition(9, QTextCursor::KeepAnchor);
+    f.setForeground(Qt::red);
+    c.mergeCharFormat(f);
+
+    D::queueFileName(script(QStringLiteral("w.rtf")), kRtf);
+    files->SaveScript();
+    EXPECT_EQ(colorAt(0), 0xFFFFFFu) << "the editor keeps its colours";
+
+    QTextDocument back;
+    ASSERT_TRUE(platform::rtf::read(readBytes(script(QStringLiteral("w.rtf"))), &back));
+    QTextCursor r(&back);
+    r.setPosition(1);
+    EXPECT_EQ(r.charFormat().foreground().color().rgb() & 0xFFFFFF, 0x000000u);
+    r.setPosition(8);
+    EXPECT_EQ(r.charFormat().foreground().color().rgb() & 0xFFFFFF, 0xFF0000u);
+
+    // Loading it again on the black screen turns the black text white.
+    rtb->clear();
+    D::queueFileName(script(QStringLiteral("w.rtf")));
+    files->LoadScript();
+    EXPECT_EQ(colorAt(0), 0xFFFFFFu);
+    EXPECT_EQ(colorAt(6), 0xFF0000u);
+}
+
+TEST_F(FilesFixture, FirstSaveProposesUntitledRtf)
+{
+    rtb->setPlainText(QStringLiteral("x"));
+    files->SaveScript(); // headless dialog: cancelled
+    EXPECT_EQ(files->CurrentScriptPath, QStringLiteral("Untitled.rtf"));
+    EXPECT_EQ(saveFailed, 1);
+    EXPECT_TRUE(D::shown().isEmpty()) << "cancel shows no message";
+}
+
+TEST_F(FilesFixture, ExitProtocolReportsWhetherTheSaveHappened)
+{
+    rtb->setPlainText(QStringLiteral("x"));
+    saveFailed = 1; // the exit question's Yes
+    D::queueFileName(script(QStringLiteral("ok.txt")), kText);
+    files->SaveScript();
+    EXPECT_EQ(saveFailed, 0);
+
+    // A write that fails says so and keeps the program open.
+    saveFailed = 1;
+    scriptChanged = 1;
+    D::queueFileName(tmp.filePath(QStringLiteral("missing/dir/x.txt")), kText);
+    files->SaveScript();
+    EXPECT_EQ(saveFailed, 1);
+    EXPECT_EQ(scriptChanged, 1);
+    ASSERT_NE(lastMessage(), nullptr);
+    EXPECT_EQ(lastMessage()->title, QStringLiteral("Could Not Save File"));
+    EXPECT_TRUE(lastMessage()->text.startsWith(QStringLiteral("I could not save ")));
+}
+
+TEST_F(FilesFixture, ChangedExtensionAsksBeforeReplacingAnotherFile)
+{
+    rtb->setPlainText(QStringLiteral("new"));
+    writeBytes(script(QStringLiteral("keep.txt")), "old");
+    D::queueFileName(script(QStringLiteral("keep.rtf")), kText);
+    D::queueAnswer(D::No);
+    files->SaveScript();
+    EXPECT_EQ(readBytes(script(QStringLiteral("keep.txt"))), QByteArray("old"));
+    EXPECT_EQ(saveFailed, 1);
+    ASSERT_EQ(D::shown().size(), 1);
+    EXPECT_EQ(D::shown()[0].buttons, D::Buttons::YesNo);
+
+    D::queueFileName(script(QStringLiteral("keep.rtf")), kText);
+    D::queueAnswer(D::Yes);
+    files->SaveScript();
+    EXPECT_EQ(readBytes(script(QStringLiteral("keep.txt"))), QByteArray("new"));
+}
+
+TEST_F(FilesFixture, ClearAsksAndGivesTheEditorDefaults)
+{
+    core::settings().EditorTextColor = 0x0000FF; // red, low byte first
+    rtb->setPlainText(QStringLiteral("Some script"));
+    D::queueAnswer(D::Cancel);
+    files->ClearScript();
+    EXPECT_EQ(text(), QStringLiteral("Some script"));
+    ASSERT_EQ(D::shown().size(), 1);
+    EXPECT_EQ(D::shown()[0].title, QStringLiteral("Erase Text?"));
+    EXPECT_EQ(D::shown()[0].icon, D::Icon::Critical);
+
+    D::queueAnswer(D::Ok);
+    files->ClearScript();
+    EXPECT_TRUE(text().isEmpty());
+    const QTextCharFormat f = rtb->currentCharFormat();
+    EXPECT_EQ(f.fontFamilies().toStringList().value(0), QStringLiteral("Liberation Serif"));
+    EXPECT_EQ(f.fontPointSize(), 20.0);
+    EXPECT_EQ(f.foreground().color(), QColor(Qt::red));
+
+    // The undo stack still holds the erased text.
+    rtb->undo();
+    EXPECT_EQ(text(), QStringLiteral("Some script"));
+}
+
+} // namespace

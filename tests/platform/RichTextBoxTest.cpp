@@ -1,0 +1,214 @@
+#include <gtest/gtest.h>
+
+#include <QAbstractTextDocumentLayout>
+#include <QTemporaryDir>
+#include <QTextBlock>
+#include <QTextLayout>
+
+#include "platform/RichTextBox.h"
+
+using platform::RichTextBox;
+
+namespace {
+
+const char* kScript =
+    "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}{\\f1 Times New Roman;}}{\\colortbl ;\\red255\\green0\\blue0;}"
+    "\\pard\\f0\\fs24 The quick brown fox jumps over the lazy dog and keeps running far beyond the hills "
+    "until the evening comes and the sky turns dark.\\par"
+    "\\pard\\qc\\f1\\fs48\\cf1 Big red centred words that wrap as well when the control is narrow\\par"
+    "\\par"
+    "\\f0\\fs24 soft\\line break and more text after the soft break in the same paragraph\\par"
+    "short}";
+
+// Line starts as the document layout has them: every QTextLine of every block.
+std::vector<int> layoutLineStarts(const QTextDocument* d)
+{
+    d->documentLayout()->documentSize();
+    std::vector<int> v;
+    for (QTextBlock b = d->begin(); b.isValid(); b = b.next())
+        for (int i = 0; i < std::max(1, b.layout()->lineCount()); ++i)
+            v.push_back(b.position() + (b.layout()->lineCount() ? b.layout()->lineAt(i).textStart() : 0));
+    return v;
+}
+
+} // namespace
+
+TEST(RichTextBox, LineMessagesFollowTheWrappedLayout)
+{
+    RichTextBox box;
+    box.setTextRTF(kScript);
+    struct Case { int width, num, den; };
+    for (Case c : {Case{300, 1, 1}, Case{600, 1, 1}, Case{600, 12, 10}, Case{300, 2, 1}}) {
+        box.resize(c.width, 200);
+        ASSERT_TRUE(box.setZoom(c.num, c.den));
+        const int count = box.lineCount();
+        const std::vector<int> starts = layoutLineStarts(box.document());
+        ASSERT_EQ(count, int(starts.size())) << c.width << " " << c.num;
+        const QString text = box.Text();
+        for (int i = 0; i < int(starts.size()); ++i) {
+            ASSERT_EQ(box.lineIndex(i), starts[size_t(i)]) << "line " << i;
+            EXPECT_EQ(box.GetLineFromChar(starts[size_t(i)]), i);
+            const int next = i + 1 < int(starts.size()) ? starts[size_t(i) + 1] : int(text.size()) + 1;
+            const int len = box.lineLength(starts[size_t(i)]);
+            // The line's text never includes a paragraph mark or a soft break.
+            const QString line = text.mid(starts[size_t(i)], len);
+            EXPECT_FALSE(line.contains('\n') || line.contains('\v')) << i;
+            EXPECT_LE(starts[size_t(i)] + len, next);
+            if (i > 0) {
+                EXPECT_EQ(box.GetLineFromChar(starts[size_t(i)] - 1), i - 1);
+            }
+        }
+        EXPECT_EQ(box.lineIndex(box.lineCount()), -1);
+        EXPECT_EQ(box.lineIndex(-5), -1);
+    }
+    // Zoom makes the same text take more lines, never changes the document.
+    box.resize(400, 200);
+    box.setZoom(1, 1);
+    const int at1 = box.lineCount();
+    const QString rtf = box.TextRTF();
+    box.setZoom(3, 1);
+    EXPECT_GT(box.lineCount(), at1);
+    EXPECT_EQ(box.TextRTF(), rtf);
+    EXPECT_FALSE(box.setZoom(0, 5));
+    EXPECT_FALSE(box.setZoom(1, 100));
+}
+
+TEST(RichTextBox, OneIndexSpaceForTextSelectionAndLines)
+{
+    RichTextBox box;
+    box.resize(2000, 300);
+    box.setTextRTF("{\\rtf1 ab\\par cd\\line ef\\par}");
+    EXPECT_EQ(box.Text(), "ab\ncd\vef");
+    EXPECT_EQ(box.textLength(), 8);
+    EXPECT_EQ(box.lineCount(), 3);
+    EXPECT_EQ(box.lineIndex(1), 3);
+    EXPECT_EQ(box.lineIndex(2), 6);
+    EXPECT_EQ(box.lineLength(3), 2);
+    EXPECT_EQ(box.lineLength(7), 2);
+    box.select(3, 4);
+    EXPECT_EQ(box.SelText(), "cd\ve");
+    box.setSelText("X\nY");
+    EXPECT_EQ(box.Text(), "ab\nX\nYf");
+    box.setText("one\r\ntwo\rthree\vfour");
+    EXPECT_EQ(box.Text(), "one\ntwo\nthree\vfour");
+    box.setSelStart(1000);
+    EXPECT_EQ(box.SelStart(), box.textLength());
+    box.setSelStart(4);
+    box.setSelLength(1000);
+    EXPECT_EQ(box.SelLength(), box.textLength() - 4);
+}
+
+TEST(RichTextBox, MixedSelectionReportsMixed)
+{
+    RichTextBox box;
+    box.setTextRTF("{\\rtf1{\\fonttbl{\\f0 Arial;}{\\f1 Courier New;}}{\\colortbl ;\\red255\\green0\\blue0;}"
+                   "\\f0\\fs24 plain \\b\\f1\\fs40\\cf1\\highlight1 bold\\par\\qc centre}");
+    box.select(0, 5);
+    EXPECT_EQ(box.SelFontName(), "Arial");
+    EXPECT_EQ(box.SelFontSize(), 12);
+    EXPECT_EQ(box.SelBold(), false);
+    EXPECT_EQ(box.SelColor(), QColor(Qt::black));
+    EXPECT_EQ(box.SelBackColor(), QColor());
+    EXPECT_EQ(box.SelAlignment(), RichTextBox::rtfLeft);
+    box.select(2, 8);
+    EXPECT_EQ(box.SelFontName(), "");
+    EXPECT_EQ(box.SelFontSize(), 0);
+    EXPECT_EQ(box.SelBold(), std::nullopt);
+    EXPECT_EQ(box.SelColor(), std::nullopt);
+    EXPECT_EQ(box.SelBackColor(), std::nullopt);
+    EXPECT_EQ(box.SelItalic(), false);
+    box.select(8, 6);
+    EXPECT_EQ(box.SelAlignment(), std::nullopt);
+    box.select(6, 11);
+    EXPECT_EQ(box.SelBackColor(), QColor(255, 0, 0));
+    box.setSelBackColor(QColor());
+    EXPECT_EQ(box.SelBackColor(), QColor());
+    EXPECT_FALSE(box.TextRTF().contains("\\highlight"));
+    box.setSelColor(QColor(0, 0, 255));
+    EXPECT_EQ(box.charColor(7), QColor(0, 0, 255));
+    EXPECT_EQ(box.charColor(5), QColor(Qt::black));
+}
+
+TEST(RichTextBox, SelRtfRoundTripsAndFindSelects)
+{
+    RichTextBox box;
+    box.setTextRTF(kScript);
+    box.select(4, 11);
+    const QString part = box.SelRTF();
+    RichTextBox other;
+    other.setText("[]");
+    other.setSelStart(1);
+    other.setSelRTF(part);
+    EXPECT_EQ(other.Text(), "[quick brown]");
+
+    EXPECT_EQ(box.Find("LAZY"), box.Text().indexOf("lazy"));
+    EXPECT_EQ(box.SelText(), "lazy");
+    EXPECT_EQ(box.Find("LAZY", 0, -1, RichTextBox::rtfMatchCase), -1);
+    EXPECT_EQ(box.Find("fox", 0, 18), -1) << "must not match past the end";
+    EXPECT_EQ(box.Find("the", 0, -1, RichTextBox::rtfWholeWord | RichTextBox::rtfMatchCase), box.Text().indexOf("the "));
+    EXPECT_EQ(box.Find("he", 0, -1, RichTextBox::rtfWholeWord), -1);
+    box.setSelStart(0);
+    EXPECT_GT(box.Find("dog", 0, -1, RichTextBox::rtfNoHighlight), 0);
+    EXPECT_EQ(box.SelLength(), 0);
+}
+
+TEST(RichTextBox, ScrollingByLines)
+{
+    RichTextBox box;
+    QString many;
+    for (int i = 0; i < 100; ++i)
+        many += QString("line %1\n").arg(i);
+    box.setText(many);
+    box.resize(300, 200);
+    box.show();
+    EXPECT_EQ(box.firstVisibleLine(), 0);
+    box.lineScroll(10);
+    EXPECT_EQ(box.firstVisibleLine(), 10);
+    box.lineScroll(-3);
+    EXPECT_EQ(box.firstVisibleLine(), 7);
+    const QPoint p = box.posFromChar(box.lineIndex(8));
+    EXPECT_EQ(box.charFromPos(p + QPoint(1, 2)), box.lineIndex(8));
+    box.scrollToLine(1000);  // as far as it goes
+    EXPECT_GT(box.firstVisibleLine(), 50);
+}
+
+TEST(RichTextBox, FilesAndSignals)
+{
+    QTemporaryDir dir;
+    RichTextBox box;
+    int changes = 0;
+    QObject::connect(&box, &RichTextBox::Change, [&] { ++changes; });
+    box.setTextRTF(kScript);
+    EXPECT_GE(changes, 1);
+    const QString rtf = box.TextRTF();
+    ASSERT_TRUE(box.SaveFile(dir.filePath("a.rtf")));
+    ASSERT_TRUE(box.SaveFile(dir.filePath("a.txt"), RichTextBox::rtfText));
+    RichTextBox back;
+    ASSERT_TRUE(back.LoadFile(dir.filePath("a.rtf")));
+    EXPECT_EQ(back.TextRTF(), rtf);
+    ASSERT_TRUE(back.LoadFile(dir.filePath("a.txt"), RichTextBox::rtfText));
+    QString expect = box.Text();
+    expect.replace('\v', '\n');
+    EXPECT_EQ(back.Text(), expect);
+    EXPECT_FALSE(back.LoadFile(dir.filePath("missing.rtf")));
+    EXPECT_EQ(back.Text(), expect) << "a failed load keeps the content";
+
+    QFile f(dir.filePath("old.txt"));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("caf\xe9 \x80");  // cp1252
+    f.close();
+    ASSERT_TRUE(back.LoadFile(f.fileName(), RichTextBox::rtfRTF));
+    EXPECT_EQ(back.Text(), QString::fromUtf8("caf\u00e9 \u20ac"));
+
+    int sels = 0;
+    QObject::connect(&box, &RichTextBox::SelChange, [&] { ++sels; });
+    box.select(3, 2);
+    box.select(3, 2);
+    EXPECT_EQ(sels, 1);
+    box.holdSignals(true);
+    box.setText("quiet");
+    box.holdSignals(false);
+    const int before = changes;
+    box.setSelText("x");
+    EXPECT_EQ(changes, before + 1);
+}

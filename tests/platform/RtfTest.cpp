@@ -1,0 +1,230 @@
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextFragment>
+
+#include "TestSupport.h"
+#include "platform/rtf/RtfReader.h"
+#include "platform/rtf/RtfTokenizer.h"
+#include "platform/rtf/RtfWriter.h"
+
+namespace rtf = platform::rtf;
+
+namespace {
+
+QByteArray fixture(const QString& name)
+{
+    QFile f(testsupport::dataPath("rtf/" + name));
+    EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << name.toStdString();
+    return f.readAll();
+}
+
+QString plain(const QTextDocument& d) { return d.toRawText().replace(QChar::ParagraphSeparator, u'\n'); }
+
+// Format of the first character of the first occurrence of `text`.
+QTextCharFormat formatAt(const QTextDocument& d, const QString& text)
+{
+    int pos = d.toRawText().indexOf(text);
+    EXPECT_GE(pos, 0) << text.toStdString();
+    QTextCursor c(const_cast<QTextDocument*>(&d));
+    c.setPosition(pos + 1);
+    return c.charFormat();
+}
+
+Qt::Alignment alignmentAt(const QTextDocument& d, const QString& text)
+{
+    return d.findBlock(d.toRawText().indexOf(text)).blockFormat().alignment() & Qt::AlignHorizontal_Mask;
+}
+
+QByteArray roundTrip(const QByteArray& in)
+{
+    QTextDocument d;
+    rtf::read(in, &d);
+    return rtf::write(&d);
+}
+
+} // namespace
+
+TEST(Rtf, EveryFixtureRoundTripsByteForByte)
+{
+    for (const char* name : {"lo-formats.rtf", "lo-plain.rtf", "wordpad.rtf", "word-like.rtf"}) {
+        const QByteArray once = roundTrip(fixture(name));
+        EXPECT_EQ(roundTrip(once), once) << name;
+        QTextDocument a, b;
+        rtf::read(fixture(name), &a);
+        rtf::read(once, &b);
+        EXPECT_EQ(plain(a), plain(b)) << name;
+    }
+}
+
+TEST(Rtf, ReadsLibreOfficeFormats)
+{
+    QTextDocument d;
+    ASSERT_TRUE(rtf::read(fixture("lo-formats.rtf"), &d));
+    const QString text = plain(d);
+    EXPECT_TRUE(text.startsWith("Plain Arial twelve, bold and italic and underlined and struck.\n"));
+    EXPECT_TRUE(text.contains(QString::fromUtf8("caf\u00e9, na\u00efve, Stra\u00dfe, \u20ac 5, \u201cquotes\u201d, \u65e5\u672c")));
+    EXPECT_TRUE(text.contains("Braces {like} these and a backslash \\ and \\fs20 typed."));
+    EXPECT_FALSE(text.contains("Normal")) << "style sheet text leaked";
+    EXPECT_FALSE(text.contains("Liberation")) << "font table text leaked";
+    EXPECT_EQ(d.blockCount(), 8) << "the final \\par must not add an empty paragraph";
+
+    QTextCharFormat f = formatAt(d, "Plain");
+    EXPECT_EQ(f.fontFamilies().toStringList().value(0), "Arial");
+    EXPECT_EQ(f.fontPointSize(), 12);
+    EXPECT_GT(formatAt(d, "bold").fontWeight(), QFont::Normal);
+    EXPECT_TRUE(formatAt(d, "italic").fontItalic());
+    EXPECT_TRUE(formatAt(d, "underlined").fontUnderline());
+    EXPECT_TRUE(formatAt(d, "struck").fontStrikeOut());
+    EXPECT_FALSE(formatAt(d, "Plain").fontItalic());
+
+    f = formatAt(d, "Centred red");
+    EXPECT_EQ(f.fontFamilies().toStringList().value(0), "Times New Roman");
+    EXPECT_EQ(f.fontPointSize(), 20);
+    EXPECT_EQ(f.foreground().color(), QColor(255, 0, 0));
+    EXPECT_EQ(alignmentAt(d, "Centred red"), Qt::AlignHCenter);
+
+    f = formatAt(d, "Right blue");
+    EXPECT_EQ(f.fontFamilies().toStringList().value(0), "Courier New");
+    EXPECT_EQ(f.fontPointSize(), 9);
+    EXPECT_EQ(f.foreground().color(), QColor(0, 0, 255));
+    EXPECT_EQ(f.background().color(), QColor(255, 255, 0));
+    EXPECT_EQ(alignmentAt(d, "Right blue"), Qt::AlignRight);
+
+    EXPECT_EQ(formatAt(d, "Justified").foreground().color(), QColor(0, 128, 0));
+    EXPECT_EQ(alignmentAt(d, "Justified"), Qt::AlignJustify);
+    EXPECT_EQ(alignmentAt(d, "Plain"), Qt::AlignLeft);
+}
+
+TEST(Rtf, ReadsWordProcessorStyles)
+{
+    QTextDocument d;
+    ASSERT_TRUE(rtf::read(fixture("wordpad.rtf"), &d));
+    EXPECT_EQ(plain(d), QString::fromUtf8("Hello bold and italic.\nCentred red\nBlue on yellow\ncaf\u00e9 \u20ac"));
+    EXPECT_EQ(formatAt(d, "Hello").fontPointSize(), 11);
+    EXPECT_EQ(formatAt(d, "Blue").background().color(), QColor(255, 255, 0));
+    EXPECT_EQ(formatAt(d, "Blue").fontFamilies().toStringList().value(0), "Times New Roman");
+
+    ASSERT_TRUE(rtf::read(fixture("word-like.rtf"), &d));
+    // cp1251 bytes through the font's charset; the field result, not its
+    // instruction; \line as a soft break; \uc2 skips two fallback bytes.
+    EXPECT_EQ(plain(d), QString::fromUtf8("\u041f\u0440\u0438\u0432\u0435\u0442\nlink text\u2028next\ttab\n"
+                                          "two\u20ac fallback\nback none"));
+    EXPECT_EQ(formatAt(d, "back none").background().color(), QColor(0, 255, 0));
+    EXPECT_FALSE(formatAt(d, "none").hasProperty(QTextFormat::BackgroundBrush));
+    EXPECT_EQ(formatAt(d, "link").fontFamilies().toStringList().value(0), "Arial");
+}
+
+TEST(Rtf, WriterEscapesAndNumbersFromZero)
+{
+    QTextDocument d;
+    QTextCursor c(&d);
+    QTextCharFormat f;
+    f.setFontFamilies({"Courier New"});
+    f.setFontPointSize(15);
+    f.setForeground(QColor(1, 2, 3));
+    f.setBackground(QColor(4, 5, 6));
+    c.insertText(QString::fromUtf8("\\fs20 {x} caf\u00e9 \U0001F600\t"), f);
+    const QByteArray out = rtf::write(&d);
+    EXPECT_TRUE(out.startsWith("{\\rtf1\\ansi\\ansicpg1252\\deff0"));
+    EXPECT_TRUE(out.contains("{\\fonttbl{\\f0\\fnil\\fcharset0 Courier New;}}"));
+    EXPECT_TRUE(out.contains("{\\colortbl ;\\red1\\green2\\blue3;\\red4\\green5\\blue6;}"));
+    EXPECT_TRUE(out.contains("\\plain\\f0\\fs30\\cf1\\highlight2 \\\\fs20 \\{x\\} caf\\u233?"));
+    EXPECT_TRUE(out.contains("\\u-10179?\\u-8704?\\tab "));
+    // The literal "\fs20" is text, never a size.
+    QTextDocument back;
+    rtf::read(out, &back);
+    EXPECT_EQ(plain(back), plain(d));
+    EXPECT_EQ(formatAt(back, "fs20").fontPointSize(), 15);
+    EXPECT_EQ(rtf::write(&back), out);
+}
+
+TEST(Rtf, RangeWriteAndInsertKeepParagraphs)
+{
+    QTextDocument d;
+    rtf::read(QByteArray("{\\rtf1{\\fonttbl{\\f0 Arial;}}\\f0\\fs24 one\\par\\qc\\b two\\par three}"), &d);
+    ASSERT_EQ(plain(d), "one\ntwo\nthree");
+    // "ne\ntw": the range takes the first paragraph mark with it.
+    const QByteArray part = rtf::write(&d, 1, 5);
+    QTextDocument target;
+    rtf::read(QByteArray("{\\rtf1 AB}"), &target);
+    QTextCursor c(&target);
+    c.setPosition(1);
+    rtf::insert(part, c);
+    EXPECT_EQ(plain(target), "Ane\ntwB");
+    EXPECT_GT(formatAt(target, "tw").fontWeight(), QFont::Normal);
+}
+
+TEST(Rtf, EmptyParagraphsKeepTheirSize)
+{
+    QTextDocument d;
+    rtf::read(QByteArray("{\\rtf1{\\fonttbl{\\f0 Arial;}}\\f0\\fs24 a\\par\\fs72\\par b\\par\\par}"), &d);
+    EXPECT_EQ(plain(d), "a\n\nb\n");
+    EXPECT_EQ(d.findBlockByNumber(1).charFormat().fontPointSize(), 36);
+    const QByteArray w = rtf::write(&d);
+    EXPECT_EQ(roundTrip(w), w);
+}
+
+TEST(Rtf, MalformedInputNeverCrashesOrHangs)
+{
+    QByteArray deep = "{\\rtf1 ";
+    deep += QByteArray(100000, '{') + "x" + QByteArray(100000, '}') + "after}";
+    QByteArray fonts = "{\\rtf1{\\fonttbl";
+    for (int i = 0; i < 10000; ++i)
+        fonts += "{\\f" + QByteArray::number(i * 7) + " F" + QByteArray::number(i) + ";}";
+    fonts += "}\\f69993 last}";
+    struct Case { const char* name; QByteArray data; QString expect; };
+    const Case cases[] = {
+        {"empty", "", ""},
+        {"not rtf", "hello {world}", "hello {world}"},
+        {"truncated word", "{\\rtf1 ab\\", "ab"},
+        {"truncated hex", "{\\rtf1 ab\\'4", "ab"},
+        {"bad hex", "{\\rtf1 a\\'zzb}", "azzb"},
+        {"unbalanced open", "{\\rtf1 {{{ab", "ab"},
+        {"unbalanced close", "{\\rtf1 ab}}}}cd", "ab"},
+        {"huge bin", "{\\rtf1 a\\bin2147483647 zzz}", "a"},
+        {"negative bin", "{\\rtf1 a\\bin-5 b}", "ab"},
+        {"bad unicode", "{\\rtf1 \\u99999999?\\u-99999?\\u0?x}", QString(QChar(0xFFFD)) + QChar(0xFFFD) + "x"},
+        {"lone surrogate", "{\\rtf1 \\u-10179?x}", QString(QChar(0xFFFD)) + "x"},
+        {"huge param", "{\\rtf1 \\fs99999999999999999999 \\f-99999999999 x}", "x"},
+        {"huge uc", "{\\rtf1 \\uc2147483647\\u65?abc}", "A"},
+        {"colour table garbage", "{\\rtf1{\\colortbl\\red999;;;\\green-5}\\cf99999\\highlight2 x}", "x"},
+        {"deep nesting", deep, "xafter"},
+        {"many fonts", fonts, "last"},
+    };
+    for (const Case& c : cases) {
+        QTextDocument d;
+        rtf::read(c.data, &d);
+        EXPECT_EQ(plain(d), c.expect) << c.name;
+        const QByteArray w = rtf::write(&d);
+        EXPECT_EQ(roundTrip(w), w) << c.name;
+    }
+    QTextDocument d;
+    rtf::read(fonts, &d);
+    EXPECT_EQ(formatAt(d, "last").fontFamilies().toStringList().value(0), "F9999");
+}
+
+TEST(Rtf, TokenizerHandsBackEveryKind)
+{
+    const QByteArray in = "{\\b0\\fs-20 \\'e9\\~text\\bin3 {}\\x}";
+    rtf::Tokenizer t(in);
+    std::vector<rtf::Token::Kind> kinds;
+    for (rtf::Token k = t.next(); k.kind != rtf::Token::End; k = t.next())
+        kinds.push_back(k.kind);
+    using K = rtf::Token;
+    const std::vector<rtf::Token::Kind> want = {K::GroupStart, K::ControlWord, K::ControlWord, K::HexChar,
+                                                K::ControlSymbol, K::Text, K::Binary, K::Text, K::GroupEnd};
+    EXPECT_EQ(kinds, want);
+    rtf::Tokenizer t2(in);
+    t2.next();
+    rtf::Token w = t2.next();
+    EXPECT_TRUE(rtf::isWord(w, "b"));
+    EXPECT_TRUE(w.hasParam);
+    EXPECT_EQ(w.param, 0);
+    w = t2.next();
+    EXPECT_EQ(w.param, -20);
+    EXPECT_EQ(t2.next().param, 0xe9);
+}

@@ -1,0 +1,112 @@
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QScrollBar>
+#include <QTextEdit>
+#include <QTimer>
+
+#include "SetupTestUtil.h"
+#include "setup/Form12.h"
+
+using setup::Form12;
+using setuptest::Fresh;
+
+namespace {
+Form12* openShown()
+{
+    Form12* f = platform::Forms::load<Form12>();
+    f->show(); // activation: the slider takes the stored width
+    return f;
+}
+} // namespace
+
+TEST(Form12, OpensWithTheStoredDefaults)
+{
+    Fresh fresh;
+    core::Settings& s = core::settings();
+    s.EditorFontSize = 30;
+    s.EditorBackColor = 0x800000; // blue, red in the low byte
+    s.EditorTextColor = 0x00FFFF; // yellow
+    s.TextWidthSetting = 320;
+    Form12* f = openShown();
+    EXPECT_EQ(f->size(), QSize(521, 472));
+    EXPECT_EQ(f->Combo2->currentText(), QStringLiteral("30"));
+    EXPECT_EQ(f->Combo1->currentText().isEmpty(), f->Combo1->findText(s.EditorFontName) < 0);
+    EXPECT_EQ(f->previewBackColor(), QColor(0, 0, 128));
+    EXPECT_EQ(f->previewTextColor(), QColor(255, 255, 0));
+    EXPECT_EQ(f->Text1->toPlainText(), Form12::kSampleText);
+    EXPECT_EQ(f->HScroll1->value(), 320);
+    // 72 pixels narrower than the slider, centred on it.
+    EXPECT_EQ(f->Text1->geometry(), QRect(44, 56, 249, 359));
+    f->HScroll1->setValue(160);
+    EXPECT_EQ(f->Text1->geometry(), QRect(8, 56, 321, 359));
+}
+
+TEST(Form12, NothingIsStoredWithoutSaveAndExit)
+{
+    for (bool esc : {false, true}) {
+        Fresh fresh;
+        const core::Settings before = core::settings();
+        Form12* f = openShown();
+        setuptest::click(f->SC[2]);
+        setuptest::click(f->TC[5]);
+        f->Combo2->setCurrentIndex(0);
+        f->Combo2_Click();
+        f->HScroll1->setValue(250);
+        if (esc)
+            setuptest::pressEsc(f->Combo1);
+        else
+            setuptest::click(f->ExitButton);
+        EXPECT_FALSE(f->isVisible());
+        QApplication::processEvents();
+        EXPECT_FALSE(platform::Forms::isLoaded<Form12>());
+        const core::Settings& s = core::settings();
+        EXPECT_EQ(s.EditorBackColor, before.EditorBackColor);
+        EXPECT_EQ(s.EditorTextColor, before.EditorTextColor);
+        EXPECT_EQ(s.EditorFontName, before.EditorFontName);
+        EXPECT_EQ(s.EditorFontSize, before.EditorFontSize);
+        EXPECT_EQ(s.TextWidthSetting, before.TextWidthSetting);
+    }
+}
+
+TEST(Form12, SaveStoresTheChoicesAndTheSlotColours)
+{
+    Fresh fresh;
+    core::Settings& s = core::settings();
+    // The editor's third screen colour changed away from its factory teal.
+    s.ColorSlotRed[4] = 10;
+    s.ColorSlotGreen[4] = 20;
+    s.ColorSlotBlue[4] = 30;
+    s.ColorSlotRed[12] = 200; // text slot 11 = TC3
+    s.ColorSlotGreen[12] = 100;
+    s.ColorSlotBlue[12] = 50;
+    Form12* f = openShown();
+    setuptest::click(f->SC[2]);
+    EXPECT_EQ(f->previewBackColor(), QColor(10, 20, 30));
+    setuptest::click(f->TC[2]);
+    f->Combo2->setCurrentIndex(f->Combo2->findText("12"));
+    f->Combo2_Click();
+    f->HScroll1->setValue(200);
+    setuptest::click(f->Save);
+    EXPECT_EQ(s.EditorBackColor, 10 + 20 * 256 + 30 * 65536);
+    EXPECT_EQ(s.EditorTextColor, 200 + 100 * 256 + 50 * 65536);
+    EXPECT_EQ(s.EditorFontSize, 12);
+    EXPECT_EQ(s.TextWidthSetting, 200);
+}
+
+TEST(Form12, SaveNeverStoresAnEmptyFontOrSizeZero)
+{
+    Fresh fresh;
+    core::Settings& s = core::settings();
+    s.EditorFontName = QStringLiteral("No Such Font Family");
+    s.EditorFontSize = 99; // not among 8..48
+    s.EditorBackColor = 0x123456;
+    Form12* f = openShown();
+    EXPECT_EQ(f->Combo1->currentIndex(), -1);
+    EXPECT_EQ(f->Combo2->currentIndex(), -1);
+    setuptest::click(f->Save);
+    EXPECT_EQ(s.EditorFontName, QStringLiteral("No Such Font Family"));
+    EXPECT_EQ(s.EditorFontSize, 99);
+    // What was shown is what is kept.
+    EXPECT_EQ(s.EditorBackColor, double(0x123456));
+}
