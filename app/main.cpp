@@ -1,6 +1,10 @@
 #include "core/Form1.h"
 #include "core/Form2.h"
 #include "core/RunValues.h"
+#include "display/Install.h"
+#include "editor/Install.h"
+#include "files/Install.h"
+#include "setup/Install.h"
 
 #include <QApplication>
 #include <QDir>
@@ -17,7 +21,13 @@ int main(int argc, char** argv)
     instanceLock.setStaleLockTime(0);
     core::run().AnotherInstanceRunning = !instanceLock.tryLock(0);
 
+    // Every subsystem hooks itself into the main window and the window
+    // registry before the splash loads the main window.
     core::install();
+    display::install();
+    editor::install();
+    files::install();
+    setup::install();
 
     auto* splash = platform::Forms::load<core::Form2>();
     if (!splash || splash->endProgram())
