@@ -5,6 +5,7 @@
 #include "editor/Install.h"
 #include "files/Install.h"
 #include "setup/Install.h"
+#include "platform/TextRendering.h"
 
 #include <QApplication>
 #include <QDir>
@@ -12,6 +13,7 @@
 
 int main(int argc, char** argv)
 {
+    platform::configureTextRendering();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("corvane"));
 

@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <string>
 
+#include "platform/TextRendering.h"
+
 namespace benchsupport {
 
 inline void printFigure(const std::string& name, double value, const std::string& unit)
@@ -23,6 +25,7 @@ inline void printFigure(const std::string& name, double value, const std::string
     {                                                                    \
         if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))              \
             qputenv("QT_QPA_PLATFORM", "offscreen");                     \
+        platform::configureTextRendering();                              \
         QApplication app(argc, argv);                                    \
         ::benchmark::Initialize(&argc, argv);                            \
         ::benchmark::RunSpecifiedBenchmarks();                           \

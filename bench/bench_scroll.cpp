@@ -73,7 +73,6 @@ struct Rig {
 };
 
 double g_stepUs = 0;
-double g_stepUsTall = 0;
 double g_pacingWorst = 0;
 
 // One forward step's drawing work, as the run loop does it.
@@ -98,7 +97,6 @@ void BM_ScrollStep(benchmark::State& state)
     int row = 1100;
     for (auto _ : state)
         stepWork(r, row);
-    g_stepUs = state.iterations() ? 0 : 0;
 }
 BENCHMARK(BM_ScrollStep)->Unit(benchmark::kMicrosecond);
 
@@ -160,8 +158,8 @@ double pacingError(int fullRange, int speed, double seconds)
 void figures()
 {
     g_stepUs = measureStep(1080);
-    g_stepUsTall = measureStep(2160);
-    std::printf("scroll step at 1080 rows: %.2f us, at 2160 rows: %.2f us\n", g_stepUs, g_stepUsTall);
+    const double tall = measureStep(2160); // the step's work must not grow with the height
+    std::printf("scroll step at 1080 rows: %.2f us, at 2160 rows: %.2f us\n", g_stepUs, tall);
     // 2.5 s per speed (10 s for all four) keeps the program short.
     g_pacingWorst = std::max({pacingError(1, 0, 2.5), pacingError(1, 60, 2.5), pacingError(1, 127, 2.5),
                               pacingError(0, 100, 2.5)});

@@ -344,7 +344,6 @@ void DisplayEngine::TextAreaSelfCopy(bool forward)
         Picture1->selfCopy(0, 10 + s, 0, 10, TextAreaWidth, TextAreaHeight - 15);
     else
         Picture1->selfCopy(0, 10, 0, 10 + s, TextAreaWidth, TextAreaHeight - 18);
-    Picture1->changed();
 }
 
 void DisplayEngine::StripToTextArea(int destY)

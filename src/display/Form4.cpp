@@ -6,7 +6,9 @@
 #include "core/Settings.h"
 #include "core/module3.h"
 #include "display/FontFit.h"
+#include "display/ControllerInput.h"
 #include "display/Form23.h"
+#include "display/RunLoop.h"
 #include "display/SpeakerScript.h"
 #include "display/SpeakerScriptM.h"
 #include "platform/CB.h"
@@ -16,10 +18,6 @@
 #include "platform/Pump.h"
 #include "platform/RichTextBox.h"
 
-#if __has_include("display/RunLoop.h")
-#include "display/RunLoop.h"
-#define CORVANE_HAS_RUN_LOOP 1
-#endif
 
 #include <QApplication>
 #include <QBitmap>
@@ -164,7 +162,8 @@ void Form4::buildControls()
     e.RTB3->setObjectName(QStringLiteral("RTB3"));
     e.RTB3->hide();
 
-    for (QWidget* w : std::initializer_list<QWidget*>{e.Picture1, e.Picture6, e.VScroll1, e.Vscroll2})
+    // The speed-bar thumb sits on the bar but takes its own drag.
+    for (QWidget* w : std::initializer_list<QWidget*>{e.Picture1, e.Picture6, e.Image1, e.VScroll1, e.Vscroll2})
         w->installEventFilter(this);
     drawIndicators();
 }
@@ -236,17 +235,13 @@ void Form4::formLoad()
             PreparationPass();
             Placement();
             engine.FillFirstScreen();
-#ifdef CORVANE_HAS_RUN_LOOP
             const RunExit exit = RunLoop(engine);
-#else
-            // Without the run loop the display stands until it is left.
-            while (rv.DisplayCommand != 1)
-                platform::pumpEvents();
-            const RunExit exit = RunExit::EndOfRun;
-#endif
             if (exit != RunExit::TextSizeChange || rv.DisplayCommand == 1)
                 break;
         }
+    } else {
+        // Nothing was shown: the editor keeps its caret where it was.
+        rv.DisplayEndedAtOnce = 1;
     }
     EndOfRun();
 }
@@ -273,6 +268,10 @@ bool Form4::SetUp()
                                    platform::Dialogs::Icon::Critical, platform::Dialogs::Buttons::Ok);
         return false;
     }
+
+    // Keys, wheel and mouse act from the first screen on, not only once the
+    // run loop starts.
+    installDisplayInput(e);
 
     e.CounterFrequency = platform::Clock::kFrequency;
     e.ScreenBlanked = 0;
@@ -543,6 +542,9 @@ void Form4::Placement()
     else if (st.ArrowPosition < 0)
         st.ArrowPosition = 0;
     e.Vscroll2->setValue(st.ArrowPosition);
+    // Setting an unchanged value runs no change handler; the arrow is drawn
+    // on every pass all the same.
+    e.ArrowChanged();
     if (e.AxisMaxSeen == 0)
         e.AxisMaxSeen = 1;
     e.ScriptLineCount = rv.LineCount;

@@ -50,7 +50,7 @@ constexpr int64_t kFreq = platform::Clock::kFrequency;
 constexpr int64_t kFootRepeat = 80'000;       // counts between repeated foot keys
 constexpr int64_t kFrameTicks = kFreq / 60;   // present at most once per frame
 constexpr int64_t kStartWait = 4 * kFreq;     // the auto-loop waits
-constexpr int64_t kCatchUp = kFreq / 500;     // 2 ms: still the same run of steps
+constexpr int64_t kCatchUp = kFreq / 100;     // 10 ms late: still the same run of steps
 
 enum class Next {
     StartWait, StartOfLoop, Head, StateCheck, Step, Stop, StopEndReached, FirstScreen,
@@ -70,12 +70,19 @@ private:
     const Preparation& prep = preparation();
     int64_t deadline_ = 0;
     bool paced_ = false;
-    int64_t lastPresent_ = 0;
+    int64_t lastFrame_ = -1;
+    bool pending_ = false;
 
     // ---- small helpers ----
     static int64_t counter() { return platform::clock().counter(); }
     static double timer() { return DisplayEngine::timer(); }
-    static void pump() { platform::pumpEvents(); }
+    // Every loop of the run pumps here, so a step drawn but not yet shown is
+    // presented once its frame comes, whatever the run is waiting for.
+    void pump()
+    {
+        platform::pumpEvents();
+        presentPending();
+    }
     static void idle() { platform::clock().sleepMicros(500); }
     int step() const { return st.ScrollStepPixels; }
     bool hand() const { return int(double(st.ControllerType)) == 10; }
@@ -83,16 +90,29 @@ private:
     bool fullScreen() const { return double(st.FullScreenDisplay) != 0; }
     int64_t freq() const { return e.CounterFrequency > 0 ? e.CounterFrequency : kFreq; }
 
+    // The screen shows what the steps drew, painted at most once a frame: a
+    // step marks the text areas drawn and they are presented when the frame
+    // clock has moved on to a new frame; the pacing wait presents what is
+    // still pending as soon as it does. `now` presents at once (a stop, the
+    // end of the run).
     void present(bool now = false)
     {
-        const int64_t c = counter();
-        if (!now && c - lastPresent_ < kFrameTicks)
+        const int64_t frame = counter() / kFrameTicks;
+        if (!now && frame == lastFrame_) {
+            pending_ = true;
             return;
-        lastPresent_ = c;
+        }
+        lastFrame_ = frame;
+        pending_ = false;
         if (e.Picture1)
             e.Picture1->update();
         if (e.talent && e.talent->Picture1)
             e.talent->Picture1->update();
+    }
+    void presentPending()
+    {
+        if (pending_)
+            present();
     }
     void fixClock()
     {
@@ -460,9 +480,10 @@ Next Runner::scrollPass()
         setLabel(e.Label1, e.TimeText);
     }
     if (!moved) {
-        // Standing still: show what is drawn and give the processor away.
+        // Standing still: show what is still pending and give the processor
+        // away.
         paced_ = false;
-        present(true);
+        presentPending();
         idle();
     }
     if (rv.DisplayCommand == 1) {

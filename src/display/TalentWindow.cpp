@@ -72,14 +72,12 @@ void TalentWindow::TalentBottomStrip(int x, int y, int s)
     const int W = Picture1->surfaceWidth();
     const int H = Picture1->surfaceHeight();
     Picture1->blitFrom(Picture2->image(), x, y, mirrored_ ? W - 1 : 0, H - 9 - s, W, s, mirrored_);
-    Picture1->changed();
 }
 
 void TalentWindow::TalentTopStrip(int x, int y, int s)
 {
     const int W = Picture1->surfaceWidth();
     Picture1->blitFrom(Picture2->image(), x, y, mirrored_ ? W - 1 : 0, 10, W, s, mirrored_);
-    Picture1->changed();
 }
 
 void TalentWindow::TalentFillRow(int x, int y, int r)
@@ -94,7 +92,6 @@ void TalentWindow::TalentScrollUp(int s)
     const int W = Picture1->surfaceWidth();
     const int H = Picture1->surfaceHeight();
     Picture1->selfCopy(0, s + 10, 0, 10, W, H - 15);
-    Picture1->changed();
 }
 
 void TalentWindow::TalentScrollDown(int s)
@@ -102,7 +99,6 @@ void TalentWindow::TalentScrollDown(int s)
     const int W = Picture1->surfaceWidth();
     const int H = Picture1->surfaceHeight();
     Picture1->selfCopy(0, 10, 0, s + 10, W, H - 18);
-    Picture1->changed();
 }
 
 void TalentWindow::copyTextArea(const QImage& src)

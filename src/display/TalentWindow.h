@@ -32,6 +32,9 @@ public:
     void formLoad() override;
     void placeOnMonitor(int left, int top, int width, int height, int xOffset);
 
+    // The strip and scroll operations of the scroll step (2, 3, 5, 6) only
+    // draw: the run loop presents the talent's text area with its own, at
+    // most once a frame. The fills (1, 4) mark it changed.
     // 1: strip of the line picture to (0, r + 10).
     void TalentFillStrip(int x, int y, int r, int s);
     // 2: strip to the bottom of the text area.

@@ -21,6 +21,7 @@
 #include <QComboBox>
 #include <QFontComboBox>
 #include <QKeyEvent>
+#include <QScreen>
 #include <QScrollBar>
 #include <cmath>
 
@@ -85,6 +86,8 @@ void showModalPumping(QWidget* w)
         return;
     QPointer<QWidget> guard(w);
     w->setWindowModality(Qt::ApplicationModal);
+    if (const QScreen* sc = QGuiApplication::primaryScreen(); sc && w->isWindow())
+        w->move(sc->availableGeometry().center() - w->rect().center());
     w->show();
     w->raise();
     w->activateWindow();

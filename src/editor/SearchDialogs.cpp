@@ -11,7 +11,9 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QGuiApplication>
 #include <QPainter>
+#include <QScreen>
 #include <cmath>
 
 namespace editor {
@@ -123,6 +125,8 @@ void SearchDialog::showModal()
 {
     auto& rv = core::run();
     setWindowModality(Qt::ApplicationModal);
+    if (const QScreen* sc = QGuiApplication::primaryScreen())
+        move(sc->availableGeometry().center() - rect().center());
     show();
     raise();
     activateWindow();

@@ -41,9 +41,10 @@ void attach(core::Form1& f)
     auto* printer = new ScriptPrinter(accessFor(f), &f);
     printer->setObjectName(QStringLiteral("ScriptPrinter"));
 
+    // The button's own Click event: the editor's file keys raise it too.
     auto onClick = [&f](platform::CB* b, auto slot) {
         if (b)
-            QObject::connect(b, &QAbstractButton::clicked, &f, slot);
+            QObject::connect(b, &platform::CB::Click, &f, slot);
     };
     onClick(f.LoadText, [files] { files->LoadScript(); });
     onClick(f.SaveText, [files] { files->SaveScript(); });

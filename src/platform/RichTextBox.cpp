@@ -131,7 +131,7 @@ void RichTextBox::setTextRTF(const QString& rtfText)
 {
     rtf::ReadOptions opt;
     opt.defaultFontName = document()->defaultFont().family();
-    rtf::read(rtfText.toUtf8(), document(), opt);
+    rtf::read(rtf::rtfBytes(rtfText), document(), opt);
     invalidateLines();
     setSelStart(0);
 }
@@ -213,7 +213,7 @@ void RichTextBox::setSelRTF(const QString& rtfText)
     c.beginEditBlock();
     rtf::ReadOptions opt;
     opt.defaultFontName = document()->defaultFont().family();
-    rtf::insert(rtfText.toUtf8(), c, opt);
+    rtf::insert(rtf::rtfBytes(rtfText), c, opt);
     c.endEditBlock();
     setTextCursor(c);
 }

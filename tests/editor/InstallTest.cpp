@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "core/Form1.h"
+#include "core/Form11.h"
+#include "TestSupport.h"
 #include "core/RunValues.h"
 #include "core/Services.h"
 #include "core/Settings.h"
@@ -18,15 +20,27 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QTemporaryDir>
 #include <QTimer>
 
 // The editor attached to the real main window, as start-up attaches it.
 TEST(EditorInstall, AttachesToTheMainWindow)
 {
+    platform::Forms::unloadAll();
     core::resetServices();
     core::resetSettings();
     core::resetRunValues();
     platform::Dialogs::clearTestState();
+    QTemporaryDir dir;
+    core::run().ProgramFolder = dir.path() + "/";
+    testsupport::ScopedFakeClock fake;
+    fake.clock.autoAdvance = 1000;
+    // The operator closes the dual-monitor notice of the start-up.
+    auto closeNotice = [] {
+        if (auto* n = platform::Forms::instance<core::Form11>(); n && n->isVisible())
+            emit n->OK->Click();
+    };
+    platform::setPumpHook(closeNotice);
     editor::install();
     ASSERT_TRUE(bool(core::services().ApplyTextWidth));
     auto* f = platform::Forms::load<core::Form1>();
@@ -38,8 +52,10 @@ TEST(EditorInstall, AttachesToTheMainWindow)
     EXPECT_EQ(f->findChild<QTimer*>(QStringLiteral("UndoTimer_rtb1")), ed->undo()->timer());
 
     f->rtb1->setText(QStringLiteral("abc"));
+    ed->undo()->flushPending();
     f->rtb1->setSelStart(1);
     emit f->InsertBookMark->Click();
+    ed->undo()->flushPending();
     EXPECT_TRUE(f->rtb1->Text().startsWith(QStringLiteral("a^bc")));
     EXPECT_EQ(f->ScriptChanged, 1);
 
@@ -49,12 +65,12 @@ TEST(EditorInstall, AttachesToTheMainWindow)
     EXPECT_TRUE(f->rtb1->Text().startsWith(QStringLiteral("a^^bc")));
 
     emit f->Undo->Click();
-    EXPECT_TRUE(f->rtb1->Text().startsWith(QStringLiteral("abc")) ||
-                f->rtb1->Text().startsWith(QStringLiteral("a^bc")));
+    EXPECT_TRUE(f->rtb1->Text().startsWith(QStringLiteral("a^bc")));
 
     // The shortcut chart opens and closes on Esc.
     bool shown = false;
-    platform::setPumpHook([&shown] {
+    platform::setPumpHook([&shown, closeNotice] {
+        closeNotice();
         if (auto* c = platform::Forms::instance<editor::Form15>(); c && c->isVisible()) {
             shown = true;
             QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);

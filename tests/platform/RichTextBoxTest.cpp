@@ -89,6 +89,9 @@ TEST(RichTextBox, OneIndexSpaceForTextSelectionAndLines)
     EXPECT_EQ(box.SelText(), "cd\ve");
     box.setSelText("X\nY");
     EXPECT_EQ(box.Text(), "ab\nX\nYf");
+    // RTF handed over as a string: Latin-1 bytes as they are, other characters as Unicode.
+    box.setTextRTF(QString::fromLatin1("{\\rtf1\\ansi\\ansicpg1252 caf\xe9 \\'80 ") + QChar(0x65E5) + "}");
+    EXPECT_EQ(box.Text(), QString::fromUtf8("caf\u00e9 \u20ac \u65e5"));
     box.setText("one\r\ntwo\rthree\vfour");
     EXPECT_EQ(box.Text(), "one\ntwo\nthree\vfour");
     box.setSelStart(1000);

@@ -3,12 +3,14 @@
 #include <QApplication>
 
 #include "platform/Dialogs.h"
+#include "platform/TextRendering.h"
 
 int main(int argc, char** argv)
 {
     // Headless by default; a test run under Xvfb sets QT_QPA_PLATFORM=xcb.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    platform::configureTextRendering();
     QApplication app(argc, argv);
     // A message box nobody queued an answer for must never block a test.
     platform::Dialogs::setHeadless(true);

@@ -675,22 +675,44 @@ bool read(const QByteArray& rtf, QTextDocument* doc, const ReadOptions& opt)
         r.run(rtf);
         r.finishDocument(true);
     } else {
-        cursor.insertText(QString::fromUtf8(rtf));
+        // Not RTF: kept as text (UTF-8 when valid, else cp1252) so nothing is lost.
+        QString text;
+        Decoder().decode(0, rtf, text);
+        cursor.insertText(text);
     }
     cursor.endEditBlock();
     doc->setUndoRedoEnabled(undo);
     return ok;
 }
 
+QByteArray rtfBytes(const QString& rtf)
+{
+    // RTF is 7-bit; a string holding raw 8-bit bytes (read as Latin-1) gives
+    // them back unchanged, and characters beyond that become \uN escapes.
+    QByteArray out;
+    out.reserve(rtf.size());
+    for (QChar c : rtf) {
+        const char16_t u = c.unicode();
+        if (u < 0x100) {
+            out += char(u);
+        } else {
+            out += "\\u" + QByteArray::number(u > 32767 ? int(u) - 65536 : int(u)) + '?';
+        }
+    }
+    return out;
+}
+
 bool read(const QString& rtf, QTextDocument* doc, const ReadOptions& opt)
 {
-    return read(rtf.toUtf8(), doc, opt);
+    return read(rtfBytes(rtf), doc, opt);
 }
 
 bool insert(const QByteArray& rtf, QTextCursor& cursor, const ReadOptions& opt)
 {
     if (!looksLikeRtf(rtf)) {
-        cursor.insertText(QString::fromUtf8(rtf));
+        QString text;
+        Decoder().decode(0, rtf, text);
+        cursor.insertText(text);
         return false;
     }
     QTextDocument tmp;

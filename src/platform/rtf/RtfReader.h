@@ -22,7 +22,11 @@ struct ReadOptions {
 // does not start like RTF ("{\rtf"); the document then holds the data read as
 // plain text, so nothing a user opened is lost.
 bool read(const QByteArray& rtf, QTextDocument* doc, const ReadOptions& opt = {});
+// The string form takes characters below 256 as the bytes they stand for
+// (so QString::fromLatin1(fileBytes) reads exactly as the bytes would) and
+// writes any other character as a \uN escape.
 bool read(const QString& rtf, QTextDocument* doc, const ReadOptions& opt = {});
+QByteArray rtfBytes(const QString& rtf);
 
 // Inserts the RTF at the cursor (replacing its selection), as a paste of RTF
 // does: formats come from the RTF; the first paragraph joins the cursor's one.

@@ -1,0 +1,118 @@
+#include "RunFixture.h"
+
+#include <SDL.h>
+
+#include "core/module3.h"
+#include "platform/Joystick.h"
+
+using namespace display;
+using dtest::RunFixture;
+
+namespace {
+
+// A virtual hand controller: one axis pair, two buttons.
+class Stick {
+public:
+    Stick()
+    {
+        SDL_VirtualJoystickDesc d;
+        SDL_zero(d);
+        d.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
+        d.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
+        d.naxes = 2;
+        d.nbuttons = 2;
+        d.name = "hand controller";
+        const int index = SDL_JoystickAttachVirtualEx(&d);
+        if (index >= 0)
+            handle_ = SDL_JoystickOpen(index);
+    }
+    ~Stick() { unplug(); }
+    bool ok() const { return handle_ != nullptr; }
+    void button(int b, bool down) { SDL_JoystickSetVirtualButton(handle_, b, down ? 1 : 0); }
+    void axisY(Sint16 v) { SDL_JoystickSetVirtualAxis(handle_, 1, v); }
+    void unplug()
+    {
+        if (!handle_)
+            return;
+        const SDL_JoystickID id = SDL_JoystickInstanceID(handle_);
+        SDL_JoystickClose(handle_);
+        handle_ = nullptr;
+        for (int i = 0; i < SDL_NumJoysticks(); ++i)
+            if (SDL_JoystickGetDeviceInstanceID(i) == id)
+                SDL_JoystickDetachVirtual(i);
+    }
+
+private:
+    SDL_Joystick* handle_ = nullptr;
+};
+
+class ControllerTest : public RunFixture {
+public:
+    void SetUp() override
+    {
+        RunFixture::SetUp();
+        ASSERT_TRUE(platform::Joystick::create()) << SDL_GetError();
+        makeScript(100, 20);
+        core::settings().ControllerType = 10;
+        core::settings().ControllerButton1Action = 2; // Pause
+        core::run().ControllerApi = 1;
+    }
+    void TearDown() override
+    {
+        platform::Joystick::release();
+        RunFixture::TearDown();
+    }
+};
+
+} // namespace
+
+// A held hand-controller button holds the run until it is released and then
+// acts (Pause); an unplugged controller ends the wait without acting.
+TEST_F(ControllerTest, HeldButtonActsOnReleaseAndUnpluggedEndsTheWait)
+{
+    for (bool unplug : {false, true}) {
+        SCOPED_TRACE(unplug ? "unplugged while held" : "released");
+        SetUp();
+        auto stick = std::make_unique<Stick>();
+        ASSERT_TRUE(stick->ok()) << SDL_GetError();
+        stick->axisY(-32768); // full forward: speed 0
+        startForward(0);
+        int stepsWhenPressed = -1;
+        long long pressedAt = 0;
+        int stepsWhileHeld = 0;
+        onPump = [&] {
+            if (steps == 3 && stepsWhenPressed < 0) {
+                stick->button(0, true);
+                stepsWhenPressed = steps;
+                pressedAt = pumps;
+            } else if (stepsWhenPressed >= 0 && pumps - pressedAt == 4000) {
+                stepsWhileHeld = steps - stepsWhenPressed;
+                if (unplug)
+                    stick->unplug();
+                else
+                    stick->button(0, false);
+            } else if (pumps - pressedAt > 8000 && stepsWhenPressed >= 0) {
+                core::run().DisplayCommand = 1;
+            }
+        };
+        RunLoop(e);
+        EXPECT_LE(stepsWhileHeld, 1); // the run stood while the button was held
+        EXPECT_EQ(core::run().RunState, unplug ? 0 : 1);
+        stick.reset();
+        TearDown();
+    }
+}
+
+// The axis becomes the speed through a moving mean of five readings.
+TEST_F(ControllerTest, AxisSpeedIsAFiveReadingAverage)
+{
+    Stick stick;
+    ASSERT_TRUE(stick.ok()) << SDL_GetError();
+    stick.axisY(32767); // full deflection: 65535, raw 655, speed 255
+    std::vector<double> speeds;
+    for (int i = 0; i < 6; ++i) {
+        joyread(e);
+        speeds.push_back(double(core::settings().ScrollSpeed));
+    }
+    EXPECT_EQ(speeds, (std::vector<double>{51, 102, 153, 204, 255, 255}));
+}
