@@ -248,14 +248,8 @@ void Form1::createControls()
         // Unloading destroys this window: never from inside its own handler.
         QTimer::singleShot(0, qApp, [] { Form1::requestExit(); });
     });
-    connect(SetupButton, &platform::CB::Click, this, [] {
-        if (platform::Forms::hasFactory("Form8"))
-            platform::Forms::load("Form8");
-    });
-    connect(RunOrderButton, &platform::CB::Click, this, [] {
-        if (platform::Forms::hasFactory("Runorder"))
-            platform::Forms::load("Runorder");
-    });
+    // Setup belongs to the setup dialogs and Run Order to the editor; both
+    // connect their buttons from their load hooks.
 }
 
 std::vector<platform::CB*> Form1::allButtons() const

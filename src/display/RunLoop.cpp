@@ -50,7 +50,11 @@ constexpr int64_t kFreq = platform::Clock::kFrequency;
 constexpr int64_t kFootRepeat = 80'000;       // counts between repeated foot keys
 constexpr int64_t kFrameTicks = kFreq / 60;   // present at most once per frame
 constexpr int64_t kStartWait = 4 * kFreq;     // the auto-loop waits
-constexpr int64_t kCatchUp = kFreq / 100;     // 10 ms late: still the same run of steps
+// A step at most this late still belongs to the same run of steps: the ones
+// that follow make the time up, so a short stall (another process taking
+// the processor) costs no speed. A longer one starts the schedule anew
+// rather than rushing through a screenful.
+constexpr int64_t kCatchUp = kFreq / 10;
 
 enum class Next {
     StartWait, StartOfLoop, Head, StateCheck, Step, Stop, StopEndReached, FirstScreen,
@@ -394,8 +398,14 @@ void Runner::autoLoopStartWait()
 
 Next Runner::waitWhileStopped()
 {
-    if (rv.RunState != 0)
+    // Only a real pause breaks the pacing schedule: between two steps of a
+    // running scroll this passes straight through, and restarting the
+    // schedule there would add every pass's own time to each step's wait.
+    const bool stopped = rv.RunState != 0;
+    if (stopped) {
         present(true);
+        paced_ = false;
+    }
     while (rv.RunState != 0) {
         if (e.ScreenBlanked == 0) {
             expireBookmarkIndicator();
@@ -428,7 +438,6 @@ Next Runner::waitWhileStopped()
             rv.RunState = 0;
         }
     }
-    paced_ = false;
     if (e.TextSizeRequest == 1 || e.TextSizeRequest == 2)
         return Next::TextSize;
     return Next::Step;
@@ -628,6 +637,8 @@ void Runner::serveRequests()
 {
     if (e.ReverseToBackwardRequested + e.ReverseToForwardRequested + rv.BookmarkJumpRequest == 0)
         return;
+    // A reversal or a jump redraws the screen: the pace starts again after it.
+    paced_ = false;
     if (e.ReverseToBackwardRequested != 0)
         upchange(e);
     else if (e.ReverseToForwardRequested != 0)

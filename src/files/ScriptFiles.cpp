@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "core/RunValues.h"
+#include "editor/TextOps.h"
 #include "core/Settings.h"
 #include "files/EditorText.h"
 #include "files/TextCodec.h"
@@ -102,37 +103,6 @@ QString normalizeLineEnds(QString text)
 int roundEven(double v) { return static_cast<int>(std::nearbyint(v)); }
 
 } // namespace
-
-void NormalizeTextColors(QTextDocument& doc, unsigned screenRgb)
-{
-    screenRgb &= 0xFFFFFF;
-    if (screenRgb != kBlack && screenRgb != kWhite)
-        return;
-    const QColor target = screenRgb == kBlack ? QColor(Qt::white) : QColor(Qt::black);
-    recolor(doc, rangesWithColor(doc, [screenRgb](unsigned c) { return c == screenRgb; }), target);
-}
-
-void TabsToBlanks(QTextDocument& doc)
-{
-    std::vector<int> tabs;
-    for (QTextBlock b = doc.begin(); b.isValid(); b = b.next()) {
-        const QString t = b.text();
-        for (int i = 0; i < t.size(); ++i)
-            if (t[i] == u'\t')
-                tabs.push_back(b.position() + i);
-    }
-    if (tabs.empty())
-        return;
-    QTextCursor c(&doc);
-    c.beginEditBlock();
-    for (int pos : tabs) {
-        c.setPosition(pos);
-        c.setPosition(pos + 1, QTextCursor::KeepAnchor);
-        const QTextCharFormat f = c.charFormat();
-        c.insertText(QStringLiteral(" "), f);
-    }
-    c.endEditBlock();
-}
 
 void WhiteToBlack(QTextDocument& doc)
 {
@@ -365,8 +335,9 @@ void ScriptFiles::prepareScratch(QTextDocument& doc, bool /*plain*/, bool append
         first.movePosition(QTextCursor::NextCharacter, QTextCursor::KeepAnchor);
         c.insertText(AppendSeparator(), first.charFormat());
     }
-    TabsToBlanks(doc);
-    NormalizeTextColors(doc, a_.rtb1->BackColor().rgb() & 0xFFFFFF);
+    // A loaded script gets the same clean-up as pasted text.
+    editor::tabsToBlanks(&doc);
+    editor::normalizeTextColors(&doc, a_.rtb1->BackColor());
 }
 
 void ScriptFiles::loadFailed()

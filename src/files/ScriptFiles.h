@@ -101,12 +101,6 @@ private:
 constexpr unsigned kWhite = 0xFFFFFF;
 constexpr unsigned kBlack = 0x000000;
 
-// Text in the screen's own colour gets the opposite one: on a black screen
-// black (or default-coloured) text becomes white, on a white screen white
-// text becomes black; other screens change nothing.
-void NormalizeTextColors(QTextDocument& doc, unsigned screenRgb);
-// Every tab becomes one blank, keeping its format.
-void TabsToBlanks(QTextDocument& doc);
 // Every white character becomes black (the copy a save writes).
 void WhiteToBlack(QTextDocument& doc);
 

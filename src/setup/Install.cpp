@@ -24,8 +24,7 @@ void install()
         if (!f.SetupButton)
             return;
         // The Setup button's whole handling (modal dialog, read-out, monitor
-        // check) lives here; replace the window's plain load-by-name.
-        QObject::disconnect(f.SetupButton, &CB::Click, nullptr, nullptr);
+        // check) lives here.
         QObject::connect(f.SetupButton, &CB::Click, &f, [&f] { SetupButton_Click(f); });
     });
 }
