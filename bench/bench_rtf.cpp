@@ -7,6 +7,7 @@
 #include <QTextDocument>
 
 #include <algorithm>
+#include <functional>
 #include <vector>
 
 #include "platform/LineRenderer.h"
@@ -85,42 +86,64 @@ void BM_WriteRtf1MB(benchmark::State& state)
 }
 BENCHMARK(BM_WriteRtf1MB)->Unit(benchmark::kMillisecond);
 
+// Reads the RTF into a shown control the size of an editor and waits until
+// the control has laid all of it out: what a user waits for when a script
+// is opened.
+void loadIntoControl(platform::RichTextBox& box, const QString& rtf)
+{
+    box.setTextRTF(rtf);
+    box.lineCount();
+}
+
+void showControl(platform::RichTextBox& box)
+{
+    box.resize(800, 600);
+    box.show();
+}
+
 void printFigures()
 {
-    benchsupport::printFigure("rtf_read_1mb_ms", medianMs(5, [] {
-        QTextDocument d;
-        platform::rtf::read(script1(), &d);
+    const QString rtf1 = QString::fromLatin1(script1());
+    const QString rtf10 = QString::fromLatin1(script10());
+    benchsupport::printFigure("rtf_read_1mb_ms", medianMs(5, [&] {
+        platform::RichTextBox box;
+        showControl(box);
+        loadIntoControl(box, rtf1);
     }), "ms");
-    benchsupport::printFigure("rtf_read_10mb_ms", medianMs(3, [] {
-        QTextDocument d;
-        platform::rtf::read(script10(), &d);
+    benchsupport::printFigure("rtf_read_10mb_ms", medianMs(3, [&] {
+        platform::RichTextBox box;
+        showControl(box);
+        loadIntoControl(box, rtf10);
     }), "ms");
     QTextDocument doc;
     platform::rtf::read(script1(), &doc);
     benchsupport::printFigure("rtf_write_1mb_ms", medianMs(5, [&] { platform::rtf::write(&doc); }), "ms");
 
-    // Line count and the start of every line of a laid-out control. The
-    // layout itself is timed apart; the figure is the first pass, which
-    // builds the line table, plus the line starts.
-    platform::RichTextBox box;
-    box.resize(800, 600);
-    box.show();
-    box.setTextRTF(QString::fromLatin1(script1()));
-    QElapsedTimer layoutTimer;
-    layoutTimer.start();
-    box.document()->documentLayout()->documentSize();
-    benchsupport::printFigure("rtf_layout_1mb_ms", layoutTimer.nsecsElapsed() / 1e6, "ms");
+    // Line count and the start of every line, asked of a control that has
+    // just been loaded (its line table not yet built), then again.
     long long sum = 0;
-    auto allLines = [&] {
-        const int n = box.lineCount();
+    auto allLines = [&](const platform::RichTextBox& b) {
+        const int n = b.lineCount();
         for (int i = 0; i < n; ++i)
-            sum += box.lineIndex(i);
+            sum += b.lineIndex(i);
     };
-    QElapsedTimer linesTimer;
-    linesTimer.start();
-    allLines();
-    benchsupport::printFigure("rtf_lines_1mb_ms", linesTimer.nsecsElapsed() / 1e6, "ms");
-    benchsupport::printFigure("rtf_lines_1mb_cached_ms", medianMs(5, allLines), "ms");
+    std::vector<double> fresh;
+    for (int run = 0; run < 3; ++run) {
+        platform::RichTextBox b;
+        showControl(b);
+        b.setTextRTF(rtf1);
+        QElapsedTimer linesTimer;
+        linesTimer.start();
+        allLines(b);
+        fresh.push_back(linesTimer.nsecsElapsed() / 1e6);
+    }
+    std::sort(fresh.begin(), fresh.end());
+    benchsupport::printFigure("rtf_lines_1mb_ms", fresh[fresh.size() / 2], "ms");
+
+    platform::RichTextBox box;
+    showControl(box);
+    loadIntoControl(box, rtf1);
+    benchsupport::printFigure("rtf_lines_1mb_cached_ms", medianMs(5, [&] { allLines(box); }), "ms");
     benchsupport::printFigure("rtf_line_count_1mb", box.lineCount(), "lines");
 
     // One line of the script drawn across a 1920-pixel line picture.

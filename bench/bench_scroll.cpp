@@ -160,9 +160,9 @@ void figures()
     g_stepUs = measureStep(1080);
     const double tall = measureStep(2160); // the step's work must not grow with the height
     std::printf("scroll step at 1080 rows: %.2f us, at 2160 rows: %.2f us\n", g_stepUs, tall);
-    // 2.5 s per speed (10 s for all four) keeps the program short.
-    g_pacingWorst = std::max({pacingError(1, 0, 2.5), pacingError(1, 60, 2.5), pacingError(1, 127, 2.5),
-                              pacingError(0, 100, 2.5)});
+    // 10 s of the real clock per speed.
+    g_pacingWorst = std::max({pacingError(1, 0, 10), pacingError(1, 60, 10), pacingError(1, 127, 10),
+                              pacingError(0, 100, 10)});
     benchsupport::printFigure("scroll_step_us", g_stepUs, "us");
     benchsupport::printFigure("pacing_error_pct", g_pacingWorst, "%");
 }

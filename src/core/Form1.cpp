@@ -274,6 +274,10 @@ void Form1::formLoad()
 {
     RunValues& rv = run();
     Settings& st = settings();
+    // The load pumps events once the window is visible (the splash's unload,
+    // the notice): a close arriving then must not destroy the window while
+    // its load is still on the stack, so the window counts as busy.
+    BusyGuard loading(this);
 
     AcquireDirectInputJoystick();
     RichEditModule = 1;
@@ -614,6 +618,11 @@ void Form1::StartPrompting()
     const int caretBefore = rtb1->SelStart();
     rv.ScriptRtf = rtb1->TextRTF();
     rtb1->setTextRTF(rv.ScriptRtf);
+    // The script as the run receives it. A display may change it while the
+    // editor ignores change events (a text-size change rescales every font);
+    // comparing afterwards marks such a change, so the exit still offers to
+    // save it.
+    const QString scriptBefore = rtb1->TextRTF();
     applyEditorZoom();
 
     ClsAppearanceEffects effects;
@@ -643,6 +652,8 @@ void Form1::StartPrompting()
         rv.PrintLineStart = 0;
     rv.DisplayOpen = 0;
     BuildSettingsReadout();
+    if (ran && rtb1->textLength() > 0 && rtb1->TextRTF() != scriptBefore)
+        markScriptChanged();
 
     applyEditorZoom();
     // Redrawing back on first: the view only scrolls while it draws.
@@ -675,6 +686,9 @@ bool Form1::formQueryUnload()
     // and shared state away from under it: refuse until the run returned.
     if (rv.DisplayOpen == 1 || busy() > 0)
         return false;
+    // The exit question pumps events: a second close meanwhile is refused
+    // rather than unloading this window under the first one.
+    BusyGuard asking(this);
     rv.LastAnswer = 0;
     if (rtb1->textLength() > 0 && ScriptChanged == 1) {
         rv.DialogDone = 0;

@@ -162,7 +162,6 @@ private:
     void setSliderRightEnd(int v);
     void applyTextWidth();
     QImage surface_;
-    bool exiting_ = false;
 };
 
 // Registers the core's windows by name (Form1, Form2, Form11, Form17, Form31)

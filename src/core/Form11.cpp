@@ -7,6 +7,7 @@
 #include "platform/Picture.h"
 
 #include <QCheckBox>
+#include <QCloseEvent>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QPointer>
@@ -117,6 +118,11 @@ void Form11::okClick()
     // its cycle and unloads the window then.
     hide();
     platform::Forms::unload<Form11>();
+}
+
+void Form11::closeEvent(QCloseEvent* e)
+{
+    e->ignore();
 }
 
 void Form11::animate()

@@ -37,6 +37,11 @@ public:
     // Frames drawn since the notice was shown (tests).
     int framesShown = 0;
 
+protected:
+    // Only OK closes the notice: a close request from the desktop is
+    // ignored, so start-up never waits on a notice nobody can see.
+    void closeEvent(QCloseEvent* e) override;
+
 private:
     void okClick();
     void animate();

@@ -5,6 +5,7 @@
 #include "platform/CB.h"
 #include "platform/Picture.h"
 
+#include <QCloseEvent>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
@@ -98,6 +99,13 @@ void Form17::keyPressEvent(QKeyEvent* e)
         return;
     }
     QWidget::keyPressEvent(e);
+}
+
+void Form17::closeEvent(QCloseEvent* e)
+{
+    e->ignore();
+    if (run().DialogDone == 0)
+        answer(2);
 }
 
 void Form17::activate()

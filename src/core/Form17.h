@@ -40,6 +40,10 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent* e) override;
+    // A close request from the desktop (the window has no title bar, but a
+    // window manager may still send one) answers Cancel, as Esc does, so
+    // the question never disappears while its loop waits for an answer.
+    void closeEvent(QCloseEvent* e) override;
 
 private:
     void answer(int a);

@@ -109,9 +109,9 @@ private:
         lastFrame_ = frame;
         pending_ = false;
         if (e.Picture1)
-            e.Picture1->update();
+            e.Picture1->present();
         if (e.talent && e.talent->Picture1)
-            e.talent->Picture1->update();
+            e.talent->Picture1->present();
     }
     void presentPending()
     {

@@ -3,6 +3,7 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 
 namespace display {
@@ -57,6 +58,7 @@ void ScrollSurface::normalize()
 QImage& ScrollSurface::image()
 {
     normalize();
+    allDirty_ = true; // the caller may draw anywhere
     return ring_;
 }
 
@@ -85,7 +87,7 @@ void ScrollSurface::setSurfaceSize(int w, int h)
     for (int y = 0; y < ch; ++y)
         std::memcpy(next.scanLine(y), ring_.constScanLine(y), static_cast<size_t>(cw) * kBpp);
     ring_ = std::move(next);
-    update();
+    changed();
 }
 
 void ScrollSurface::setBackColor(const QColor& c)
@@ -99,14 +101,13 @@ void ScrollSurface::Cls()
     ring_.fill(backColor_);
     offset_ = 0;
     CurrentY = 0;
-    update();
+    changed();
 }
 
 void ScrollSurface::fillRect(const QRect& r, const QColor& c)
 {
     QPainter p(&image());
     p.fillRect(r, c);
-    update(r);
 }
 
 void ScrollSurface::line(QPoint a, QPoint b, const QColor& c)
@@ -114,7 +115,6 @@ void ScrollSurface::line(QPoint a, QPoint b, const QColor& c)
     QPainter p(&image());
     p.setPen(c);
     p.drawLine(a, b);
-    update();
 }
 
 QColor ScrollSurface::pixel(int x, int y) const
@@ -152,8 +152,21 @@ void ScrollSurface::selfCopy(int sx, int sy, int dx, int dy, int w, int h)
                 continue;
             std::memcpy(rowPtr(y), scratch_.data() + k++ * rowBytes, rowBytes);
         }
+        // What is shown of the band moves with it; rows written earlier move
+        // too, and the rows whose source lay outside the band are new.
+        const QRect dst(0, dy, W, h);
+        if (band_.isNull())
+            band_ = dst;
+        if (band_ != dst) {
+            allDirty_ = true;
+        } else {
+            bandShift_ += shift;
+            dirty_ = (dirty_ - dst) + (dirty_ & dst).translated(0, -shift);
+            dirty_ += QRegion(dst) - QRegion(dst.translated(0, -shift));
+        }
         return;
     }
+    markRows(dy, h);
     // A narrow or short block: copy its rows in the order that never reads a
     // row already overwritten.
     const size_t bytes = static_cast<size_t>(w) * kBpp;
@@ -182,8 +195,10 @@ void ScrollSurface::blitFrom(const QImage& src, int sx, int sy, int dx, int dy, 
         for (int r = 0; r < h; ++r)
             std::memcpy(rowPtr(dy + r) + dx * kBpp, from->constScanLine(sy + r) + sx * kBpp,
                         static_cast<size_t>(w) * kBpp);
+        markRows(dy, h);
         return;
     }
+    markRows(dy, h);
     // Mirrored: source column sx + i lands on destination column dx - i.
     for (int r = 0; r < h; ++r) {
         const int ys = sy + r, yd = dy + r;
@@ -228,8 +243,45 @@ void ScrollSurface::blitTo(QImage& dst, int dx, int dy, int sx, int sy, int w, i
     }
 }
 
+void ScrollSurface::markRows(int y, int h)
+{
+    if (h > 0)
+        dirty_ += QRect(0, y, ring_.width(), h);
+}
+
+void ScrollSurface::resetPending()
+{
+    band_ = QRect();
+    bandShift_ = 0;
+    dirty_ = QRegion();
+    allDirty_ = false;
+}
+
+void ScrollSurface::present()
+{
+    const bool moved = !band_.isNull() && bandShift_ != 0;
+    if (!moved && !allDirty_ && dirty_.isEmpty())
+        return;
+    paintDue_ = paintDue_ && isVisible();
+    if (allDirty_ || paintDue_ || (moved && std::abs(bandShift_) >= band_.height())) {
+        update();
+    } else {
+        if (moved)
+            scroll(0, -bandShift_, band_); // repaints the rows the band uncovers
+        const QRegion rest = dirty_ & rect();
+        if (!rest.isEmpty())
+            update(rest);
+    }
+    resetPending();
+    paintDue_ = true;
+}
+
 void ScrollSurface::paintEvent(QPaintEvent* e)
 {
+    paintDue_ = false;
+    // A paint of the whole surface shows everything: nothing is pending.
+    if (e->region().contains(rect()))
+        resetPending();
     QPainter p(this);
     const int W = ring_.width();
     const int H = ring_.height();

@@ -1,6 +1,7 @@
 #pragma once
 #include <QColor>
 #include <QImage>
+#include <QRegion>
 #include <QWidget>
 #include <vector>
 
@@ -54,8 +55,20 @@ public:
     // Copies a w×h block of this surface (logical rows) into dst at (dx,dy).
     void blitTo(QImage& dst, int dx, int dy, int sx, int sy, int w, int h, bool mirrored = false) const;
 
-    // Marks the surface changed; the widget repaints at the next frame.
-    void changed() { update(); }
+    // Marks the whole surface changed; the widget repaints at the next pass
+    // of the event loop.
+    void changed()
+    {
+        allDirty_ = true;
+        update();
+    }
+
+    // Shows what changed since the last present(). When the changes are a run
+    // of band scrolls (full-width self-copies of one band) plus rows written
+    // here and there, the shown pixels of the band are moved instead of
+    // repainted (on X11 the server copies them) and only the rows that really
+    // changed are painted; anything else repaints the whole surface.
+    void present();
 
     int ringOffset() const { return offset_; }
 
@@ -69,8 +82,21 @@ private:
     const uchar* rowPtr(int y) const;
     void normalize();
 
+    void markRows(int y, int h);
+    void resetPending();
+
     QImage ring_;
     int offset_ = 0;
+    // Changes not yet presented: the band the self-copies moved and by how
+    // many rows (positive: up), the rows written outside that movement, or
+    // a change of the whole surface.
+    QRect band_;
+    int bandShift_ = 0;
+    QRegion dirty_;
+    bool allDirty_ = false;
+    // A present() whose paint has not happened yet: the shown pixels may be
+    // stale, so the next one must not move them.
+    bool paintDue_ = false;
     QColor backColor_{Qt::black};
     std::vector<uchar> scratch_;
 };

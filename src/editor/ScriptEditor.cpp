@@ -600,7 +600,10 @@ void ScriptEditor::undoRedoView(bool changed)
         return;
     if (changed) {
         applyZoom(r);
-        r->lineScroll(core::run().UndoRestoredTopLine);
+        // The step's top line, counted from the top of the rewritten text:
+        // the caret the undo just placed may already have scrolled the view,
+        // and a scroll relative to that would overshoot.
+        r->scrollToLine(core::run().UndoRestoredTopLine);
         r->setSelStart(core::run().UndoRestoredCaret);
         // An emptied editor types in the editor's font and text colour. Set
         // after the caret move, which would reset the typing format.

@@ -36,7 +36,7 @@ int matchingChars(QStringView a, QStringView b, bool fromRight)
         return 0;
     int lo = 1;
     for (;;) {
-        const int mid = lo + roundHalfEven((hi - lo) / 2.0);
+        const int mid = roundHalfEven(lo + (hi - lo) / 2.0);
         if (chunk(a, lo, mid, fromRight) == chunk(b, lo, mid, fromRight)) {
             lo = mid + 1;
             if (lo > hi)

@@ -1,8 +1,8 @@
 #include "files/RecentFiles.h"
 
 #include <QFile>
-#include <QSaveFile>
 
+#include "files/SafeWrite.h"
 #include "files/TextCodec.h"
 
 namespace files {
@@ -86,12 +86,6 @@ void RecentPaths::update(const QString& newPath)
 
 bool RecentPaths::write(const QString& fileName, int pairs, QString* error) const
 {
-    QSaveFile f(fileName);
-    if (!f.open(QIODevice::WriteOnly)) {
-        if (error)
-            *error = f.errorString();
-        return false;
-    }
     QByteArray out;
     for (int k = 1; k <= pairs && k <= kListRows; ++k) {
         out += path_[k].toUtf8();
@@ -99,12 +93,7 @@ bool RecentPaths::write(const QString& fileName, int pairs, QString* error) cons
         out += copy_[k].toUtf8();
         out += "\r\n";
     }
-    if (f.write(out) != out.size() || !f.commit()) {
-        if (error)
-            *error = f.errorString();
-        return false;
-    }
-    return true;
+    return writeFileAtomically(fileName, out, error);
 }
 
 void RecentPaths::ensureLoaded(const QString& fileName)

@@ -8,7 +8,6 @@
 #include <QFontMetrics>
 #include <QKeyEvent>
 #include <QListWidget>
-#include <QSaveFile>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -20,6 +19,7 @@
 #include "editor/TextOps.h"
 #include "core/Settings.h"
 #include "files/EditorText.h"
+#include "files/SafeWrite.h"
 #include "files/TextCodec.h"
 #include "files/WordConverter.h"
 #include "platform/Dialogs.h"
@@ -159,6 +159,14 @@ QString ScriptFiles::recentFilesPath() const
     if (!folder.endsWith(u'/'))
         folder += u'/';
     return folder + QStringLiteral("files.ini");
+}
+
+void ScriptFiles::setEditorFontSize(QTextCharFormat& f) const
+{
+    // A size list that shows no number leaves the size as it is.
+    const double size = a_.fontSize ? a_.fontSize() : core::settings().EditorFontSize;
+    if (size > 0)
+        f.setFontPointSize(size);
 }
 
 void ScriptFiles::focusEditor()
@@ -317,7 +325,7 @@ void ScriptFiles::insertPlain(const QString& raw, bool append, int insertAt)
     f.setFontUnderline(false);
     f.setFontStrikeOut(false);
     f.setFontFamilies({a_.fontName ? a_.fontName() : core::settings().EditorFontName});
-    f.setFontPointSize(a_.fontSize ? a_.fontSize() : core::settings().EditorFontSize);
+    setEditorFontSize(f);
 
     QTextCursor c = a_.rtb1->textCursor();
     c.setPosition(insertAt);
@@ -338,6 +346,13 @@ void ScriptFiles::prepareScratch(QTextDocument& doc, bool /*plain*/, bool append
     // A loaded script gets the same clean-up as pasted text.
     editor::tabsToBlanks(&doc);
     editor::normalizeTextColors(&doc, a_.rtb1->BackColor());
+    // Raised or lowered text would not line up in the displays' line
+    // pictures: a loaded script sits on the base line, as pasted text does.
+    QTextCursor all(&doc);
+    all.select(QTextCursor::Document);
+    QTextCharFormat base;
+    base.setVerticalAlignment(QTextCharFormat::AlignNormal);
+    all.mergeCharFormat(base);
 }
 
 void ScriptFiles::loadFailed()
@@ -455,19 +470,6 @@ bool ScriptFiles::eventFilter(QObject* watched, QEvent* event)
 
 // ---- saving -----------------------------------------------------------------
 
-bool ScriptFiles::writeFile(const QString& path, const QByteArray& data, QString* error)
-{
-    // Written beside the target and renamed over it, so a failure keeps the
-    // previous file whole.
-    QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly) || f.write(data) != data.size() || !f.commit()) {
-        if (error)
-            *error = f.errorString();
-        return false;
-    }
-    return true;
-}
-
 void ScriptFiles::SaveScript()
 {
     platform::RichTextBox* rtb = a_.rtb1;
@@ -537,7 +539,7 @@ void ScriptFiles::SaveScript()
         data = plain.toUtf8();
     }
     QString error;
-    if (!writeFile(CurrentScriptPath, data, &error)) {
+    if (!writeFileAtomically(CurrentScriptPath, data, &error)) {
         failed();
         D::message(a_.owner, QStringLiteral("Could Not Save File"),
                    QStringLiteral("I could not save ") + CurrentScriptPath + QStringLiteral(".\r\n\r\n") + error,
@@ -573,7 +575,7 @@ void ScriptFiles::ClearScript()
         rtb->setTextCursor(all);
         QTextCharFormat f;
         f.setFontFamilies({a_.fontName ? a_.fontName() : core::settings().EditorFontName});
-        f.setFontPointSize(a_.fontSize ? a_.fontSize() : core::settings().EditorFontSize);
+        setEditorFontSize(f);
         f.setForeground(colorFromSetting(core::settings().EditorTextColor));
         rtb->mergeCurrentCharFormat(f);
         zoom();

@@ -8,6 +8,7 @@
 #include "files/RecentFiles.h"
 
 class QListWidget;
+class QTextCharFormat;
 class QTextDocument;
 class QWidget;
 
@@ -85,7 +86,7 @@ private:
     void insertPlain(const QString& text, bool append, int insertAt);
     void endQuietly();
     void loadFailed();
-    bool writeFile(const QString& path, const QByteArray& data, QString* error);
+    void setEditorFontSize(QTextCharFormat& f) const;
     void focusEditor();
     void zoom();
     void status(const QString& text);

@@ -13,7 +13,11 @@ struct LineRenderOptions {
     int y = 0;                // top of the line in the image
     int minLineHeight = 0;    // "at least" line height in pixels (0: the natural height)
     // Alignment: -1 keeps the paragraph's own; otherwise Qt::AlignLeft,
-    // Qt::AlignHCenter, Qt::AlignRight or Qt::AlignJustify.
+    // Qt::AlignHCenter or Qt::AlignRight. A justified line is drawn as a
+    // left-aligned one: drawn alone it is its paragraph's last line, which
+    // justification never stretches, and stretched to the picture's width
+    // (the screen's) it would run past the narrower text area that the
+    // display cuts out of the picture from x = 0.
     int alignment = -1;
     // Extra height from minLineHeight goes above the text (the text sits on
     // the bottom of the line box), as an "at least" spacing does.

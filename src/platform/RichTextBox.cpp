@@ -127,13 +127,37 @@ void RichTextBox::invalidateLines()
 
 QString RichTextBox::TextRTF() const { return QString::fromLatin1(rtf::write(document())); }
 
+// A shown control lays a new text out at once (its scroll bars need the
+// height). When the vertical bar only appears because of the new text, the
+// narrower page makes Qt lay the whole text out a second time; a script of
+// a megabyte then loads in twice the time. So a shown control loads with the
+// bar in place and gives it back to the policy afterwards: a long text keeps
+// it without a second layout, a short one loses it and is laid out again
+// cheaply. A hidden control does the same at its first layout.
+template <class F>
+void RichTextBox::replaceContent(F fill)
+{
+    const bool barFirst = isVisible() && verticalScrollBarPolicy() == Qt::ScrollBarAsNeeded;
+    if (barFirst)
+        setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    fill();
+    invalidateLines();
+    // A hidden control lays the text out when it is first asked about lines.
+    barFirstOnLayout_ = !barFirst;
+    if (barFirst) {
+        document()->documentLayout()->documentSize();
+        setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    }
+    setSelStart(0);
+}
+
 void RichTextBox::setTextRTF(const QString& rtfText)
 {
-    rtf::ReadOptions opt;
-    opt.defaultFontName = document()->defaultFont().family();
-    rtf::read(rtf::rtfBytes(rtfText), document(), opt);
-    invalidateLines();
-    setSelStart(0);
+    replaceContent([&] {
+        rtf::ReadOptions opt;
+        opt.defaultFontName = document()->defaultFont().family();
+        rtf::read(rtf::rtfBytes(rtfText), document(), opt);
+    });
 }
 
 QString RichTextBox::Text() const
@@ -147,12 +171,12 @@ QString RichTextBox::Text() const
 
 void RichTextBox::setText(const QString& text)
 {
-    QTextCursor c(document());
-    QTextCharFormat f = c.charFormat();
-    c.select(QTextCursor::Document);
-    c.insertText(fromPublicText(text), f);
-    invalidateLines();
-    setSelStart(0);
+    replaceContent([&] {
+        QTextCursor c(document());
+        QTextCharFormat f = c.charFormat();
+        c.select(QTextCursor::Document);
+        c.insertText(fromPublicText(text), f);
+    });
 }
 
 int RichTextBox::textLength() const { return document()->characterCount() - 1; }
@@ -481,9 +505,11 @@ bool RichTextBox::LoadFile(const QString& path, FileType type)
         return false;
     if (type == rtfRTF && rtf::looksLikeRtf(data)) {
         // Raw bytes: 8-bit text in the RTF is decoded in its own code page.
-        rtf::ReadOptions opt;
-        opt.defaultFontName = document()->defaultFont().family();
-        rtf::read(data, document(), opt);
+        replaceContent([&] {
+            rtf::ReadOptions opt;
+            opt.defaultFontName = document()->defaultFont().family();
+            rtf::read(data, document(), opt);
+        });
     } else {
         // A text file, or a file that only claims to be RTF: loaded as text
         // so that nothing is lost. UTF-8 when it is valid UTF-8, else the
@@ -502,13 +528,13 @@ bool RichTextBox::LoadFile(const QString& path, FileType type)
         }
         if (text.startsWith(QChar(0xFEFF)))
             text.remove(0, 1);
-        QTextCursor c(document());
-        c.select(QTextCursor::Document);
-        c.insertText(fromPublicText(text), c.charFormat());
+        replaceContent([&] {
+            QTextCursor c(document());
+            c.select(QTextCursor::Document);
+            c.insertText(fromPublicText(text), c.charFormat());
+        });
     }
-    invalidateLines();
     document()->setModified(false);
-    setSelStart(0);
     return true;
 }
 
@@ -592,15 +618,37 @@ void RichTextBox::ensureLayout() const
         QApplication::sendEvent(self, &e);
         self->setAttribute(Qt::WA_PendingResizeEvent, false);
     }
-    QWidget* vp = viewport();
-    if (vp->testAttribute(Qt::WA_PendingResizeEvent)
-        || (lineWrapMode() == QTextEdit::WidgetWidth && int(document()->textWidth()) != vp->width())) {
-        QResizeEvent e(vp->size(), QSize());
-        QApplication::sendEvent(vp, &e);
-        vp->setAttribute(Qt::WA_PendingResizeEvent, false);
-        self->table_.valid = false;
-    }
+    auto syncWidth = [&] {
+        QWidget* vp = viewport();
+        if (vp->testAttribute(Qt::WA_PendingResizeEvent)
+            || (lineWrapMode() == QTextEdit::WidgetWidth && int(document()->textWidth()) != vp->width())) {
+            QResizeEvent e(vp->size(), QSize());
+            QApplication::sendEvent(vp, &e);
+            vp->setAttribute(Qt::WA_PendingResizeEvent, false);
+            self->table_.valid = false;
+        }
+    };
+    // The first layout of a text loaded while hidden: with the bar in place,
+    // as a shown control loads (see replaceContent).
+    // A hidden area places its bars and viewport only on a resize.
+    auto setBarPolicy = [&](Qt::ScrollBarPolicy p) {
+        self->setVerticalScrollBarPolicy(p);
+        if (!isVisible()) {
+            QResizeEvent e(size(), size());
+            QApplication::sendEvent(self, &e);
+        }
+    };
+    const bool barFirst = barFirstOnLayout_ && verticalScrollBarPolicy() == Qt::ScrollBarAsNeeded;
+    self->barFirstOnLayout_ = false;
+    if (barFirst)
+        setBarPolicy(Qt::ScrollBarAlwaysOn);
+    syncWidth();
     document()->documentLayout()->documentSize();  // finishes the lazy layout
+    if (barFirst) {
+        setBarPolicy(Qt::ScrollBarAsNeeded);
+        syncWidth();
+        document()->documentLayout()->documentSize();
+    }
 }
 
 const RichTextBox::LineTable& RichTextBox::lines() const

@@ -125,7 +125,9 @@ public:
     bool setZoom(int num, int den);
     std::pair<int, int> zoom() const { return {zoomNum_, zoomDen_}; }
 
-    // Redraw on/off: while off, the control neither repaints nor scrolls its view.
+    // Redraw on/off: while off, the control does not repaint. Its view still
+    // follows the caret and scrollToLine/lineScroll, so firstVisibleLine
+    // keeps its meaning.
     void setRedraw(bool on);
     bool redraw() const { return redraw_; }
 
@@ -161,6 +163,7 @@ private:
         int lines = 0;
     };
     void ensureLayout() const;
+    template <class F> void replaceContent(F fill);
     const LineTable& lines() const;
     void invalidateLines();
     void applyZoom();
@@ -177,6 +180,7 @@ private:
     int lastSelStart_ = -1, lastSelLength_ = -1;
     int zoomNum_ = 0, zoomDen_ = 0;
     bool redraw_ = true;
+    bool barFirstOnLayout_ = false;
     int holdSignals_ = 0;
     QColor backColor_{Qt::white};
     struct ZoomDevice;

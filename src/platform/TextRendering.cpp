@@ -1,14 +1,13 @@
 #include "platform/TextRendering.h"
 
-#include <QByteArray>
-#include <QtGlobal>
-
 namespace platform {
 
 void configureTextRendering()
 {
-    if (qEnvironmentVariableIsEmpty("QT_MAX_CACHED_GLYPH_SIZE"))
-        qputenv("QT_MAX_CACHED_GLYPH_SIZE", QByteArray("1024"));
+    // Deliberately leaves Qt's glyph cache limit (QT_MAX_CACHED_GLYPH_SIZE)
+    // alone: with Qt 6.4's raster engine, glyphs cached above the default
+    // 64 pixels are not drawn at all, so prompter-sized text came out blank.
+    // A value the user sets in the environment still applies.
 }
 
 } // namespace platform

@@ -4,10 +4,10 @@ namespace platform {
 
 // Prompter text is drawn at well over 100 pixels a glyph. Qt's raster engine
 // caches glyph images only up to 64 pixels and draws anything larger as a
-// path every time, which makes one prompter line cost milliseconds instead of
-// microseconds. Raise that limit for this process. Call before the first text
-// is drawn (main() calls it before creating the application); a value the
-// user set in the environment is kept.
+// path every time. Raising that limit would make a line far cheaper, but on
+// Qt 6.4 glyphs cached above 64 pixels are not drawn at all, so the limit is
+// left as it is (see TextRendering.cpp). Call before the first text is drawn
+// (main() calls it before creating the application).
 void configureTextRendering();
 
 } // namespace platform

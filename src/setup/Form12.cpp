@@ -9,6 +9,7 @@
 #include <QCoreApplication>
 #include <QFontComboBox>
 #include <QFontDatabase>
+#include <QFontInfo>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QPointer>
@@ -193,7 +194,17 @@ void Form12::formLoad()
     Combo2->addItems(sizes);
 
     const core::Settings& s = core::settings();
-    Combo1->setCurrentIndex(Combo1->findText(s.EditorFontName));
+    // A stored name the list does not hold may still be a font the system
+    // substitutes (Arial is an alias of a metric-compatible family on many
+    // systems): select the family the preview really shows, but keep the
+    // stored name unless the operator picks another font.
+    int fontIndex = Combo1->findText(s.EditorFontName);
+    keepStoredFontName_ = false;
+    if (fontIndex < 0 && !s.EditorFontName.isEmpty()) {
+        fontIndex = Combo1->findText(QFontInfo(QFont(s.EditorFontName)).family(), Qt::MatchFixedString);
+        keepStoredFontName_ = fontIndex >= 0;
+    }
+    Combo1->setCurrentIndex(fontIndex);
     Combo2->setCurrentIndex(Combo2->findText(QString::number(s.EditorFontSize)));
 
     setPreviewColors(fromStored(s.EditorBackColor), fromStored(s.EditorTextColor));
@@ -244,6 +255,7 @@ void Form12::setPreviewColors(const QColor& back, const QColor& text)
 
 void Form12::Combo1_Click()
 {
+    keepStoredFontName_ = false;
     QFont f = Text1->font();
     f.setFamily(Combo1->currentText());
     Text1->setFont(f);
@@ -271,7 +283,7 @@ void Form12::Save_Click()
     // A list left without a selection has no text: keep the stored font and
     // size rather than store an empty name or a size of 0.
     const QString name = Combo1->currentText();
-    if (!name.isEmpty())
+    if (!name.isEmpty() && !keepStoredFontName_)
         s.EditorFontName = name;
     bool ok = false;
     const double size = Combo2->currentText().toDouble(&ok);
@@ -307,13 +319,12 @@ void Form12::runModal()
         platform::Forms::unload<Form12>();
 }
 
-void Form12::keyPressEvent(QKeyEvent* e)
+bool Form12::keyPreview(QKeyEvent* e)
 {
-    if (e->key() == Qt::Key_Escape) {
-        ExitButton_Click();
-        return;
-    }
-    SetupDialog::keyPressEvent(e);
+    if (e->key() != Qt::Key_Escape)
+        return false;
+    ExitButton_Click();
+    return true;
 }
 
 void Form12::reject() { ExitButton_Click(); }

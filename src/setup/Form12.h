@@ -52,7 +52,7 @@ public:
     static const QString kSampleText;
 
 protected:
-    void keyPressEvent(QKeyEvent* e) override;
+    bool keyPreview(QKeyEvent* e) override;
     void reject() override;
     void showEvent(QShowEvent* e) override;
 
@@ -61,6 +61,9 @@ private:
     void setPreviewColors(const QColor& back, const QColor& text);
     void close12();
     bool activated_ = false;
+    // The font list shows the family the stored name resolves to, not the
+    // name itself; Save keeps the stored name until another font is picked.
+    bool keepStoredFontName_ = false;
 };
 
 } // namespace setup

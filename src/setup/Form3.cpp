@@ -249,17 +249,25 @@ void Form3::formLoad()
     sp.setColor(QPalette::WindowText, palette().color(QPalette::HighlightedText));
     Shape1->setPalette(sp);
     Shape1->setAutoFillBackground(true);
+    // Only the frame takes the title-bar text colour; the headings, rules
+    // and options inside it are black on the light grey.
+    QPalette inner = sp;
+    inner.setColor(QPalette::WindowText, Qt::black);
+    inner.setColor(QPalette::ButtonText, Qt::black);
+    inner.setColor(QPalette::Text, Qt::black);
     QFont head = f;
     head.setPointSizeF(labelPoints(18));
     for (QLabel* l : {Label18, Label19}) {
+        l->setPalette(inner);
         l->setFont(head);
         l->setAlignment(Qt::AlignCenter);
         l->setAttribute(Qt::WA_TranslucentBackground);
     }
     Label18->setGeometry(8, 8, 265, 25);
     Label19->setGeometry(280, 8, 265, 25);
-    auto rule = [this](int x1, int y1, int x2, int y2) {
+    auto rule = [this, &inner](int x1, int y1, int x2, int y2) {
         auto* l = new QFrame(Shape1);
+        l->setPalette(inner);
         l->setFrameShape(x1 == x2 ? QFrame::VLine : QFrame::HLine);
         l->setFrameShadow(QFrame::Plain);
         l->setGeometry(x1 - 40, y1 - kPanelShownTop, std::max(1, x2 - x1 + 1), std::max(1, y2 - y1 + 1));
@@ -269,6 +277,8 @@ void Form3::formLoad()
     rule(42, 380, 590, 380);
     QFont opt = f;
     opt.setPointSizeF(labelPoints(10));
+    Picture1->setPalette(inner);
+    Picture2->setPalette(inner);
     Picture1->setGeometry(8, 48, 265, 225);
     Picture2->setGeometry(280, 48, 265, 225);
     static const int rowTops[9] = {0, 24, 48, 72, 96, 120, 144, 168, 192};
@@ -509,13 +519,12 @@ void Form3::joyread()
     rv.JoystickReadResult = core::ReadJoystick(0, rv.JoystickInfo);
 }
 
-void Form3::keyPressEvent(QKeyEvent* e)
+bool Form3::keyPreview(QKeyEvent* e)
 {
-    if (e->key() == Qt::Key_Escape) {
-        EscapePressed();
-        return;
-    }
-    SetupDialog::keyPressEvent(e);
+    if (e->key() != Qt::Key_Escape)
+        return false;
+    EscapePressed();
+    return true;
 }
 
 void Form3::reject() { EscapePressed(); }

@@ -100,7 +100,7 @@ public:
     static const std::array<int, 5> kShuttleDefaults;
 
 protected:
-    void keyPressEvent(QKeyEvent* e) override;
+    bool keyPreview(QKeyEvent* e) override;
     void reject() override;
 
 private:

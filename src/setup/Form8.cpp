@@ -341,13 +341,12 @@ void Form8::Timer1_Timer()
     }
 }
 
-void Form8::keyPressEvent(QKeyEvent* e)
+bool Form8::keyPreview(QKeyEvent* e)
 {
-    if (e->key() == Qt::Key_Escape) {
-        ExitButton_Click();
-        return;
-    }
-    SetupDialog::keyPressEvent(e);
+    if (e->key() != Qt::Key_Escape)
+        return false;
+    ExitButton_Click();
+    return true;
 }
 
 void Form8::reject()

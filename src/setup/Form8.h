@@ -84,7 +84,7 @@ public:
     void Timer1_Timer();
 
 protected:
-    void keyPressEvent(QKeyEvent* e) override;
+    bool keyPreview(QKeyEvent* e) override;
     void reject() override;
 
 private:

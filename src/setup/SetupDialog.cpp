@@ -2,6 +2,8 @@
 
 #include "setup/SetupLook.h"
 
+#include <QApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
 
@@ -20,6 +22,19 @@ SetupDialog::SetupDialog(QWidget* parent)
     backdrop_ = new QLabel(client_);
     backdrop_->move(0, 0);
     backdrop_->lower();
+    // Keys reach the focused control directly, so the dialog looks at them
+    // on their way there.
+    qApp->installEventFilter(this);
+}
+
+bool SetupDialog::keyPreview(QKeyEvent*) { return false; }
+
+bool SetupDialog::eventFilter(QObject* watched, QEvent* e)
+{
+    if (e->type() == QEvent::KeyPress && watched->isWidgetType() &&
+        static_cast<QWidget*>(watched)->window() == this && isVisible())
+        return keyPreview(static_cast<QKeyEvent*>(e));
+    return QDialog::eventFilter(watched, e);
 }
 
 void SetupDialog::setOuterSize(int width, int height)

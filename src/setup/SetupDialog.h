@@ -4,6 +4,7 @@
 
 #include "platform/Forms.h"
 
+class QKeyEvent;
 class QLabel;
 
 namespace setup {
@@ -29,6 +30,12 @@ public:
     static constexpr int kFrame = 3;
 
 protected:
+    // Key preview: every key pressed anywhere in the dialog comes here
+    // before the control with the focus sees it (a list or a text box would
+    // otherwise swallow Esc). Return true when the dialog handled the key.
+    virtual bool keyPreview(QKeyEvent* e);
+    bool eventFilter(QObject* watched, QEvent* e) override;
+
     void paintEvent(QPaintEvent* e) override;
     void showEvent(QShowEvent* e) override;
 

@@ -296,3 +296,63 @@ TEST_F(CoreFormTest, ControlsPlacedByTheLayout)
     EXPECT_EQ(f->Combo1->x() + f->Combo1->width() + 3, f->Combo2->x());
     EXPECT_EQ(f->Label12->x(), int(sx * 252));
 }
+
+// The load and the exit question pump events; an exit request arriving then
+// is refused instead of destroying the window under the running handler.
+TEST_F(CoreFormTest, ExitRequestsWhileLoadingOrAskingAreRefused)
+{
+    int nested = -1;
+    platform::setPumpHook([&] {
+        if (auto* n = platform::Forms::instance<core::Form11>(); n && n->isVisible() && nested < 0)
+            nested = Form1::requestExit() ? 1 : 0;
+        onPump();
+    });
+    Form1* f = loadMainWindow();
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(nested, 0) << "exit during start-up";
+    EXPECT_TRUE(platform::Forms::isLoaded<Form1>());
+    EXPECT_TRUE(f->isVisible());
+
+    f->rtb1->setText("text");
+    f->ScriptChanged = 1;
+    exitAnswer = 7;
+    nested = -1;
+    platform::setPumpHook([&] {
+        if (auto* q = platform::Forms::instance<core::Form17>();
+            q && q->isVisible() && core::run().DialogDone == 0 && nested < 0)
+            nested = Form1::requestExit() ? 1 : 0;
+        onPump();
+    });
+    EXPECT_TRUE(Form1::requestExit());
+    EXPECT_EQ(nested, 0) << "exit while the question is open";
+    EXPECT_EQ(questionsAsked, 1);
+    EXPECT_FALSE(platform::Forms::isLoaded<Form1>());
+}
+
+// Neither small window can be closed from the desktop into a hidden wait:
+// the notice stays until OK, the exit question takes the close as Cancel.
+TEST_F(CoreFormTest, DesktopCloseNeverHidesAWaitingSmallWindow)
+{
+    bool noticeStayed = false;
+    platform::setPumpHook([&] {
+        if (auto* n = platform::Forms::instance<core::Form11>(); n && n->isVisible() && !noticeStayed) {
+            n->close();
+            noticeStayed = n->isVisible();
+        }
+        onPump();
+    });
+    Form1* f = loadMainWindow();
+    EXPECT_TRUE(noticeStayed);
+    EXPECT_EQ(noticesShown, 1);
+
+    f->rtb1->setText("text");
+    f->ScriptChanged = 1;
+    exitAnswer = 0; // nobody clicks
+    platform::setPumpHook([] {
+        if (auto* q = platform::Forms::instance<core::Form17>(); q && q->isVisible() && core::run().DialogDone == 0)
+            q->close();
+    });
+    EXPECT_FALSE(Form1::requestExit());
+    EXPECT_EQ(core::run().LastAnswer, 2);
+    EXPECT_FALSE(QFile::exists(settingsFile()));
+}

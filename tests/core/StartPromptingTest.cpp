@@ -4,6 +4,8 @@
 #include "core/StartPrompting.h"
 #include "platform/RichTextBox.h"
 
+#include <QFile>
+
 using core::Form1;
 
 TEST(ChooseDisplay, EveryConfigurationAndTiming)
@@ -143,4 +145,33 @@ TEST_F(StartPromptingTest, RunGuardsAgainstSecondStartAndClose)
     exitAnswer = 7;
     EXPECT_TRUE(Form1::requestExit());
     EXPECT_EQ(questionsAsked, 1);
+}
+
+// A display that changes the script while editor events are suppressed (a
+// text-size change) leaves it marked as changed; one that only reads it, or
+// takes it through RTF again as the displays do, does not.
+TEST_F(StartPromptingTest, ScriptChangedDuringTheRunIsMarked)
+{
+    QFile fixture(testsupport::dataPath("rtf/lo-formats.rtf"));
+    ASSERT_TRUE(fixture.open(QIODevice::ReadOnly));
+    const QString rtf = QString::fromLatin1(fixture.readAll());
+    struct Case { const char* what; std::function<void(platform::RichTextBox&)> display; int changed; };
+    const Case cases[] = {
+        {"reads only", [](platform::RichTextBox&) {}, 0},
+        {"RTF round trip", [](platform::RichTextBox& r) { r.setTextRTF(r.TextRTF()); }, 0},
+        {"text size changed",
+         [](platform::RichTextBox& r) {
+             r.select(0, r.textLength());
+             r.setSelFontSize(41);
+         },
+         1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        form->rtb1->setTextRTF(rtf);
+        form->ScriptChanged = 0;
+        during = [&] { c.display(*form->rtb1); };
+        form->StartPrompting();
+        EXPECT_EQ(form->ScriptChanged, c.changed);
+    }
 }

@@ -2,6 +2,7 @@
 
 #include "display/Form14.h"
 #include "display/PositionBar.h"
+#include "display/TalentWindow.h"
 #include "platform/RichTextBox.h"
 
 using namespace display;
@@ -199,4 +200,72 @@ TEST_F(KeysTest, FindPreviousKeepsEditorEventsSuppressed)
     EXPECT_EQ(e.VScroll1->Value(), 3);
     EXPECT_EQ(core::run().SuppressEditorEvents, 1);
     e.rtb1 = nullptr;
+}
+
+namespace {
+QImage pattern(int w, int h, int seed)
+{
+    QImage img(w, h, QImage::Format_RGB32);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            img.setPixel(x, y, qRgb((x * 7 + seed * 31) & 255, (y * 5 + seed) & 255, (x * y + seed * 3) & 255));
+    return img;
+}
+} // namespace
+
+// F12 while paused blanks both text areas, the panel and the cue strips; a
+// second F12 brings back exactly what was shown, on the talent window too.
+TEST_F(KeysTest, BlankAndRestoreWithATalentWindow)
+{
+    TalentWindow talent(false);
+    talent.Picture1->setSurfaceSize(W, H);
+    e.talent = &talent;
+    st().ArrowVisible = 1;
+    const QImage shown = pattern(W, H, 1), talentShown = pattern(W, H, 2);
+    e.Picture1->blitFrom(shown, 0, 0, 0, 0, W, H);
+    talent.Picture1->blitFrom(talentShown, 0, 0, 0, 0, W, H);
+    rv().RunState = 1;
+
+    SendKey(e, vk::F12);
+    ASSERT_EQ(e.ScreenBlanked, 1);
+    QImage blank(W, H, QImage::Format_RGB32);
+    blank.fill(e.Picture1->BackColor());
+    EXPECT_EQ(e.Picture1->snapshot(), blank);
+    blank.fill(talent.Picture1->BackColor());
+    EXPECT_EQ(talent.Picture1->snapshot(), blank);
+    for (QWidget* w : std::initializer_list<QWidget*>{e.VScroll1, e.Picture6, e.Label1, e.Picture3, talent.Picture3})
+        EXPECT_TRUE(w->isHidden()) << w->metaObject()->className();
+
+    SendKey(e, vk::F12);
+    EXPECT_EQ(e.ScreenBlanked, 0);
+    EXPECT_EQ(e.Picture1->snapshot(), shown);
+    EXPECT_EQ(talent.Picture1->snapshot(), talentShown);
+    for (QWidget* w : std::initializer_list<QWidget*>{e.VScroll1, e.Picture6, e.Label1, e.Picture3, talent.Picture3})
+        EXPECT_FALSE(w->isHidden()) << w->metaObject()->className();
+}
+
+// F10 takes the display to full screen (panel hidden, text area and cue strip
+// 10 right and 20 down) and a second F10 puts every control back.
+TEST_F(KeysTest, FullScreenToggleHidesThePanelAndShiftsTheText)
+{
+    e.Picture1->move(40, 0);
+    e.Picture3->move(0, 0);
+    const QPoint text = e.Picture1->pos(), cue = e.Picture3->pos();
+    st().FullScreenDisplay = 0;
+
+    SendKey(e, vk::F10);
+    EXPECT_EQ(double(st().FullScreenDisplay), 1);
+    EXPECT_EQ(e.Picture1->pos(), text + QPoint(10, 20));
+    EXPECT_EQ(e.Picture3->pos(), cue + QPoint(10, 20));
+    for (QWidget* w : std::initializer_list<QWidget*>{e.Command3, e.Picture6, e.Label1, e.Label4, e.VScroll1,
+                                                       e.Vscroll2, e.Picture4})
+        EXPECT_TRUE(w->isHidden()) << w->metaObject()->className();
+
+    SendKey(e, vk::F10);
+    EXPECT_EQ(double(st().FullScreenDisplay), 0);
+    EXPECT_EQ(e.Picture1->pos(), text);
+    EXPECT_EQ(e.Picture3->pos(), cue);
+    for (QWidget* w : std::initializer_list<QWidget*>{e.Command3, e.Picture6, e.Label1, e.Label4, e.VScroll1,
+                                                       e.Vscroll2, e.Picture4})
+        EXPECT_FALSE(w->isHidden()) << w->metaObject()->className();
 }

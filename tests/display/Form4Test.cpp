@@ -8,6 +8,11 @@
 #include "platform/RichTextBox.h"
 #include "platform/Screens.h"
 
+#include <QApplication>
+#include <cmath>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMouseEvent>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -206,4 +211,34 @@ TEST_F(Form4Test, StagesPrepareAndPlaceAWholeRun)
     w.EndOfRun();
     EXPECT_EQ(core::run().StopLine, 0);
     EXPECT_FALSE(w.isVisible());
+}
+
+// The display answers its keys and the speed-bar thumb from the set-up on,
+// before the run loop starts.
+TEST_F(Form4Test, InputWorksFromTheSetUpOn)
+{
+    oneScreen();
+    core::settings().DisplayConfiguration = 0;
+    Form4 w;
+    ASSERT_TRUE(w.SetUp());
+    DisplayEngine& e = w.engine;
+    ASSERT_TRUE(e.eventHandler);
+
+    core::run().RunState = 3;
+    QKeyEvent space(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "));
+    QApplication::sendEvent(e.Picture1, &space);
+    EXPECT_EQ(core::run().RunState, 0);
+
+    // Dragging the thumb moves it, and its new left edge sets the speed.
+    core::settings().ScrollSpeed = 100;
+    e.PlaceSpeedThumb();
+    const int left = e.Image1->x();
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(3, 10), QPointF(3, 10), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QApplication::sendEvent(e.Image1, &press);
+    QMouseEvent move(QEvent::MouseMove, QPointF(-37, 10), QPointF(-37, 10), Qt::NoButton, Qt::LeftButton,
+                     Qt::NoModifier);
+    QApplication::sendEvent(e.Image1, &move);
+    EXPECT_EQ(e.Image1->x(), left - 40);
+    EXPECT_EQ(core::settings().ScrollSpeed.toInt(), int(std::floor(255.0 - (left - 40 - 94) * 1.1538417)));
 }

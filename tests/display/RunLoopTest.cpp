@@ -1,10 +1,13 @@
 #include "RunFixture.h"
 
+#include <QCoreApplication>
 #include <QRandomGenerator>
+#include <QBackingStore>
 #include <QTextBlock>
 #include <QTextCursor>
 
 #include "display/Form14.h"
+#include "display/TalentWindow.h"
 #include "platform/RichTextBox.h"
 
 using namespace display;
@@ -310,4 +313,147 @@ TEST_F(RunLoopTest, TextSizeChangeMidRunAndFromTheStop)
         e.rtb1 = nullptr;
         TearDown();
     }
+}
+
+// A running scroll keeps the speed table's pace however long each step's own
+// drawing takes, and makes up a short stall; after a long stall it starts
+// the pace anew instead of rushing through the rows it missed.
+TEST_F(RunLoopTest, PaceHoldsTheTableRateAndMakesUpOnlyShortStalls)
+{
+    struct Case { int64_t stall; bool madeUp; };
+    for (const Case c : {Case{0, true}, Case{500'000, true}, Case{10'000'000, false}}) {
+        SCOPED_TRACE(c.stall);
+        SetUp();
+        makeScript(400, 40);
+        core::settings().FullRangeSpeedControl = 1;
+        startForward(127);
+        const int64_t wait = std::llround(e.speedTable.at(127) * 10'000);
+        int64_t t20 = 0, t220 = 0;
+        int lastSteps = 0;
+        onPump = [&] {
+            if (steps == lastSteps)
+                return;
+            lastSteps = steps;
+            fake.clock.now += 3'000; // each step's drawing costs 0.3 ms
+            if (steps == 20)
+                t20 = e.LastBlitTime;
+            if (steps == 50)
+                fake.clock.now += c.stall;
+            if (steps == 220) {
+                t220 = e.LastBlitTime;
+                core::run().DisplayCommand = 1;
+            }
+        };
+        RunLoop(e);
+        const int64_t extra = (t220 - t20) - 200 * wait;
+        if (c.madeUp) {
+            EXPECT_LT(std::llabs(extra), 5'000);
+        } else {
+            EXPECT_GT(extra, c.stall - wait - 5'000);
+            EXPECT_LT(extra, c.stall + 5'000);
+        }
+        TearDown();
+    }
+}
+
+namespace {
+class PaintCounter : public QObject {
+public:
+    int paints = 0;
+    bool eventFilter(QObject*, QEvent* ev) override
+    {
+        if (ev->type() == QEvent::Paint)
+            ++paints;
+        return false;
+    }
+};
+} // namespace
+
+// Steps faster than the frame rate are shown at most once a frame on both
+// text areas, the operator's and the talent's: a fast scroll is not painted
+// on every step, nor left unpainted.
+TEST_F(RunLoopTest, FastStepsArePaintedAtMostOnceAFrame)
+{
+    makeScript(400, 40);
+    TalentWindow talent(false);
+    talent.Picture1->setSurfaceSize(W, H);
+    talent.Picture1->resize(W, H);
+    talent.Picture2->setSurfaceSize(W, 40);
+    talent.resize(W, H);
+    e.talent = &talent;
+    // The other controls stand beside the text area, as in a display
+    // window, so their own repaints do not reach it.
+    for (QWidget* c : window->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+        c->move(W + 10, 0);
+    e.Picture1->setGeometry(0, 0, W, H);
+    window->resize(2 * W + 200, H);
+    window->show();
+    talent.show();
+    core::settings().FullRangeSpeedControl = 1;
+    startForward(0); // 1 ms a step
+    PaintCounter operatorPaints, talentPaints;
+    e.Picture1->installEventFilter(&operatorPaints);
+    talent.Picture1->installEventFilter(&talentPaints);
+    int64_t first = 0, last = 0;
+    onPump = [&] {
+        if (steps == 1 && first == 0)
+            first = e.LastBlitTime;
+        last = e.LastBlitTime;
+        if (steps >= 600)
+            core::run().DisplayCommand = 1;
+    };
+    RunLoop(e);
+    const double frames = double(last - first) / (platform::Clock::kFrequency / 60.0);
+    EXPECT_GT(frames, 30);
+    for (const PaintCounter* p : {&operatorPaints, &talentPaints}) {
+        EXPECT_LE(p->paints, frames + 3) << (p == &operatorPaints ? "operator" : "talent");
+        EXPECT_GE(p->paints, frames / 2);
+    }
+}
+
+// What the window shows after a fast scroll, a reversal and a stop is the
+// text area's own picture: moving the shown pixels instead of repainting
+// them loses no row.
+TEST_F(RunLoopTest, ShownPixelsFollowTheTextAreaThroughScrollsAndStops)
+{
+    makeScript(60, 40);
+    for (QWidget* c : window->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+        c->move(W + 10, 0);
+    e.Picture1->setGeometry(0, 0, W, H);
+    e.Picture2->hide(); // the line picture is never shown (nor resized by showing)
+    window->resize(2 * W + 200, H);
+    window->show();
+    // Every line a different noise, so a row in the wrong place shows.
+    std::vector<QImage> lines;
+    for (int l = 0; l < 61; ++l)
+        lines.push_back(noise(W, 40, 100 + l));
+    e.rtb2 = nullptr;
+    startForward(60);
+    core::settings().FullRangeSpeedControl = 1;
+    e.BuildSpeedTable();
+    auto shown = [&] {
+        e.Picture1->present(); // the frame comes: what was drawn since the last one goes out
+        for (int i = 0; i < 5; ++i)
+            QCoreApplication::processEvents();
+        // The window's backing store: the pixels the window system was given.
+        const auto* store = dynamic_cast<QImage*>(window->backingStore()->paintDevice());
+        return store ? store->copy(0, 0, W, H).convertToFormat(QImage::Format_RGB32) : QImage();
+    };
+    int phase = 0;
+    onPump = [&] {
+        // The line picture holds the noise of the line being drawn.
+        if (e.LastRenderedLine >= 0 && e.LastRenderedLine < int(lines.size()))
+            e.Picture2->image() = lines[size_t(e.LastRenderedLine)];
+        if (phase == 0 && steps >= 150) {
+            phase = 1;
+            EXPECT_EQ(shown(), e.Picture1->snapshot());
+            e.ReverseToBackwardRequested = 1;
+        } else if (phase == 1 && steps >= 260) {
+            phase = 2;
+            core::run().DisplayCommand = 1;
+        }
+    };
+    RunLoop(e);
+    EXPECT_EQ(phase, 2);
+    EXPECT_EQ(shown(), e.Picture1->snapshot());
 }

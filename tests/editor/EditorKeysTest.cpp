@@ -87,6 +87,19 @@ TEST_F(EditorKeysTest, TabAndBulletThroughRealKeys)
     EXPECT_EQ(text(), QStringLiteral("a\u2022 bcd")); // selection kept, bullet before it
 }
 
+TEST_F(EditorKeysTest, AltPageKeysJumpBetweenMarksAndTheControlLeavesTheCaretThere)
+{
+    // The keys also reach the control, which must not move the caret again.
+    rtb1->setText(QStringLiteral("ab^cdef~gh"));
+    rtb1->setSelStart(0);
+    key(rtb1, Qt::Key_PageDown, Qt::AltModifier);
+    EXPECT_EQ(rtb1->SelStart(), 3);
+    key(rtb1, Qt::Key_PageDown, Qt::AltModifier);
+    EXPECT_EQ(rtb1->SelStart(), 8);
+    key(rtb1, Qt::Key_PageUp, Qt::AltModifier);
+    EXPECT_EQ(rtb1->SelStart(), 3);
+}
+
 TEST_F(EditorKeysTest, StyleAndColourKeysActOnTheSelection)
 {
     rtb1->setText(QStringLiteral("word"));

@@ -3,6 +3,10 @@
 #include <QElapsedTimer>
 #include <QTextCursor>
 #include <QTimer>
+#include <QFile>
+#include <functional>
+
+#include "support/TestSupport.h"
 
 using editor::MatchingChars;
 using editortest::EditorFixture;
@@ -208,4 +212,68 @@ TEST_F(UndoTest, UndoToEmptyGivesTheEditorsFontAndTextColour)
     EXPECT_EQ(rtb1->SelFontName(), combo1->currentFont().family());
     EXPECT_EQ(rtb1->SelFontSize(), combo2->currentText().toDouble());
     EXPECT_EQ(rtb1->SelColor().value_or(QColor()), QColor(0, 255, 0));
+}
+
+// Every step of a formatted script comes back exactly, in both directions:
+// the splice of the changed middle is only sound while the control gives back
+// the RTF it was given.
+TEST_F(UndoTest, UndoAndRedoWalkAFormattedScriptExactly)
+{
+    QFile f(testsupport::dataPath(QStringLiteral("rtf/lo-formats.rtf")));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    rtb1->setTextRTF(QString::fromLatin1(f.readAll()));
+    undo->flushPending(); // the load is a step of its own
+    undo->Reset();
+    ASSERT_GT(rtb1->textLength(), 40);
+
+    QStringList states{rtb1->TextRTF()};
+    auto step = [&](const std::function<void()>& edit) {
+        edit();
+        undo->flushPending();
+        states << rtb1->TextRTF();
+    };
+    step([&] { rtb1->setSelStart(5); type(rtb1, QStringLiteral("xy")); });
+    step([&] { rtb1->select(2, 12); ed->Bold(); });
+    step([&] { rtb1->select(0, 3); ed->TextColorClick(5); });
+    step([&] { rtb1->select(10, 30); rtb1->setSelText(QString()); }); // across a paragraph end
+    step([&] { rtb1->setSelStart(rtb1->textLength()); type(rtb1, QStringLiteral("end")); });
+    step([&] { ed->Align(2); });
+    step([&] { rtb1->select(0, rtb1->textLength()); ed->Case(true); });
+    ASSERT_EQ(undo->getUndoCount(), states.size() - 1);
+
+    for (int i = int(states.size()) - 2; i >= 0; --i) {
+        ed->UndoClick();
+        EXPECT_EQ(rtb1->TextRTF(), states[i]) << "after undoing to state " << i;
+    }
+    for (int i = 1; i < states.size(); ++i) {
+        ed->RedoClick();
+        EXPECT_EQ(rtb1->TextRTF(), states[i]) << "after redoing to state " << i;
+    }
+}
+
+TEST_F(UndoTest, UndoBringsBackTheViewOfTheStep)
+{
+    QStringList lines;
+    for (int i = 0; i < 300; ++i)
+        lines << QStringLiteral("line %1").arg(i);
+    ed->applyZoom(rtb1); // as start-up does
+    rtb1->setText(lines.join('\n'));
+    undo->flushPending();
+    rtb1->setSelStart(rtb1->lineIndex(142));
+    rtb1->scrollToLine(140);
+    QApplication::processEvents();
+    const int top = rtb1->firstVisibleLine();
+    ASSERT_GT(top, 100);
+    type(rtb1, QStringLiteral("x"));
+    undo->flushPending();
+    rtb1->setSelStart(0); // looking elsewhere when undoing
+    QApplication::processEvents();
+
+    ed->UndoClick();
+    QApplication::processEvents();
+    EXPECT_EQ(rtb1->firstVisibleLine(), top);
+    EXPECT_EQ(rtb1->SelStart(), rtb1->lineIndex(142));
+    ed->RedoClick();
+    QApplication::processEvents();
+    EXPECT_EQ(rtb1->firstVisibleLine(), top);
 }

@@ -1,5 +1,7 @@
 #include "FilesFixture.h"
 
+#include <functional>
+
 #include "files/RecentFiles.h"
 
 namespace D = platform::Dialogs;
@@ -161,6 +163,54 @@ TEST_F(FilesFixture, LoadBeforeListWasShownKeepsStoredPaths)
     files::RecentPaths table;
     EXPECT_EQ(table.read(iniPath(), 5).pairs, 5);
     EXPECT_EQ(table.path(1), script(QStringLiteral("g.txt")));
+}
+
+TEST_F(FilesFixture, StatusWindowNamesTheStepAndAlwaysCloses)
+{
+    QStringList log;
+    auto a = access();
+    a.showStatus = [&log](const QString& t) { log << QStringLiteral("show ") + t; };
+    a.closeStatus = [&log] { log << QStringLiteral("close"); };
+    files = std::make_unique<files::ScriptFiles>(a);
+    writeBytes(script(QStringLiteral("s.txt")), "Text");
+    writeBytes(script(QStringLiteral("fake.doc")), "not a Word file");
+
+    struct Case {
+        const char* what;
+        std::function<void()> run;
+        QStringList expected;
+    } cases[] = {
+        {"text load",
+         [&] {
+             D::queueFileName(script(QStringLiteral("s.txt")));
+             files->LoadScript();
+         },
+         {QStringLiteral("show Loading File."), QStringLiteral("close")}},
+        {"failed Word import",
+         [&] {
+             D::queueFileName(script(QStringLiteral("fake.doc")));
+             D::queueAnswer(D::No);
+             files->LoadScript();
+         },
+         {QStringLiteral("show Converting Word File."), QStringLiteral("close")}},
+        {"save",
+         [&] {
+             D::queueFileName(script(QStringLiteral("out.rtf")), QStringLiteral("Rich Text (*.rtf *.RTF)"));
+             files->SaveScript();
+         },
+         {QStringLiteral("show Saving Document"), QStringLiteral("close")}},
+        {"failed save",
+         [&] {
+             D::queueFileName(tmp.filePath(QStringLiteral("no/dir/out.rtf")), QStringLiteral("Rich Text (*.rtf *.RTF)"));
+             files->SaveScript();
+         },
+         {QStringLiteral("show Saving Document"), QStringLiteral("close")}},
+    };
+    for (const Case& c : cases) {
+        log.clear();
+        c.run();
+        EXPECT_EQ(log, c.expected) << c.what;
+    }
 }
 
 TEST_F(FilesFixture, CancelledOpenDialogChangesNothing)

@@ -129,6 +129,65 @@ TEST_F(PrintFixture, StoryRundownPrintsEachStoryTitle)
     EXPECT_EQ(squeeze(p[0]), QStringLiteral("Page: 1 Opening Weather Sports Sports"));
 }
 
+TEST_F(PrintFixture, BreakLinesAtTheEdgesOfTheRange)
+{
+    REQUIRE_TOOL(QStringLiteral("pdftotext"), QStringLiteral("poppler-utils"));
+    struct Case {
+        int choice, numbers, arial;
+        QString script;
+        QStringList expected;
+    } cases[] = {
+        // A break first, two in a row and one last each leave a page with
+        // only its header.
+        {2, 0, 1, QStringLiteral("^---- a\nOne\n^----\n^----\nTwo\n^----"),
+         {QStringLiteral("Page: 1"), QStringLiteral("Page: 2 One"), QStringLiteral("Page: 3"),
+          QStringLiteral("Page: 4 Two"), QStringLiteral("Page: 5")}},
+        {2, 1, 0, QString(), {QStringLiteral("Page: 1 1:")}},
+        {1, 0, 1, QStringLiteral("A\nB\nC"), {QStringLiteral("Page: 1 A")}},
+        {1, 0, 0, QStringLiteral("^----\n^---- x"), {QStringLiteral("Page: 1")}},
+    };
+    for (const Case& c : cases) {
+        choice = c.choice;
+        core::settings().PrintLineNumbers = c.numbers;
+        core::settings().PrintInArial14 = c.arial;
+        rtb->setPlainText(c.script);
+        printer->PrintScript();
+        QStringList got;
+        for (const QString& page : pages())
+            got << squeeze(page);
+        EXPECT_EQ(got, c.expected) << c.script.toStdString();
+    }
+}
+
+TEST_F(PrintFixture, ArialPageEndsAtTheReserveOfTheStartingLineBox)
+{
+    REQUIRE_TOOL(QStringLiteral("pdftotext"), QStringLiteral("poppler-utils"));
+    core::settings().PrintInArial14 = 1;
+    core::settings().PrintLayout = 2;
+    QStringList lines;
+    for (int i = 1; i <= 80; ++i)
+        lines << QStringLiteral("L%1").arg(i);
+    rtb->setPlainText(lines.join(u'\n'));
+    printer->PrintScript();
+
+    // The line box has its starting height of 255 twips: a page ends once
+    // the next line's top reaches the paper's height less 765 twips.
+    files::PrinterDevice dev(&printer->printer());
+    dev.setFont(QStringLiteral("Arial"), 14);
+    const double lineHeight = dev.TextHeight(QStringLiteral("Yy"));
+    double y = 800;
+    int perPage = 0;
+    do {
+        y += lineHeight;
+        ++perPage;
+    } while (dev.Height() - 765 > std::lround(y));
+    ASSERT_GT(perPage, 30);
+    const QStringList p = pages();
+    ASSERT_EQ(p.size(), 2);
+    EXPECT_TRUE(squeeze(p[0]).endsWith(QStringLiteral(" L%1").arg(perPage))) << squeeze(p[0]).toStdString();
+    EXPECT_TRUE(squeeze(p[1]).startsWith(QStringLiteral("Page: 2 L%1 ").arg(perPage + 1)));
+}
+
 TEST_F(PrintFixture, EditorFontModePrintsLinesInTheirOwnFonts)
 {
     REQUIRE_TOOL(QStringLiteral("pdftotext"), QStringLiteral("poppler-utils"));

@@ -2,12 +2,41 @@
 
 #include "platform/rtf/RtfReader.h"
 
+#include <csignal>
+#include <sys/resource.h>
+
 namespace D = platform::Dialogs;
 
 namespace {
 
 const QString kText = QStringLiteral("Text Files (*.txt *.TXT)");
 const QString kRtf = QStringLiteral("Rich Text (*.rtf *.RTF)");
+
+// Caps the size of every file this process writes, so a write fails part-way
+// as on a full disk. Tests run as root, who ignores file permissions but not
+// this limit.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        getrlimit(RLIMIT_FSIZE, &old_);
+        oldHandler_ = std::signal(SIGXFSZ, SIG_IGN); // EFBIG instead of the signal
+        rlimit lim = old_;
+        lim.rlim_cur = bytes;
+        active_ = setrlimit(RLIMIT_FSIZE, &lim) == 0;
+    }
+    ~FileSizeLimit()
+    {
+        setrlimit(RLIMIT_FSIZE, &old_);
+        std::signal(SIGXFSZ, oldHandler_);
+    }
+    bool active() const { return active_; }
+
+private:
+    rlimit old_{};
+    void (*oldHandler_)(int) = SIG_DFL;
+    bool active_ = false;
+};
 
 TEST_F(FilesFixture, SaveOnEmptyEditorOnlyClearsChangeFlag)
 {
@@ -105,6 +134,64 @@ TEST_F(FilesFixture, ExitProtocolReportsWhetherTheSaveHappened)
     ASSERT_NE(lastMessage(), nullptr);
     EXPECT_EQ(lastMessage()->title, QStringLiteral("Could Not Save File"));
     EXPECT_TRUE(lastMessage()->text.startsWith(QStringLiteral("I could not save ")));
+}
+
+TEST_F(FilesFixture, FailedWriteKeepsThePreviousFile)
+{
+    const QString folder = tmp.filePath(QStringLiteral("scripts"));
+    QString big;
+    for (int i = 0; i < 2000; ++i)
+        big += QStringLiteral("Line %1 of a long script\n").arg(i);
+    const QString small = QStringLiteral("A short script, longer than the limit.");
+    // Large texts fail while being written, small ones only when the last
+    // buffered bytes go to disk.
+    struct Case {
+        QString name, filter, script;
+        rlim_t limit;
+    } cases[] = {
+        {QStringLiteral("big.txt"), kText, big, 4096},
+        {QStringLiteral("big.rtf"), kRtf, big, 4096},
+        {QStringLiteral("small.txt"), kText, small, 20},
+        {QStringLiteral("small.rtf"), kRtf, small, 20},
+    };
+    for (const Case& c : cases) {
+        rtb->setPlainText(c.script);
+        writeBytes(script(c.name), "old script");
+        saveFailed = 1; // the exit question's Yes
+        scriptChanged = 1;
+        D::clearTestState();
+        D::queueFileName(script(c.name), c.filter);
+        {
+            FileSizeLimit limit(c.limit);
+            ASSERT_TRUE(limit.active());
+            files->SaveScript();
+        }
+        EXPECT_EQ(readBytes(script(c.name)), QByteArray("old script")) << c.name.toStdString();
+        EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden).size(), 1) << "no half-written file is left";
+        EXPECT_EQ(saveFailed, 1) << "the program stays open";
+        EXPECT_EQ(scriptChanged, 1);
+        ASSERT_NE(lastMessage(), nullptr);
+        EXPECT_EQ(lastMessage()->title, QStringLiteral("Could Not Save File"));
+        QFile::remove(script(c.name));
+    }
+
+    // The recent list: the text goes in, files.ini keeps its previous lines.
+    const QString longDir = folder + u'/' + QString(200, u'd');
+    ASSERT_TRUE(QDir().mkpath(longDir));
+    const QString longPath = longDir + QStringLiteral("/story.txt");
+    writeBytes(longPath, "Story");
+    writeBytes(iniPath(), "/old/a.txt\r\n/old/a.txt\r\n");
+    rtb->clear();
+    D::clearTestState();
+    D::queueFileName(longPath);
+    {
+        FileSizeLimit limit(300);
+        ASSERT_TRUE(limit.active());
+        files->LoadScript();
+    }
+    EXPECT_EQ(text(), QStringLiteral("Story"));
+    EXPECT_TRUE(D::shown().isEmpty());
+    EXPECT_EQ(readBytes(iniPath()), QByteArray("/old/a.txt\r\n/old/a.txt\r\n"));
 }
 
 TEST_F(FilesFixture, ChangedExtensionAsksBeforeReplacingAnotherFile)

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QWheelEvent>
@@ -35,7 +36,12 @@ TEST(CB, ClickAndMouseEventsCarryTheButton)
     mouse(&b, QEvent::MouseButtonRelease, Qt::LeftButton);
     mouse(&b, QEvent::MouseButtonPress, Qt::RightButton);
     mouse(&b, QEvent::MouseButtonRelease, Qt::RightButton);
-    const std::vector<std::string> want = {"down1", "up1", "click", "down2", "up2"};
+    // The focused button clicks on Space too.
+    for (QEvent::Type t : {QEvent::KeyPress, QEvent::KeyRelease}) {
+        QKeyEvent k(t, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "));
+        QApplication::sendEvent(&b, &k);
+    }
+    const std::vector<std::string> want = {"down1", "up1", "click", "down2", "up2", "click"};
     EXPECT_EQ(seen, want);
     EXPECT_EQ(b.tx(), "Start");
 }

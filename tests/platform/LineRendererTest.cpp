@@ -97,3 +97,20 @@ TEST(LineRenderer, StripsMarksAndDrawsNothingOutsideTheBox)
     const auto big = r.render(c, &plain, 0, 2, o);
     EXPECT_NEAR(big.height, 2 * res.height, 2);
 }
+
+// A line of a justified paragraph is drawn alone, as its own last line,
+// which justification never stretches: as the same words left-aligned.
+TEST(LineRenderer, JustifiedLineDrawsAsLeftAligned)
+{
+    QTextDocument just, left;
+    platform::rtf::read(QByteArray("{\\rtf1{\\fonttbl{\\f0 Arial;}}\\qj\\f0\\fs24 one two three}"), &just);
+    platform::rtf::read(QByteArray("{\\rtf1{\\fonttbl{\\f0 Arial;}}\\ql\\f0\\fs24 one two three}"), &left);
+    LineRenderer r;
+    QImage a(600, 40, QImage::Format_RGB32), b(600, 40, QImage::Format_RGB32);
+    a.fill(Qt::white);
+    b.fill(Qt::white);
+    r.render(a, &just, 0, 13, {});
+    r.render(b, &left, 0, 13, {});
+    EXPECT_EQ(a, b);
+    EXPECT_LT(inkBounds(a, qRgb(255, 255, 255)).right(), 300);
+}

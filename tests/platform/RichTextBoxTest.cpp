@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractTextDocumentLayout>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTextBlock>
 #include <QTextLayout>
@@ -71,6 +72,89 @@ TEST(RichTextBox, LineMessagesFollowTheWrappedLayout)
     EXPECT_EQ(box.TextRTF(), rtf);
     EXPECT_FALSE(box.setZoom(0, 5));
     EXPECT_FALSE(box.setZoom(1, 100));
+}
+
+namespace {
+// Runs of pixel rows of the image that hold anything but the background.
+std::vector<std::pair<int, int>> inkBands(const QImage& img, QRgb bg, int* rightmostInk)
+{
+    std::vector<std::pair<int, int>> bands;
+    int from = -1;
+    *rightmostInk = -1;
+    for (int y = 0; y <= img.height(); ++y) {
+        bool ink = false;
+        for (int x = 0; y < img.height() && x < img.width(); ++x)
+            if ((img.pixel(x, y) & 0xFFFFFF) != (bg & 0xFFFFFF)) {
+                ink = true;
+                *rightmostInk = std::max(*rightmostInk, x);
+            }
+        if (ink && from < 0)
+            from = y;
+        if (!ink && from >= 0) {
+            bands.emplace_back(from, y);
+            from = -1;
+        }
+    }
+    return bands;
+}
+} // namespace
+
+// What the line messages say is what the control paints: every line that
+// is wholly in view is one band of ink between its top and the next line's
+// top, and no ink lies past the width the text wraps at. A hidden control of
+// the same size (a working copy never shown) counts the same lines.
+TEST(RichTextBox, LineMessagesAgreeWithThePaintedText)
+{
+    QString words;
+    for (int i = 0; i < 60; ++i)
+        words += QStringLiteral("word%1 ").arg(i * 7);
+    const QString rtf = "{\\rtf1{\\fonttbl{\\f0 Arial;}}\\f0\\fs24 " + words + "\\par " + words + "}";
+    struct Case { int width, num, den; };
+    for (Case c : {Case{260, 1, 1}, Case{420, 1, 1}, Case{260, 2, 1}, Case{420, 15, 10}}) {
+        SCOPED_TRACE(testing::Message() << c.width << " at " << c.num << "/" << c.den);
+        RichTextBox box;
+        box.resize(c.width, 300);
+        box.setZoom(c.num, c.den);
+        box.show();
+        box.setTextRTF(rtf);
+        RichTextBox hidden;
+        hidden.resize(c.width, 300);
+        hidden.setZoom(c.num, c.den);
+        hidden.setTextRTF(rtf);
+        ASSERT_GT(box.lineCount(), 4);
+        EXPECT_EQ(hidden.lineCount(), box.lineCount());
+
+        const QImage img = box.viewport()->grab().toImage();
+        int rightmost = 0;
+        const auto bands = inkBands(img, box.BackColor().rgb(), &rightmost);
+        std::vector<std::pair<int, int>> lineRows;  // [top, next top) of the lines wholly in view
+        for (int i = 0; i + 1 < box.lineCount(); ++i) {
+            const int top = box.posFromChar(box.lineIndex(i)).y();
+            const int next = box.posFromChar(box.lineIndex(i + 1)).y();
+            if (next <= img.height())
+                lineRows.emplace_back(top, next);
+        }
+        ASSERT_GE(lineRows.size(), 3u);
+        ASSERT_GE(bands.size(), lineRows.size());
+        for (size_t i = 0; i < lineRows.size(); ++i) {
+            EXPECT_GE(bands[i].first, lineRows[i].first) << "line " << i;
+            EXPECT_LE(bands[i].second, lineRows[i].second) << "line " << i;
+        }
+        EXPECT_LT(rightmost, box.viewport()->width());
+    }
+    // A text that fits needs no scroll bar and wraps at the full width.
+    const QString shortRtf = "{\\rtf1 " + words.left(100) + "}";
+    RichTextBox shown, hidden;
+    for (RichTextBox* b : {&shown, &hidden}) {
+        b->resize(260, 300);
+        b->setTextRTF(shortRtf);
+    }
+    shown.show();
+    shown.setTextRTF(shortRtf);
+    EXPECT_EQ(hidden.lineCount(), shown.lineCount());
+    EXPECT_FALSE(shown.verticalScrollBar()->isVisible());
+    EXPECT_FALSE(hidden.verticalScrollBar()->isVisibleTo(&hidden));
+    EXPECT_EQ(int(hidden.document()->textWidth()), hidden.viewport()->width());
 }
 
 TEST(RichTextBox, OneIndexSpaceForTextSelectionAndLines)

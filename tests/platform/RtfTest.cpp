@@ -118,6 +118,25 @@ TEST(Rtf, ReadsWordProcessorStyles)
     EXPECT_EQ(formatAt(d, "link").fontFamilies().toStringList().value(0), "Arial");
 }
 
+// Font names and 8-bit text are in the code page of their font: its
+// \fcharset, or its own \cpg.
+TEST(Rtf, FontNamesAndTextInTheFontsCodePage)
+{
+    struct Case { const char* name; QByteArray rtf; QString font, text; };
+    const Case cases[] = {
+        {"cyrillic name", "{\\rtf1{\\fonttbl{\\f0\\fcharset204 \\'c0rial;}}\\f0 x}", QString::fromUtf8("\u0410rial"), "x"},
+        {"double-byte name", "{\\rtf1{\\fonttbl{\\f0\\fcharset128 \\'82\\'6c\\'82\\'72 Gothic;}}\\f0 x}",
+         QString::fromUtf8("\uFF2D\uFF33 Gothic"), "x"},
+        {"cpg of the font", "{\\rtf1{\\fonttbl{\\f0\\cpg1251 Arial;}}\\f0 \\'cf}", "Arial", QString::fromUtf8("\u041F")},
+    };
+    for (const Case& c : cases) {
+        QTextDocument d;
+        rtf::read(c.rtf, &d);
+        EXPECT_EQ(plain(d), c.text) << c.name;
+        EXPECT_EQ(formatAt(d, c.text).fontFamilies().toStringList().value(0), c.font) << c.name;
+    }
+}
+
 TEST(Rtf, WriterEscapesAndNumbersFromZero)
 {
     QTextDocument d;

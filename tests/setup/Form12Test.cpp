@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
+#include <QFontInfo>
+#include <functional>
 #include <QScrollBar>
 #include <QTextEdit>
 #include <QTimer>
@@ -31,7 +33,7 @@ TEST(Form12, OpensWithTheStoredDefaults)
     Form12* f = openShown();
     EXPECT_EQ(f->size(), QSize(521, 472));
     EXPECT_EQ(f->Combo2->currentText(), QStringLiteral("30"));
-    EXPECT_EQ(f->Combo1->currentText().isEmpty(), f->Combo1->findText(s.EditorFontName) < 0);
+    EXPECT_FALSE(f->Combo1->currentText().isEmpty()) << "the default font is selected";
     EXPECT_EQ(f->previewBackColor(), QColor(0, 0, 128));
     EXPECT_EQ(f->previewTextColor(), QColor(255, 255, 0));
     EXPECT_EQ(f->Text1->toPlainText(), Form12::kSampleText);
@@ -44,19 +46,24 @@ TEST(Form12, OpensWithTheStoredDefaults)
 
 TEST(Form12, NothingIsStoredWithoutSaveAndExit)
 {
-    for (bool esc : {false, true}) {
+    // Exit Without Saving, or Esc wherever the focus is.
+    const std::function<void(Form12&)> leave[] = {
+        [](Form12& f) { setuptest::clickOnScreen(f.ExitButton); },
+        [](Form12& f) { setuptest::pressEsc(f.Combo1); },
+        [](Form12& f) { setuptest::pressEsc(f.Text1); },
+        [](Form12& f) { setuptest::pressEsc(f.HScroll1); },
+        [](Form12& f) { setuptest::pressEsc(f.Save); },
+    };
+    for (size_t i = 0; i < std::size(leave); ++i) {
+        SCOPED_TRACE(i);
         Fresh fresh;
         const core::Settings before = core::settings();
         Form12* f = openShown();
         setuptest::click(f->SC[2]);
         setuptest::click(f->TC[5]);
-        f->Combo2->setCurrentIndex(0);
-        f->Combo2_Click();
+        QTest::keyClick(f->Combo2, Qt::Key_Down);
         f->HScroll1->setValue(250);
-        if (esc)
-            setuptest::pressEsc(f->Combo1);
-        else
-            setuptest::click(f->ExitButton);
+        leave[i](*f);
         EXPECT_FALSE(f->isVisible());
         QApplication::processEvents();
         EXPECT_FALSE(platform::Forms::isLoaded<Form12>());
@@ -98,15 +105,68 @@ TEST(Form12, SaveNeverStoresAnEmptyFontOrSizeZero)
 {
     Fresh fresh;
     core::Settings& s = core::settings();
-    s.EditorFontName = QStringLiteral("No Such Font Family");
+    s.EditorFontName = QString();
     s.EditorFontSize = 99; // not among 8..48
     s.EditorBackColor = 0x123456;
     Form12* f = openShown();
     EXPECT_EQ(f->Combo1->currentIndex(), -1);
     EXPECT_EQ(f->Combo2->currentIndex(), -1);
-    setuptest::click(f->Save);
-    EXPECT_EQ(s.EditorFontName, QStringLiteral("No Such Font Family"));
+    setuptest::clickOnScreen(f->Save);
     EXPECT_EQ(s.EditorFontSize, 99);
     // What was shown is what is kept.
     EXPECT_EQ(s.EditorBackColor, double(0x123456));
+}
+
+// A stored name the list does not hold but the system substitutes (Arial
+// under the metric-compatible free fonts) selects the family the preview
+// really shows; the stored name stays until the operator picks a font.
+TEST(Form12, SubstitutedFontNameSelectsTheFamilyShownAndIsKept)
+{
+    for (const char* name : {"Arial", "No Such Font Family"}) {
+        SCOPED_TRACE(name);
+        Fresh fresh;
+        core::Settings& s = core::settings();
+        s.EditorFontName = name;
+        Form12* f = openShown();
+        const QString shown = QFontInfo(QFont(name)).family();
+        ASSERT_FALSE(shown.isEmpty());
+        EXPECT_EQ(f->Combo1->currentText().toLower(), shown.toLower());
+        EXPECT_EQ(f->Text1->fontInfo().family(), shown);
+        setuptest::clickOnScreen(f->Save);
+        EXPECT_EQ(s.EditorFontName, name);
+    }
+
+    // Picking a font in the list stores the picked name.
+    Fresh fresh;
+    core::settings().EditorFontName = QStringLiteral("Arial");
+    Form12* f = openShown();
+    ASSERT_GE(f->Combo1->count(), 2);
+    if (f->Combo1->currentIndex() == f->Combo1->count() - 1)
+        QTest::keyClick(f->Combo1, Qt::Key_Up);
+    else
+        QTest::keyClick(f->Combo1, Qt::Key_Down);
+    const QString picked = f->Combo1->currentText();
+    EXPECT_EQ(f->Text1->font().family(), picked);
+    setuptest::clickOnScreen(f->Save);
+    EXPECT_EQ(core::settings().EditorFontName, picked);
+}
+
+// The preview follows what the lists and the swatches are given through
+// the keyboard and the mouse, and Save stores it.
+TEST(Form12, KeyboardAndClicksReachTheLists)
+{
+    Fresh fresh;
+    core::Settings& s = core::settings();
+    s.EditorFontSize = 27;
+    s.ColorSlotRed[10] = 9; // text colour slot 1, the TC1 swatch
+    Form12* f = openShown();
+    EXPECT_EQ(f->focusWidget(), f->Save) << "Save takes the focus once shown";
+    QTest::keyClick(f->Combo2, Qt::Key_Down);
+    EXPECT_EQ(f->Combo2->currentText(), QStringLiteral("28"));
+    EXPECT_EQ(f->Text1->font().pointSize(), 28);
+    setuptest::clickOnScreen(f->TC[0]);
+    EXPECT_EQ(f->previewTextColor(), QColor(9, 0, 0));
+    setuptest::clickOnScreen(f->Save);
+    EXPECT_EQ(s.EditorFontSize, 28);
+    EXPECT_EQ(s.EditorTextColor, 9);
 }

@@ -42,6 +42,12 @@ void runWith(std::vector<std::function<void(Form3&)>> steps, const QString& cali
     platform::setPumpHook({});
 }
 
+// A click on a list entry.
+void clickRow(QListWidget* l, int row)
+{
+    QTest::mouseClick(l->viewport(), Qt::LeftButton, {}, l->visualItemRect(l->item(row)).center());
+}
+
 // An SDL virtual joystick for the life of the object.
 struct VirtualJoystick {
     int index = -1;
@@ -177,7 +183,7 @@ TEST(Form3, TwoButtonPanelStoresAtOnceAndCancelOrEscPutsBack)
                  EXPECT_FALSE(f.ExitButton->isVisible());
                  EXPECT_TRUE(f.Button1Options[0]->isChecked());
                  EXPECT_TRUE(f.Button2Options[1]->isChecked());
-                 f.Button1Options[5]->click();
+                 setuptest::click(f.Button1Options[5]);
                  EXPECT_EQ(core::settings().ControllerButton1Action, 5);
                  setuptest::click(f.SaveSettings);
                  EXPECT_FALSE(f.twoButtonPanelShown());
@@ -197,7 +203,7 @@ TEST(Form3, TwoButtonPanelStoresAtOnceAndCancelOrEscPutsBack)
                  EXPECT_TRUE(f.Button1Options[8]->isChecked());
                  EXPECT_EQ(core::settings().ControllerButton1Action, 10);
                  EXPECT_EQ(core::settings().ControllerButton2Action, 10);
-                 f.Button2Options[7]->click();
+                 setuptest::click(f.Button2Options[7]);
                  setuptest::click(f.Cancel);
              },
              [](Form3& f) { setuptest::click(f.ExitButton); }});
@@ -208,7 +214,7 @@ TEST(Form3, TwoButtonPanelStoresAtOnceAndCancelOrEscPutsBack)
     s.ControllerButton1Action = 2;
     runWith({[](Form3& f) {
         setuptest::click(f.ConfigureButtons);
-        f.Button1Options[6]->click();
+        setuptest::click(f.Button1Options[6]);
         setuptest::pressEsc(f.Button1Options[6]);
     }});
     EXPECT_EQ(s.ControllerButton1Action, 2);
@@ -229,7 +235,7 @@ TEST(Form3, ShuttlePanelSavesCodesOrPutsBackCopies)
                  EXPECT_TRUE(f.shuttlePanelShown());
                  EXPECT_EQ(f.ShuttleLists[0]->currentRow(), 4);
                  EXPECT_EQ(f.ShuttleLists[2]->currentRow(), 7);
-                 f.ShuttleLists[1]->setCurrentRow(0);
+                 clickRow(f.ShuttleLists[1], 0);
                  setuptest::click(f.CB1);
                  EXPECT_FALSE(f.shuttlePanelShown());
                  EXPECT_EQ(core::settings().ShuttleButton2Action, 4);
@@ -237,7 +243,7 @@ TEST(Form3, ShuttlePanelSavesCodesOrPutsBackCopies)
              [](Form3& f) {
                  setuptest::click(f.ShuttleXpress);
                  EXPECT_EQ(f.ShuttleLists[1]->currentRow(), 0);
-                 f.ShuttleLists[4]->setCurrentRow(6);
+                 clickRow(f.ShuttleLists[4], 6);
                  setuptest::click(f.CB2);
              }});
     EXPECT_EQ(double(s.ControllerType), 11);
@@ -251,7 +257,7 @@ TEST(Form3, ShuttlePanelSavesCodesOrPutsBackCopies)
     s.ControllerType = 21;
     runWith({[](Form3& f) {
         setuptest::click(f.ShuttleXpress);
-        f.ShuttleLists[0]->setCurrentRow(2);
+        clickRow(f.ShuttleLists[0], 2);
         setuptest::pressEsc(f.ShuttleLists[0]);
     }});
     EXPECT_EQ(s.ShuttleButton1Action, 5);
@@ -266,4 +272,52 @@ TEST(Form3, WindowIs640By480)
     EXPECT_EQ(f->ExitButton->geometry(), QRect(30, 418, 233, 41));
     EXPECT_FALSE(f->twoButtonPanelShown());
     EXPECT_FALSE(f->shuttlePanelShown());
+}
+
+// The panel's frame is drawn in the title-bar text colour, which is light on
+// most desktops; the options inside it must still read as dark text on
+// the light grey.
+TEST(Form3, TwoButtonPanelTextIsDark)
+{
+    Fresh fresh;
+    Form3* f = platform::Forms::load<Form3>();
+    f->show();
+    f->ConfigureButtons_Click();
+    QApplication::processEvents();
+    for (QWidget* w : std::initializer_list<QWidget*>{f->Button1Options[0], f->Button2Options[8]}) {
+        const QImage img = w->grab().toImage();
+        int dark = 0;
+        for (int y = 0; y < img.height(); ++y)
+            for (int x = 0; x < img.width(); ++x)
+                dark += qGray(img.pixel(x, y)) < 80;
+        EXPECT_GT(dark, 20) << w->objectName().toStdString() << ": text not dark";
+    }
+}
+
+// The panels as the operator meets them: clicks where the controls stand in
+// the shown window, Esc from a focused list.
+TEST(Form3, PanelsAnswerClicksWhereTheyStand)
+{
+    Fresh fresh;
+    core::Settings& s = core::settings();
+    s.ControllerType = 10;
+    runWith({[](Form3& f) {
+                 setuptest::clickOnScreen(f.ConfigureButtons);
+                 ASSERT_TRUE(f.twoButtonPanelShown());
+                 setuptest::clickOnScreen(f.Button2Options[4]);
+                 EXPECT_EQ(core::settings().ControllerButton2Action, 4);
+                 setuptest::clickOnScreen(f.SaveSettings);
+                 EXPECT_TRUE(f.ShuttleXpress->isVisible());
+             },
+             [](Form3& f) {
+                 setuptest::clickOnScreen(f.ShuttleXpress);
+                 ASSERT_TRUE(f.shuttlePanelShown());
+                 QListWidget* l = f.ShuttleLists[2];
+                 setuptest::clickOnScreen(l->viewport(), l->visualItemRect(l->item(5)).center());
+                 EXPECT_EQ(l->currentRow(), 5);
+                 setuptest::clickOnScreen(f.CB2);
+             }});
+    EXPECT_EQ(s.ControllerButton2Action, 4);
+    EXPECT_EQ(s.ShuttleButton3Action, 6);
+    EXPECT_EQ(double(s.ControllerType), 11);
 }

@@ -2,7 +2,13 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPointer>
+#include <QTimer>
+#include <functional>
+#include <gtest/gtest.h>
+#include <QTest>
 #include <QWidget>
+#include <QWindow>
 #include <ostream>
 
 #include "core/RunValues.h"
@@ -34,30 +40,53 @@ struct Fresh {
     }
 };
 
-// A button's click as the window sees it: the button's Click event.
-inline void click(platform::CB* b) { emit b->Click(); }
+// A real left click on a control: press and release delivered to it.
+inline void click(QWidget* b) { QTest::mouseClick(b, Qt::LeftButton); }
 
-// Holding a button down and letting it go: MouseDown, then MouseUp and the
-// Click that follows.
-inline void press(platform::CB* b) { emit b->MouseDown(1); }
-inline void release(platform::CB* b)
+// Holding a button down and letting it go (the click follows the release).
+inline void press(QWidget* b) { QTest::mousePress(b, Qt::LeftButton); }
+inline void release(QWidget* b) { QTest::mouseRelease(b, Qt::LeftButton); }
+
+// A click where the operator makes it: through the shown window at the
+// control's middle, so a control that is hidden, covered, placed outside
+// the window or behind a modal dialog is missed.
+inline void clickOnScreen(QWidget* w, QPoint at = QPoint(-1, -1))
 {
-    emit b->MouseUp(1);
-    emit b->Click();
+    QWidget* top = w->window();
+    ASSERT_TRUE(top->isVisible() && top->windowHandle()) << "window not shown";
+    if (at == QPoint(-1, -1))
+        at = w->rect().center();
+    QTest::mouseClick(top->windowHandle(), Qt::LeftButton, {}, w->mapTo(top, at));
 }
 
-inline void sendMouse(QWidget* w, QEvent::Type type)
-{
-    const QPointF pos(w->width() / 2.0, w->height() / 2.0);
-    QMouseEvent e(type, pos, w->mapToGlobal(pos), Qt::LeftButton,
-                  type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(w, &e);
-}
+// Esc pressed while the given control has the focus.
+inline void pressEsc(QWidget* w) { QTest::keyClick(w, Qt::Key_Escape); }
 
-inline void pressEsc(QWidget* w)
+// Runs fn from inside the modal wait of dialog T once T is shown; a dialog
+// that fn leaves open is closed with Esc so a failing test cannot hang.
+template <class T>
+void whenShown(std::function<void(T&)> fn)
 {
-    QKeyEvent e(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier, QStringLiteral("\x1b"));
-    QApplication::sendEvent(w, &e);
+    auto* timer = new QTimer(qApp);
+    timer->setInterval(5);
+    QObject::connect(timer, &QTimer::timeout, [timer, fn] {
+        T* d = platform::Forms::instance<T>();
+        if (!d || !d->isVisible() || !timer->isActive())
+            return;
+        timer->stop();
+        timer->deleteLater();
+        QPointer<T> guard(d);
+        fn(*d);
+        // A dialog closes once its own wait sees the choice, so look a
+        // little later.
+        QTimer::singleShot(500, qApp, [guard] {
+            if (guard && guard->isVisible()) {
+                ADD_FAILURE() << "the dialog stayed open";
+                pressEsc(guard.data());
+            }
+        });
+    });
+    timer->start();
 }
 
 inline QStringList shownTitles()

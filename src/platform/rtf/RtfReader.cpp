@@ -161,6 +161,7 @@ struct GroupState {
 struct FontEntry {
     QString name;
     int charset = 0;
+    int codePage = 0;  // \cpgN of the entry; 0: the charset's
 };
 
 // Groups nested deeper than this are read with the state of the deepest
@@ -305,7 +306,7 @@ private:
     {
         GroupState& g = stack_.back();
         if (g.dest == Dest::FontTable) {
-            fontText(&b, 1);
+            fontBytes_.append(b);
             return;
         }
         if (g.dest != Dest::Text)
@@ -318,6 +319,8 @@ private:
         const CharState& c = stack_.back().ch;
         int f = c.font >= 0 ? c.font : deff_;
         auto it = fonts_.constFind(f);
+        if (it != fonts_.constEnd() && it->codePage > 0)
+            return it->codePage;
         int charset = it == fonts_.constEnd() ? 0 : it->charset;
         return codePageForCharset(charset, ansiCodePage_);
     }
@@ -443,18 +446,38 @@ private:
     // ---- font and colour tables
     void fontText(const char* s, int n)
     {
-        for (int i = 0; i < n; ++i)
-            fontChar(QChar(static_cast<unsigned char>(s[i])));
+        for (int i = 0; i < n; ++i) {
+            if (static_cast<unsigned char>(s[i]) >= 0x80)
+                fontBytes_.append(s[i]);
+            else
+                fontChar(QChar(static_cast<unsigned char>(s[i])));
+        }
+    }
+
+    // 8-bit bytes of a font name are text in the code page of that font.
+    void flushFontBytes()
+    {
+        if (fontBytes_.isEmpty())
+            return;
+        QString s;
+        const int cp = fontCodePage_ > 0 ? fontCodePage_ : codePageForCharset(fontCharset_, ansiCodePage_);
+        decoder_.decode(cp, fontBytes_, s);
+        fontBytes_.clear();
+        for (QChar c : s)
+            if (fontName_.size() < 256 && c.unicode() >= 0x20)
+                fontName_.append(c);
     }
 
     void fontChar(QChar ch)
     {
+        flushFontBytes();
         {
             if (ch == u';') {
                 if (fontNo_ >= 0 && (fonts_.size() < kMaxTableEntries || fonts_.contains(fontNo_))) {
                     FontEntry& e = fonts_[fontNo_];
                     e.name = fontName_.trimmed();
                     e.charset = fontCharset_;
+                    e.codePage = fontCodePage_;
                 }
                 fontName_.clear();
                 return;
@@ -477,6 +500,8 @@ private:
         flushBytes();
         GroupState closing = stack_.back();
         stack_.pop_back();
+        if (closing.dest == Dest::FontTable)
+            flushFontBytes();
         if (closing.dest == Dest::FontTable && stack_.back().dest != Dest::FontTable) {
             // A table of flat entries may end its last one without ";".
             if (!fontName_.isEmpty())
@@ -532,7 +557,7 @@ private:
         auto is = [&](const char* n) { return isWord(t, n); };
 
         // Destinations.
-        if (is("fonttbl")) { setDest(Dest::FontTable); fontNo_ = -1; fontName_.clear(); return; }
+        if (is("fonttbl")) { setDest(Dest::FontTable); fontNo_ = -1; fontName_.clear(); fontBytes_.clear(); return; }
         if (is("colortbl")) { setDest(Dest::ColorTable); red_ = green_ = blue_ = 0; colorSet_ = false; return; }
         if (first && isSkipDestination(t)) { setDest(Dest::Skip); return; }
         if (is("fldrslt") || is("field"))
@@ -540,12 +565,16 @@ private:
 
         if (g.dest == Dest::FontTable) {
             if (is("f")) {
+                flushFontBytes();
                 if (!fontName_.isEmpty())
                     fontText(";", 1);
                 fontNo_ = has ? p : 0;
                 fontCharset_ = 0;
+                fontCodePage_ = 0;
             } else if (is("fcharset")) {
                 fontCharset_ = p;
+            } else if (is("cpg")) {
+                fontCodePage_ = std::max(0, p);
             } else if (is("u") && has) {
                 // Non-ASCII font names.
                 const int v = p < 0 ? p + 65536 : p;
@@ -633,8 +662,9 @@ private:
     int skipCount_ = 0;
 
     QHash<int, FontEntry> fonts_;
-    int fontNo_ = -1, fontCharset_ = 0;
+    int fontNo_ = -1, fontCharset_ = 0, fontCodePage_ = 0;
     QString fontName_;
+    QByteArray fontBytes_;
     int deff_ = 0;
     int ansiCodePage_ = 1252;
     std::vector<QColor> colors_;
