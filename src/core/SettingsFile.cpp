@@ -1,11 +1,11 @@
 #include "core/SettingsFile.h"
+#include "platform/SafeWrite.h"
 
 #include "core/RunValues.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
-#include <QSaveFile>
 #include <QStringDecoder>
 #include <QStringList>
 
@@ -450,15 +450,9 @@ void ReadSettingsFile()
 
 bool WriteSettingsFile()
 {
-    QSaveFile f(SettingsFilePath());
-    if (!f.open(QIODevice::WriteOnly))
-        return false;
-    const QByteArray content = FormatSettingsFile(settings());
-    if (f.write(content) != content.size()) {
-        f.cancelWriting();
-        return false;
-    }
-    return f.commit();
+    // Through a temporary file, so a failed write (full disk) keeps the
+    // previous settings whole.
+    return platform::writeFileAtomically(SettingsFilePath(), FormatSettingsFile(settings()));
 }
 
 void CorrectControllerButtonActions()

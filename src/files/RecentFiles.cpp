@@ -2,7 +2,7 @@
 
 #include <QFile>
 
-#include "files/SafeWrite.h"
+#include "platform/SafeWrite.h"
 #include "files/TextCodec.h"
 
 namespace files {
@@ -93,7 +93,7 @@ bool RecentPaths::write(const QString& fileName, int pairs, QString* error) cons
         out += copy_[k].toUtf8();
         out += "\r\n";
     }
-    return writeFileAtomically(fileName, out, error);
+    return platform::writeFileAtomically(fileName, out, error);
 }
 
 void RecentPaths::ensureLoaded(const QString& fileName)

@@ -19,7 +19,7 @@
 #include "editor/TextOps.h"
 #include "core/Settings.h"
 #include "files/EditorText.h"
-#include "files/SafeWrite.h"
+#include "platform/SafeWrite.h"
 #include "files/TextCodec.h"
 #include "files/WordConverter.h"
 #include "platform/Dialogs.h"
@@ -539,7 +539,7 @@ void ScriptFiles::SaveScript()
         data = plain.toUtf8();
     }
     QString error;
-    if (!writeFileAtomically(CurrentScriptPath, data, &error)) {
+    if (!platform::writeFileAtomically(CurrentScriptPath, data, &error)) {
         failed();
         D::message(a_.owner, QStringLiteral("Could Not Save File"),
                    QStringLiteral("I could not save ") + CurrentScriptPath + QStringLiteral(".\r\n\r\n") + error,

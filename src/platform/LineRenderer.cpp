@@ -1,8 +1,11 @@
 #include "platform/LineRenderer.h"
 
+#include <QGlyphRun>
 #include <QHash>
 #include <QPaintDevice>
 #include <QPainter>
+#include <QPainterPath>
+#include <QRawFont>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextFragment>
@@ -43,6 +46,109 @@ QColor backOf(const QTextCharFormat& f)
     return QColor();
 }
 
+// Qt's raster engine keeps glyph images only for fonts under 64 pixels; from
+// there on it fills every glyph's outline each time it is drawn, which at
+// prompter sizes (100-220 pixels a glyph) costs milliseconds a line. Glyphs
+// of that size are kept here as images, drawn once with the same outline
+// fill Qt would use, then blended into the line: a line of glyphs already
+// seen costs a few image blends. Positions keep a quarter pixel in each
+// direction, so the text sits where Qt would put it.
+class GlyphCache {
+public:
+    static constexpr double kMinPixelSize = 64;      // Qt's own limit for its cache
+    static constexpr qint64 kBudgetBytes = 48 << 20; // cleared when it grows past this
+    static constexpr int kSub = 4;                   // sub-pixel steps per pixel
+
+    struct Glyph {
+        QImage image;        // premultiplied, the glyph in its colour; null for blank glyphs
+        QPoint offset;       // of the image's top-left from the glyph's whole-pixel origin
+        bool viaQt = false;  // no outline (colour or bitmap glyph): let Qt draw it
+    };
+
+    // The glyph at sub-pixel position (subX, subY), each in 0..kSub-1.
+    const Glyph& glyph(const QRawFont& font, QRgb colour, quint32 index, int subX, int subY)
+    {
+        FontKey key{font, colour};
+        if (!current_ || !(currentKey_ == key)) {
+            current_ = &fonts_[key];
+            currentKey_ = key;
+        }
+        const quint64 gk = (quint64(index) << 8) | quint64(subX << 4) | quint64(subY);
+        auto it = current_->find(gk);
+        if (it != current_->end())
+            return *it;
+        if (bytes_ > kBudgetBytes) {
+            // Far more glyphs than a script's alphabet: start again rather
+            // than grow. The current font's table is made afresh.
+            fonts_.clear();
+            bytes_ = 0;
+            current_ = &fonts_[key];
+        }
+        Glyph g = make(font, colour, index, subX, subY);
+        bytes_ += g.image.sizeInBytes() + 64;
+        return *current_->insert(gk, std::move(g));
+    }
+
+    qint64 bytes() const { return bytes_; }
+
+private:
+    struct FontKey {
+        QRawFont font;
+        QRgb colour = 0;
+        bool operator==(const FontKey& o) const { return colour == o.colour && font == o.font; }
+    };
+    friend size_t qHash(const FontKey& k, size_t seed) noexcept
+    {
+        return qHashMulti(seed, k.font, k.colour);
+    }
+
+    static Glyph make(const QRawFont& font, QRgb colour, quint32 index, int subX, int subY)
+    {
+        Glyph g;
+        QPainterPath path = font.pathForGlyph(index);
+        if (path.isEmpty()) {
+            // A space has neither outline nor extent; a glyph with extent
+            // but no outline is a bitmap or colour glyph only Qt can draw.
+            g.viaQt = !font.boundingRect(index).isEmpty();
+            return g;
+        }
+        path.setFillRule(Qt::WindingFill);
+        path.translate(double(subX) / kSub, double(subY) / kSub);
+        const QRectF br = path.boundingRect();
+        const int x0 = int(std::floor(br.left())) - 1;
+        const int y0 = int(std::floor(br.top())) - 1;
+        const int x1 = int(std::ceil(br.right())) + 1;
+        const int y1 = int(std::ceil(br.bottom())) + 1;
+        g.offset = QPoint(x0, y0);
+        g.image = QImage(x1 - x0, y1 - y0, QImage::Format_ARGB32_Premultiplied);
+        g.image.fill(Qt::transparent);
+        QPainter p(&g.image);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.translate(-x0, -y0);
+        p.fillPath(path, QColor::fromRgba(colour));
+        return g;
+    }
+
+    QHash<FontKey, QHash<quint64, Glyph>> fonts_;
+    // The table of the font and colour looked up last: a run's glyphs all
+    // share it. Pointers into a QHash stay valid until it changes.
+    QHash<quint64, Glyph>* current_ = nullptr;
+    FontKey currentKey_;
+    qint64 bytes_ = 0;
+};
+
+// Whether a character takes part in right-to-left ordering.
+bool isBidi(QChar c)
+{
+    switch (c.direction()) {
+    case QChar::DirR: case QChar::DirAL: case QChar::DirRLE: case QChar::DirRLO:
+    case QChar::DirRLI: case QChar::DirAN:
+        return true;
+    default:
+        return false;
+    }
+}
+
 } // namespace
 
 struct LineRenderer::Impl {
@@ -54,6 +160,9 @@ struct LineRenderer::Impl {
     QTextLayout layout;
     QList<QTextLayout::FormatRange> ranges;
     QString text;
+    GlyphCache glyphs;
+
+    bool drawWithCache(QPainter& p, const QTextLine& line, QPointF origin, int dpi);
 
     DpiDevice* deviceFor(int dpi)
     {
@@ -189,8 +298,79 @@ LineRenderResult LineRenderer::render(QImage& image, const QTextDocument* doc, i
             p.fillRect(QRect(from, top, std::max(0, width - from), naturalH), back);
         }
     }
-    layout.draw(&p, QPointF(x, top));
+    if (!d->drawWithCache(p, line, QPointF(x, top), dev->dpi))
+        layout.draw(&p, QPointF(x, top));
     return result;
+}
+
+// Draws the laid-out line as QTextLayout::draw would, with glyphs of
+// prompter size taken from the glyph cache. Returns false, having drawn
+// nothing, when the line is better left to Qt: no glyph big enough to gain,
+// or back colours on right-to-left text, whose runs need not be contiguous.
+bool LineRenderer::Impl::drawWithCache(QPainter& p, const QTextLine& line, QPointF origin, int dpi)
+{
+    bool big = false;
+    bool backs = false;
+    for (const auto& r : ranges) {
+        const QFont f = r.format.font();
+        const double px = f.pixelSize() > 0 ? f.pixelSize() : f.pointSizeF() * dpi / 72.0;
+        big = big || px >= GlyphCache::kMinPixelSize - 1;
+        backs = backs || r.format.background().style() != Qt::NoBrush;
+    }
+    if (!big)
+        return false;
+    if (backs && std::any_of(text.cbegin(), text.cend(), isBidi))
+        return false;
+
+    // Back colours first, over the whole line height, as Qt fills them.
+    for (const auto& r : ranges) {
+        const QBrush back = r.format.background();
+        if (back.style() == Qt::NoBrush)
+            continue;
+        const double a = line.cursorToX(r.start);
+        const double b = line.cursorToX(r.start + r.length);
+        const QRectF box(origin.x() + std::min(a, b), origin.y() + line.y(), std::abs(b - a), line.height());
+        p.fillRect(box.toAlignedRect(), back);
+    }
+
+    const QPen defaultPen = p.pen();
+    for (const auto& r : ranges) {
+        const QBrush fore = r.format.foreground();
+        const QPen pen = fore.style() == Qt::NoBrush ? defaultPen : QPen(fore, 0);
+        const bool solid = pen.brush().style() == Qt::SolidPattern;
+        const QRgb colour = pen.color().rgba();
+        p.setPen(pen);
+        for (const QGlyphRun& run : line.glyphRuns(r.start, r.length)) {
+            const QRawFont font = run.rawFont();
+            const bool decorated = run.underline() || run.overline() || run.strikeOut();
+            if (!solid || decorated || font.pixelSize() < GlyphCache::kMinPixelSize) {
+                p.drawGlyphRun(origin, run);
+                continue;
+            }
+            const QList<quint32> indexes = run.glyphIndexes();
+            const QList<QPointF> positions = run.positions();
+            for (qsizetype i = 0; i < indexes.size() && i < positions.size(); ++i) {
+                const QPointF at = origin + positions[i];
+                const qint64 qx = std::llround(at.x() * GlyphCache::kSub);
+                const qint64 qy = std::llround(at.y() * GlyphCache::kSub);
+                const qint64 ix = qx >= 0 ? qx / GlyphCache::kSub : -((-qx + GlyphCache::kSub - 1) / GlyphCache::kSub);
+                const qint64 iy = qy >= 0 ? qy / GlyphCache::kSub : -((-qy + GlyphCache::kSub - 1) / GlyphCache::kSub);
+                const auto& g = glyphs.glyph(font, colour, indexes[i], int(qx - ix * GlyphCache::kSub),
+                                             int(qy - iy * GlyphCache::kSub));
+                if (!g.image.isNull()) {
+                    p.drawImage(QPoint(int(ix) + g.offset.x(), int(iy) + g.offset.y()), g.image);
+                } else if (g.viaQt) {
+                    QGlyphRun one;
+                    one.setRawFont(font);
+                    one.setGlyphIndexes({indexes[i]});
+                    one.setPositions({positions[i]});
+                    p.drawGlyphRun(origin, one);
+                }
+            }
+        }
+    }
+    p.setPen(defaultPen);
+    return true;
 }
 
 } // namespace platform

@@ -154,6 +154,22 @@ TEST_F(SettingsFileTest, FailedWriteReportsFailureAndLeavesNoFile)
     EXPECT_FALSE(QFile::exists(iniPath()));
 }
 
+TEST_F(SettingsFileTest, WriteCutShortKeepsThePreviousFile)
+{
+    ASSERT_TRUE(WriteSettingsFile());
+    const QByteArray before = readAll(iniPath());
+    settings().EditorFontName = QStringLiteral("Changed Font");
+    {
+        // The file is a few hundred bytes: it stays in the write buffer until
+        // the end, which is where a full disk used to go unnoticed.
+        testsupport::FileSizeLimit limit(64);
+        ASSERT_TRUE(limit.active());
+        EXPECT_FALSE(WriteSettingsFile());
+    }
+    EXPECT_EQ(readAll(iniPath()), before);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 1) << "no temporary file left behind";
+}
+
 TEST_F(SettingsFileTest, MissingFileGivesDefaultsAndStartUpCorrections)
 {
     ReadSettingsFile();

@@ -2,8 +2,7 @@
 
 #include "platform/rtf/RtfReader.h"
 
-#include <csignal>
-#include <sys/resource.h>
+#include "TestSupport.h"
 
 namespace D = platform::Dialogs;
 
@@ -12,31 +11,7 @@ namespace {
 const QString kText = QStringLiteral("Text Files (*.txt *.TXT)");
 const QString kRtf = QStringLiteral("Rich Text (*.rtf *.RTF)");
 
-// Caps the size of every file this process writes, so a write fails part-way
-// as on a full disk. Tests run as root, who ignores file permissions but not
-// this limit.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        getrlimit(RLIMIT_FSIZE, &old_);
-        oldHandler_ = std::signal(SIGXFSZ, SIG_IGN); // EFBIG instead of the signal
-        rlimit lim = old_;
-        lim.rlim_cur = bytes;
-        active_ = setrlimit(RLIMIT_FSIZE, &lim) == 0;
-    }
-    ~FileSizeLimit()
-    {
-        setrlimit(RLIMIT_FSIZE, &old_);
-        std::signal(SIGXFSZ, oldHandler_);
-    }
-    bool active() const { return active_; }
-
-private:
-    rlimit old_{};
-    void (*oldHandler_)(int) = SIG_DFL;
-    bool active_ = false;
-};
+using testsupport::FileSizeLimit;
 
 TEST_F(FilesFixture, SaveOnEmptyEditorOnlyClearsChangeFlag)
 {

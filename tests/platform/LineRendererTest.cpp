@@ -114,3 +114,161 @@ TEST(LineRenderer, JustifiedLineDrawsAsLeftAligned)
     EXPECT_EQ(a, b);
     EXPECT_LT(inkBounds(a, qRgb(255, 255, 255)).right(), 300);
 }
+
+// ---- prompter sizes: glyphs above Qt's own cache limit
+
+#include <QTextCursor>
+#include <QTextLayout>
+#include <QPainter>
+
+#include <fstream>
+#include <string>
+
+namespace {
+
+struct Run {
+    QString text;
+    QTextCharFormat format;
+};
+
+QTextCharFormat runFormat(int px, QColor fore, QColor back = QColor(), bool bold = false, bool italic = false)
+{
+    QTextCharFormat f;
+    f.setFontFamilies({QStringLiteral("Arial")});
+    f.setFontPixelSize(px);
+    f.setForeground(fore);
+    if (back.isValid())
+        f.setBackground(back);
+    f.setFontWeight(bold ? QFont::Bold : QFont::Normal);
+    f.setFontItalic(italic);
+    return f;
+}
+
+void fillDocument(QTextDocument& doc, const QList<Run>& runs, Qt::Alignment align)
+{
+    QTextCursor c(&doc);
+    QTextBlockFormat b;
+    b.setAlignment(align);
+    c.setBlockFormat(b);
+    for (const auto& r : runs)
+        c.insertText(r.text, r.format);
+}
+
+// The same runs drawn by Qt itself, one unwrapped line at (x, y).
+void drawWithQt(QImage& img, const QList<Run>& runs, int x, int y)
+{
+    QString text;
+    QList<QTextLayout::FormatRange> ranges;
+    for (const auto& r : runs) {
+        ranges.append({int(text.size()), int(r.text.size()), r.format});
+        text += r.text;
+    }
+    QTextLayout layout(text, runs.first().format.font());
+    layout.setFormats(ranges);
+    QTextOption opt;
+    opt.setWrapMode(QTextOption::NoWrap);
+    layout.setTextOption(opt);
+    layout.beginLayout();
+    layout.createLine().setLineWidth(1e6);
+    layout.endLayout();
+    QPainter p(&img);
+    p.setPen(Qt::black);
+    layout.draw(&p, QPointF(x, y));
+}
+
+// Share of pixels whose channels all lie within tolerance of the other image.
+double shareAlike(const QImage& a, const QImage& b, int tolerance)
+{
+    qint64 alike = 0;
+    for (int y = 0; y < a.height(); ++y) {
+        const QRgb* pa = reinterpret_cast<const QRgb*>(a.constScanLine(y));
+        const QRgb* pb = reinterpret_cast<const QRgb*>(b.constScanLine(y));
+        for (int x = 0; x < a.width(); ++x)
+            alike += std::abs(qRed(pa[x]) - qRed(pb[x])) <= tolerance
+                && std::abs(qGreen(pa[x]) - qGreen(pb[x])) <= tolerance
+                && std::abs(qBlue(pa[x]) - qBlue(pb[x])) <= tolerance;
+    }
+    return double(alike) / (qint64(a.width()) * a.height());
+}
+
+qint64 inkPixels(const QImage& img, QRgb bg)
+{
+    qint64 n = 0;
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x)
+            n += img.pixel(x, y) != bg;
+    return n;
+}
+
+} // namespace
+
+// The fault that once blanked the prompter: text far above 64 pixels a
+// glyph must still put ink on the line, every time it is drawn.
+TEST(LineRendererLarge, TextAboveSixtyFourPixelsDrawsInk)
+{
+    for (int px : {65, 120, 213, 290}) {
+        QTextDocument doc;
+        fillDocument(doc, {{QStringLiteral("HH"), runFormat(px, Qt::white)}}, Qt::AlignLeft);
+        LineRenderer r;
+        for (int pass = 0; pass < 2; ++pass) {
+            QImage img(800, px * 2, QImage::Format_RGB32);
+            img.fill(Qt::black);
+            r.render(img, &doc, 0, 2, {});
+            const QRect ink = inkBounds(img, qRgb(0, 0, 0));
+            ASSERT_FALSE(ink.isEmpty()) << px << " px, pass " << pass;
+            // A capital is about seven tenths of the pixel size high.
+            EXPECT_NEAR(ink.height(), px * 0.72, px * 0.06) << px << " px, pass " << pass;
+            EXPECT_EQ(img.pixel(ink.center()), qRgb(255, 255, 255)) << px << " px: a solid stem";
+        }
+    }
+}
+
+// Glyphs from the cache land where Qt puts them, in their colours, over
+// the back colours Qt would fill: the line matches Qt's own drawing.
+TEST(LineRendererLarge, MatchesQtsOwnDrawing)
+{
+    const int px = 213; // 160 pt at 96 dpi
+    const QList<Run> mixed = {
+        {QStringLiteral("Tell "), runFormat(px, Qt::white)},
+        {QStringLiteral("the"), runFormat(px, QColor(255, 220, 0), QColor(0, 0, 200))},
+        {QStringLiteral(" story"), runFormat(px, Qt::white)},
+    };
+    const QList<Run> styled = {
+        {QStringLiteral("Bold "), runFormat(px, QColor(255, 60, 60), QColor(), true)},
+        {QStringLiteral("italic"), runFormat(px, QColor(60, 255, 60), QColor(), false, true)},
+        {QStringLiteral(" small"), runFormat(28, Qt::white)},
+    };
+    QTextCharFormat under = runFormat(px, Qt::white);
+    under.setFontUnderline(true);
+    const QList<Run> decorated = {
+        {QStringLiteral("under"), under},
+        {QStringLiteral(" plain"), runFormat(px, Qt::cyan, QColor(90, 0, 90))},
+    };
+    struct Case {
+        const char* name;
+        QList<Run> runs;
+        int align;
+    } cases[] = {
+        {"left", mixed, Qt::AlignLeft},       {"centre", mixed, Qt::AlignHCenter},
+        {"right", mixed, Qt::AlignRight},     {"bold italic small", styled, Qt::AlignHCenter},
+        {"underline", decorated, Qt::AlignLeft},
+    };
+    LineRenderer r;
+    for (const auto& c : cases) {
+        QTextDocument doc;
+        fillDocument(doc, c.runs, Qt::AlignLeft);
+        const int length = doc.characterCount() - 1;
+        for (int pass = 0; pass < 2; ++pass) { // cold, then from the cache
+            QImage ours(1920, 260, QImage::Format_RGB32), qt(1920, 260, QImage::Format_RGB32);
+            ours.fill(Qt::black);
+            qt.fill(Qt::black);
+            LineRenderOptions o;
+            o.alignment = c.align;
+            const auto res = r.render(ours, &doc, 0, length, o);
+            drawWithQt(qt, c.runs, res.x, 0);
+            EXPECT_GT(inkPixels(ours, qRgb(0, 0, 0)), 20000) << c.name;
+            EXPECT_GE(shareAlike(ours, qt, 40), 0.99) << c.name << ", pass " << pass;
+            EXPECT_GE(shareAlike(ours, qt, 2), 0.97) << c.name << ", pass " << pass;
+        }
+    }
+}
