@@ -1,8 +1,8 @@
-#include "files/SafeWrite.h"
+#include "platform/SafeWrite.h"
 
 #include <QSaveFile>
 
-namespace files {
+namespace platform {
 
 bool writeFileAtomically(const QString& path, const QByteArray& data, QString* error)
 {
@@ -19,4 +19,4 @@ bool writeFileAtomically(const QString& path, const QByteArray& data, QString* e
     return true;
 }
 
-} // namespace files
+} // namespace platform
