@@ -101,6 +101,62 @@ void showControl(platform::RichTextBox& box)
     box.show();
 }
 
+// Lines of the script at prompter size (Arial 160 pt, about 210 pixels a
+// glyph, fitted to 1920 wide), each about as wide as the screen: drawn once
+// with a fresh renderer (nothing cached yet), and again once the renderer
+// has seen the script's first lines.
+void printPrompterLineFigures()
+{
+    QTextDocument doc;
+    QFont f(QStringLiteral("Arial"));
+    f.setPointSize(160);
+    doc.setDefaultFont(f);
+    QString text;
+    static const char* words[] = {"the", "prompter", "script", "reads", "smoothly", "across", "a", "wide",
+                                  "screen", "while", "presenters", "speak", "clearly", "and", "calmly", "to"};
+    std::vector<std::pair<int, int>> lines;
+    for (int i = 0; i < 400; ++i) {
+        const int start = int(text.size());
+        QString line;
+        for (int w = i; line.size() < 14; ++w)
+            line += QString::fromLatin1(words[(w * 7) % 16]) + u' ';
+        text += line.trimmed();
+        lines.emplace_back(start, int(text.size()) - start);
+        text += u'\n';
+    }
+    doc.setPlainText(text);
+    QImage img(1920, 230, QImage::Format_RGB32);
+    platform::LineRenderOptions o;
+    o.minLineHeight = 230;
+    o.alignment = Qt::AlignHCenter;
+
+    std::vector<double> cold;
+    for (int i = 0; i < 20; ++i) {
+        platform::LineRenderer fresh;
+        img.fill(Qt::black);
+        QElapsedTimer t;
+        t.start();
+        fresh.render(img, &doc, lines[i].first, lines[i].second, o);
+        cold.push_back(t.nsecsElapsed() / 1e3);
+    }
+    std::sort(cold.begin(), cold.end());
+    benchsupport::printFigure("line_render_160pt_cold_us", cold[cold.size() / 2], "us");
+
+    platform::LineRenderer r;
+    for (int i = 0; i < 40; ++i) // the first lines of the script
+        r.render(img, &doc, lines[i].first, lines[i].second, o);
+    QElapsedTimer t;
+    t.start();
+    int n = 0;
+    while (t.elapsed() < 500 || n < 100) {
+        const auto& l = lines[40 + n % (lines.size() - 40)];
+        img.fill(Qt::black);
+        r.render(img, &doc, l.first, l.second, o);
+        ++n;
+    }
+    benchsupport::printFigure("line_render_160pt_us", t.nsecsElapsed() / 1e3 / n, "us");
+}
+
 void printFigures()
 {
     const QString rtf1 = QString::fromLatin1(script1());
@@ -161,6 +217,7 @@ void printFigures()
     }
     benchsupport::printFigure("line_render_1920_ms", t.nsecsElapsed() / 1e6 / lines, "ms");
     benchmark::DoNotOptimize(sum);
+    printPrompterLineFigures();
 }
 
 } // namespace

@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <utility>
 
 namespace platform {
 
@@ -89,8 +90,6 @@ public:
         return *current_->insert(gk, std::move(g));
     }
 
-    qint64 bytes() const { return bytes_; }
-
 private:
     struct FontKey {
         QRawFont font;
@@ -137,6 +136,15 @@ private:
     qint64 bytes_ = 0;
 };
 
+// A coordinate rounded to the cache's sub-pixel step, as a whole pixel and
+// the steps past it (0..kSub-1).
+std::pair<int, int> splitPosition(double v)
+{
+    const double steps = std::round(v * GlyphCache::kSub);
+    const double whole = std::floor(steps / GlyphCache::kSub);
+    return {int(whole), int(steps - whole * GlyphCache::kSub)};
+}
+
 // Whether a character takes part in right-to-left ordering.
 bool isBidi(QChar c)
 {
@@ -154,15 +162,25 @@ bool isBidi(QChar c)
 struct LineRenderer::Impl {
     std::unique_ptr<DpiDevice> device;
     // Formats by their index in the document's format collection: what the
-    // layout needs of a format is worked out once per document format.
+    // layout needs of a format is worked out once per document format. The
+    // document's own format is kept to check the entry: a document reloaded
+    // in place (or a new one at a freed one's address) numbers its formats
+    // afresh, and a stale entry would draw the text in another's colours.
+    struct CachedFormat {
+        QTextCharFormat source;
+        QTextCharFormat used;
+    };
     const QTextDocument* doc = nullptr;
-    QHash<int, QTextCharFormat> formats;
+    double defaultPointSize = 0;
+    QHash<int, CachedFormat> formats;
     QTextLayout layout;
     QList<QTextLayout::FormatRange> ranges;
     QString text;
     GlyphCache glyphs;
 
     bool drawWithCache(QPainter& p, const QTextLine& line, QPointF origin, int dpi);
+    static void drawDecorations(QPainter& p, const QTextLine& line, const QTextLayout::FormatRange& r,
+                                const QList<QGlyphRun>& runs, QPointF origin, const QPen& textPen);
 
     DpiDevice* deviceFor(int dpi)
     {
@@ -176,14 +194,15 @@ struct LineRenderer::Impl {
     const QTextCharFormat& format(const QTextFragment& frag)
     {
         const int idx = frag.charFormatIndex();
+        const QTextCharFormat source = frag.charFormat();
         auto it = formats.find(idx);
-        if (it == formats.end()) {
-            QTextCharFormat f = frag.charFormat();
+        if (it == formats.end() || !(it->source == source)) {
+            QTextCharFormat f = source;
             if (!f.hasProperty(QTextFormat::FontPointSize) && !f.hasProperty(QTextFormat::FontPixelSize))
-                f.setFontPointSize(doc->defaultFont().pointSizeF() > 0 ? doc->defaultFont().pointSizeF() : 12);
-            it = formats.insert(idx, f);
+                f.setFontPointSize(defaultPointSize);
+            it = formats.insert(idx, {source, f});
         }
-        return *it;
+        return it->used;
     }
 };
 
@@ -196,8 +215,10 @@ LineRenderResult LineRenderer::render(QImage& image, const QTextDocument* doc, i
     LineRenderResult result;
     if (!doc || image.isNull())
         return result;
-    if (d->doc != doc) {
+    const double defaultSize = doc->defaultFont().pointSizeF() > 0 ? doc->defaultFont().pointSizeF() : 12;
+    if (d->doc != doc || d->defaultPointSize != defaultSize) {
         d->doc = doc;
+        d->defaultPointSize = defaultSize;
         d->formats.clear();
     }
     DpiDevice* dev = d->deviceFor(o.dpi > 0 ? o.dpi : 96);
@@ -251,7 +272,13 @@ LineRenderResult LineRenderer::render(QImage& image, const QTextDocument* doc, i
     QFont base = doc->defaultFont();
     if (!d->ranges.isEmpty())
         base = d->ranges.first().format.font();
-    layout.setFont(QFont(base, dev));
+    // What a format leaves unset comes from the document's font, as in the
+    // editor; resolved against the first run's font instead, its underline
+    // or weight would spread to the rest of the line.
+    QFont docFont = doc->defaultFont();
+    if (docFont.pointSizeF() <= 0 && docFont.pixelSize() <= 0)
+        docFont.setPointSizeF(12);
+    layout.setFont(QFont(docFont, dev));
     layout.setText(text);
     layout.setFormats(d->ranges);
     QTextOption opt;
@@ -316,6 +343,10 @@ bool LineRenderer::Impl::drawWithCache(QPainter& p, const QTextLine& line, QPoin
         const double px = f.pixelSize() > 0 ? f.pixelSize() : f.pointSizeF() * dpi / 72.0;
         big = big || px >= GlyphCache::kMinPixelSize - 1;
         backs = backs || r.format.background().style() != Qt::NoBrush;
+        // Wavy and dotted underlines are Qt's to draw.
+        const auto u = r.format.underlineStyle();
+        if (u != QTextCharFormat::NoUnderline && u != QTextCharFormat::SingleUnderline)
+            return false;
     }
     if (!big)
         return false;
@@ -340,25 +371,27 @@ bool LineRenderer::Impl::drawWithCache(QPainter& p, const QTextLine& line, QPoin
         const bool solid = pen.brush().style() == Qt::SolidPattern;
         const QRgb colour = pen.color().rgba();
         p.setPen(pen);
-        for (const QGlyphRun& run : line.glyphRuns(r.start, r.length)) {
+        const QList<QGlyphRun> runs = line.glyphRuns(r.start, r.length);
+        for (const QGlyphRun& run : runs) {
             const QRawFont font = run.rawFont();
-            const bool decorated = run.underline() || run.overline() || run.strikeOut();
-            if (!solid || decorated || font.pixelSize() < GlyphCache::kMinPixelSize) {
-                p.drawGlyphRun(origin, run);
+            if (!solid || font.pixelSize() < GlyphCache::kMinPixelSize) {
+                // Qt's own cache serves small glyphs; lines are drawn below.
+                QGlyphRun bare = run;
+                bare.setUnderline(false);
+                bare.setOverline(false);
+                bare.setStrikeOut(false);
+                p.drawGlyphRun(origin, bare);
                 continue;
             }
             const QList<quint32> indexes = run.glyphIndexes();
             const QList<QPointF> positions = run.positions();
             for (qsizetype i = 0; i < indexes.size() && i < positions.size(); ++i) {
                 const QPointF at = origin + positions[i];
-                const qint64 qx = std::llround(at.x() * GlyphCache::kSub);
-                const qint64 qy = std::llround(at.y() * GlyphCache::kSub);
-                const qint64 ix = qx >= 0 ? qx / GlyphCache::kSub : -((-qx + GlyphCache::kSub - 1) / GlyphCache::kSub);
-                const qint64 iy = qy >= 0 ? qy / GlyphCache::kSub : -((-qy + GlyphCache::kSub - 1) / GlyphCache::kSub);
-                const auto& g = glyphs.glyph(font, colour, indexes[i], int(qx - ix * GlyphCache::kSub),
-                                             int(qy - iy * GlyphCache::kSub));
+                const auto [ix, subX] = splitPosition(at.x());
+                const auto [iy, subY] = splitPosition(at.y());
+                const auto& g = glyphs.glyph(font, colour, indexes[i], subX, subY);
                 if (!g.image.isNull()) {
-                    p.drawImage(QPoint(int(ix) + g.offset.x(), int(iy) + g.offset.y()), g.image);
+                    p.drawImage(QPoint(ix + g.offset.x(), iy + g.offset.y()), g.image);
                 } else if (g.viaQt) {
                     QGlyphRun one;
                     one.setRawFont(font);
@@ -368,9 +401,49 @@ bool LineRenderer::Impl::drawWithCache(QPainter& p, const QTextLine& line, QPoin
                 }
             }
         }
+        drawDecorations(p, line, r, runs, origin, pen);
     }
     p.setPen(defaultPen);
     return true;
+}
+
+// Underline, overline and strike-out of a format range, placed as Qt places
+// them: across the range's extent, from the font's own line metrics.
+void LineRenderer::Impl::drawDecorations(QPainter& p, const QTextLine& line, const QTextLayout::FormatRange& r,
+                                         const QList<QGlyphRun>& runs, QPointF origin, const QPen& textPen)
+{
+    for (const QGlyphRun& run : runs) {
+        if (!(run.underline() || run.overline() || run.strikeOut()) || run.positions().isEmpty())
+            continue;
+        const QRawFont font = run.rawFont();
+        const double a = line.cursorToX(r.start);
+        const double b = line.cursorToX(r.start + r.length);
+        const double baseline = origin.y() + run.positions().first().y();
+        const double left = std::floor(origin.x() + std::min(a, b));
+        const double right = std::floor(origin.x() + std::max(a, b));
+        QPen pen = textPen;
+        pen.setStyle(Qt::SolidLine);
+        pen.setWidthF(font.lineThickness());
+        pen.setCapStyle(Qt::FlatCap);
+        const QColor lineColour = r.format.underlineColor();
+        if (lineColour.isValid())
+            pen.setColor(lineColour);
+        p.setPen(pen);
+        if (run.underline()) {
+            // Below the text by at least the font's offset, within its descent.
+            const double offset = font.underlinePosition();
+            double y = std::ceil(offset) + 0.5;
+            if (offset <= font.descent())
+                y = std::min(y, font.descent() - 0.5);
+            p.drawLine(QLineF(left, baseline + y, right, baseline + y));
+        }
+        if (run.strikeOut())
+            p.drawLine(QLineF(left, baseline - font.ascent() / 3, right, baseline - font.ascent() / 3));
+        if (run.overline())
+            p.drawLine(QLineF(left, baseline - font.ascent(), right, baseline - font.ascent()));
+        p.setPen(textPen);
+        return; // one set of lines spans the whole range
+    }
 }
 
 } // namespace platform

@@ -6,8 +6,9 @@ namespace platform {
 // caches glyph images only up to 64 pixels and draws anything larger as a
 // path every time. Raising that limit would make a line far cheaper, but on
 // Qt 6.4 glyphs cached above 64 pixels are not drawn at all, so the limit is
-// left as it is (see TextRendering.cpp). Call before the first text is drawn
-// (main() calls it before creating the application).
+// left as it is (see TextRendering.cpp); LineRenderer keeps its own images of
+// glyphs that size instead. Call before the first text is drawn (main() calls
+// it before creating the application).
 void configureTextRendering();
 
 } // namespace platform

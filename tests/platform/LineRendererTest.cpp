@@ -1,6 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <QPainter>
+#include <QTextCursor>
 #include <QTextDocument>
+#include <QTextLayout>
+
+#include <fstream>
+#include <string>
 
 #include "platform/LineRenderer.h"
 #include "platform/rtf/RtfReader.h"
@@ -117,16 +123,9 @@ TEST(LineRenderer, JustifiedLineDrawsAsLeftAligned)
 
 // ---- prompter sizes: glyphs above Qt's own cache limit
 
-#include <QTextCursor>
-#include <QTextLayout>
-#include <QPainter>
-
-#include <fstream>
-#include <string>
-
 namespace {
 
-struct Run {
+struct TextRun {
     QString text;
     QTextCharFormat format;
 };
@@ -135,7 +134,7 @@ QTextCharFormat runFormat(int px, QColor fore, QColor back = QColor(), bool bold
 {
     QTextCharFormat f;
     f.setFontFamilies({QStringLiteral("Arial")});
-    f.setFontPixelSize(px);
+    f.setProperty(QTextFormat::FontPixelSize, px);
     f.setForeground(fore);
     if (back.isValid())
         f.setBackground(back);
@@ -144,7 +143,7 @@ QTextCharFormat runFormat(int px, QColor fore, QColor back = QColor(), bool bold
     return f;
 }
 
-void fillDocument(QTextDocument& doc, const QList<Run>& runs, Qt::Alignment align)
+void fillDocument(QTextDocument& doc, const QList<TextRun>& runs, Qt::Alignment align)
 {
     QTextCursor c(&doc);
     QTextBlockFormat b;
@@ -155,7 +154,7 @@ void fillDocument(QTextDocument& doc, const QList<Run>& runs, Qt::Alignment alig
 }
 
 // The same runs drawn by Qt itself, one unwrapped line at (x, y).
-void drawWithQt(QImage& img, const QList<Run>& runs, int x, int y)
+void drawWithQt(QImage& img, const QTextDocument& doc, const QList<TextRun>& runs, int x, int y)
 {
     QString text;
     QList<QTextLayout::FormatRange> ranges;
@@ -163,7 +162,7 @@ void drawWithQt(QImage& img, const QList<Run>& runs, int x, int y)
         ranges.append({int(text.size()), int(r.text.size()), r.format});
         text += r.text;
     }
-    QTextLayout layout(text, runs.first().format.font());
+    QTextLayout layout(text, doc.defaultFont());
     layout.setFormats(ranges);
     QTextOption opt;
     opt.setWrapMode(QTextOption::NoWrap);
@@ -208,12 +207,12 @@ TEST(LineRendererLarge, TextAboveSixtyFourPixelsDrawsInk)
 {
     for (int px : {65, 120, 213, 290}) {
         QTextDocument doc;
-        fillDocument(doc, {{QStringLiteral("HH"), runFormat(px, Qt::white)}}, Qt::AlignLeft);
+        fillDocument(doc, {{QStringLiteral("H"), runFormat(px, Qt::white)}}, Qt::AlignLeft);
         LineRenderer r;
         for (int pass = 0; pass < 2; ++pass) {
             QImage img(800, px * 2, QImage::Format_RGB32);
             img.fill(Qt::black);
-            r.render(img, &doc, 0, 2, {});
+            r.render(img, &doc, 0, 1, {});
             const QRect ink = inkBounds(img, qRgb(0, 0, 0));
             ASSERT_FALSE(ink.isEmpty()) << px << " px, pass " << pass;
             // A capital is about seven tenths of the pixel size high.
@@ -228,30 +227,34 @@ TEST(LineRendererLarge, TextAboveSixtyFourPixelsDrawsInk)
 TEST(LineRendererLarge, MatchesQtsOwnDrawing)
 {
     const int px = 213; // 160 pt at 96 dpi
-    const QList<Run> mixed = {
+    const QList<TextRun> mixed = {
         {QStringLiteral("Tell "), runFormat(px, Qt::white)},
         {QStringLiteral("the"), runFormat(px, QColor(255, 220, 0), QColor(0, 0, 200))},
         {QStringLiteral(" story"), runFormat(px, Qt::white)},
     };
-    const QList<Run> styled = {
+    const QList<TextRun> styled = {
         {QStringLiteral("Bold "), runFormat(px, QColor(255, 60, 60), QColor(), true)},
         {QStringLiteral("italic"), runFormat(px, QColor(60, 255, 60), QColor(), false, true)},
         {QStringLiteral(" small"), runFormat(28, Qt::white)},
     };
     QTextCharFormat under = runFormat(px, Qt::white);
     under.setFontUnderline(true);
-    const QList<Run> decorated = {
+    const QList<TextRun> decorated = {
         {QStringLiteral("under"), under},
         {QStringLiteral(" plain"), runFormat(px, Qt::cyan, QColor(90, 0, 90))},
     };
+    const QList<TextRun> hebrew = {
+        {QString::fromUtf8("שלום "), runFormat(px, Qt::white)},
+        {QString::fromUtf8("עולם"), runFormat(px, Qt::yellow)},
+    };
     struct Case {
         const char* name;
-        QList<Run> runs;
+        QList<TextRun> runs;
         int align;
     } cases[] = {
         {"left", mixed, Qt::AlignLeft},       {"centre", mixed, Qt::AlignHCenter},
         {"right", mixed, Qt::AlignRight},     {"bold italic small", styled, Qt::AlignHCenter},
-        {"underline", decorated, Qt::AlignLeft},
+        {"underline", decorated, Qt::AlignLeft}, {"right to left", hebrew, Qt::AlignRight},
     };
     LineRenderer r;
     for (const auto& c : cases) {
@@ -265,10 +268,74 @@ TEST(LineRendererLarge, MatchesQtsOwnDrawing)
             LineRenderOptions o;
             o.alignment = c.align;
             const auto res = r.render(ours, &doc, 0, length, o);
-            drawWithQt(qt, c.runs, res.x, 0);
+            drawWithQt(qt, doc, c.runs, res.x, 0);
             EXPECT_GT(inkPixels(ours, qRgb(0, 0, 0)), 20000) << c.name;
-            EXPECT_GE(shareAlike(ours, qt, 40), 0.99) << c.name << ", pass " << pass;
+            // Edges differ by at most an eighth of a pixel's coverage; a
+            // glyph one pixel out of place would fail the first check.
+            EXPECT_GE(shareAlike(ours, qt, 40), 0.999) << c.name << ", pass " << pass;
             EXPECT_GE(shareAlike(ours, qt, 2), 0.97) << c.name << ", pass " << pass;
+        }
+    }
+}
+
+namespace {
+qint64 residentKb()
+{
+    std::ifstream status("/proc/self/status");
+    std::string key;
+    while (status >> key) {
+        if (key == "VmRSS:") {
+            qint64 kb = 0;
+            status >> kb;
+            return kb;
+        }
+    }
+    return 0;
+}
+} // namespace
+
+// Every colour of every glyph is an image of its own; a script that keeps
+// changing colour must not grow the prompter without bound, and the line
+// drawn after the cache has started again is still right.
+TEST(LineRendererLarge, CacheStaysBoundedAcrossManyColours)
+{
+    LineRenderer r;
+    QImage img(1920, 260, QImage::Format_RGB32);
+    const qint64 before = residentKb();
+    QList<TextRun> runs;
+    for (int i = 0; i < 200; ++i) {
+        runs = {{QStringLiteral("Jumping wizards"), runFormat(213, QColor::fromHsv(i * 359 / 200, 255, 255))}};
+        QTextDocument doc;
+        fillDocument(doc, runs, Qt::AlignLeft);
+        img.fill(Qt::black);
+        r.render(img, &doc, 0, doc.characterCount() - 1, {});
+    }
+    // Unbounded, 200 colours of these glyphs hold over 150 MB; bounded, about 60.
+    EXPECT_LT(residentKb() - before, 100 * 1024);
+    QImage qt(img.size(), img.format());
+    qt.fill(Qt::black);
+    QTextDocument doc;
+    fillDocument(doc, runs, Qt::AlignLeft);
+    drawWithQt(qt, doc, runs, 0, 0);
+    EXPECT_GE(shareAlike(img, qt, 40), 0.999);
+}
+
+// The display's document is refilled in place for each script, and the new
+// script's formats take the numbers the old one's had: the new colours show.
+TEST(LineRendererLarge, DocumentRefilledInPlaceDrawsItsNewFormats)
+{
+    LineRenderer r;
+    QTextDocument doc;
+    for (int px : {24, 213}) {
+        for (QColor colour : {QColor(Qt::red), QColor(Qt::blue)}) {
+            doc.clear();
+            fillDocument(doc, {{QStringLiteral("H"), runFormat(px, colour)}}, Qt::AlignLeft);
+            QImage img(300, 300, QImage::Format_RGB32);
+            img.fill(Qt::black);
+            r.render(img, &doc, 0, 1, {});
+            const QRect ink = inkBounds(img, qRgb(0, 0, 0));
+            ASSERT_FALSE(ink.isEmpty());
+            EXPECT_EQ(img.pixel(ink.center()), colour.rgb()) << px << " px";
         }
     }
 }
