@@ -131,6 +131,13 @@ void Form4::buildControls()
     };
     e.Label1 = label("Label1", 12, Qt::AlignCenter);
     e.Label4 = label("Label4", 12, Qt::AlignCenter);
+    // The clocks stand on the display's dark background: give them a light
+    // face like their captions, or the operator sees only the captions.
+    for (QLabel* l : {e.Label1, e.Label4}) {
+        QPalette pal = l->palette();
+        pal.setColor(QPalette::WindowText, Qt::white);
+        l->setPalette(pal);
+    }
     e.Label5 = label("Label5", 8, Qt::AlignRight | Qt::AlignVCenter);
     e.Label6 = label("Label6", 8, Qt::AlignRight | Qt::AlignVCenter);
     e.Label5->setText(QStringLiteral("Remaining:"));
@@ -467,7 +474,8 @@ void Form4::Placement()
         pal.setColor(QPalette::Window, editorBack);
         setPalette(pal);
         if (editorBack == QColor(Qt::white)) {
-            for (QLabel* l : {e.Label5, e.Label6}) {
+            // The clocks follow their captions so they stay readable.
+            for (QLabel* l : {e.Label1, e.Label4, e.Label5, e.Label6}) {
                 QPalette lp = l->palette();
                 lp.setColor(QPalette::WindowText, Qt::black);
                 l->setPalette(lp);

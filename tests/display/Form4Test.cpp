@@ -178,6 +178,7 @@ TEST_F(Form4Test, StagesPrepareAndPlaceAWholeRun)
     rtb1->resize(640, 400);
     rtb1->setTextRTF(QStringLiteral("{\\rtf1\\ansi{\\fonttbl{\\f0\\fswiss Liberation Sans;}}"
                                     "\\f0\\fs54 First line\\par Second line ^\\par ~Third\\par}"));
+    rtb1->setBackColor(Qt::black); // the usual screen colour
 
     Form4 w;
     ASSERT_TRUE(w.SetUp());
@@ -203,6 +204,12 @@ TEST_F(Form4Test, StagesPrepareAndPlaceAWholeRun)
     EXPECT_EQ(e.VScroll1->geometry().left(), e.Picture1->geometry().right() + 1);
     EXPECT_EQ(e.Picture3->geometry().right() + 1, e.Picture1->geometry().left());
     EXPECT_EQ(core::run().RunState, 3);
+    // The clocks must be readable on the window's black background.
+    for (QLabel* clock : {e.Label1, e.Label4}) {
+        const int text = qGray(clock->palette().color(QPalette::WindowText).rgb());
+        const int back = qGray(w.palette().color(QPalette::Window).rgb());
+        EXPECT_GT(std::abs(text - back), 128) << clock->objectName().toStdString() << " is unreadable";
+    }
 
     // Three short lines end within the first screen.
     EXPECT_FALSE(e.FillFirstScreen());
