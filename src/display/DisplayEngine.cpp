@@ -556,7 +556,9 @@ void DisplayEngine::RestoreNewBookmarks()
     Preparation& p = preparation();
     int k = 0;
     for (int pos : NewBookmarkChars) {
-        const int line = rtb1 ? rtb1->GetLineFromChar(pos) : 0;
+        // The marker list counts the display's own lines, which wrap at
+        // the screen width, not the editor's.
+        const int line = p.lineOfChar(pos, ScriptLineCount);
         p.insertMarker(line);
         p.storeNewBookmark(k++, line);
     }

@@ -61,19 +61,23 @@ Form14::Form14(QWidget* parent) : QDialog(parent)
     Label1->setGeometry(2, 7, 233, 41);
     Label1->setAlignment(Qt::AlignCenter);
     Label1->setWordWrap(true);
+    // The dialog keeps its size in pixels on every screen, so its fonts are
+    // sized in pixels too: 12, 10 and 8.25 points at 96 dots an inch.
     QFont lf(QStringLiteral("Arial"));
     lf.setBold(true);
-    lf.setPointSizeF(12 * 0.75);
+    lf.setPixelSize(16);
     Label1->setFont(lf);
     Text1 = new QLineEdit(this);
     Text1->setGeometry(8, 72, 313, 25);
-    Text1->setFont(QFont(QStringLiteral("Arial"), 10));
+    QFont tf(QStringLiteral("Arial"));
+    tf.setPixelSize(13);
+    Text1->setFont(tf);
     auto makeButton = [this](const QString& caption, int x, int w) {
         auto* b = new platform::CB(this);
         b->settx(caption);
         b->setGeometry(x, 104, w, 33);
         QFont f(QStringLiteral("Arial"));
-        f.setPointSizeF(8.25);
+        f.setPixelSize(11);
         f.setBold(true);
         b->setFont(f);
         return b;
@@ -181,27 +185,9 @@ void Form14::closeEvent(QCloseEvent* ev)
 
 namespace {
 
-// The display line (LineTable index) holding character p of the script.
-// The position bar counts the display's own lines, which wrap at the screen
-// width, not the editor's.
-int displayLineOf(const DisplayEngine& e, int p)
-{
-    const Preparation& prep = preparation();
-    const int count = std::max(1, e.ScriptLineCount);
-    int lo = 0, hi = count - 1;
-    while (lo < hi) {
-        const int mid = (lo + hi + 1) / 2;
-        if (prep.line(mid).start <= p)
-            lo = mid;
-        else
-            hi = mid - 1;
-    }
-    return lo;
-}
-
 void moveToMatch(DisplayEngine& e, int p)
 {
-    int line = displayLineOf(e, p);
+    int line = preparation().lineOfChar(p, e.ScriptLineCount);
     const int max = e.VScroll1 ? e.VScroll1->Max() : line;
     if (line >= max)
         line = max;

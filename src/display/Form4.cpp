@@ -615,9 +615,17 @@ void Form4::EndOfRun()
             platform::Dialogs::Icon::Question, platform::Dialogs::Buttons::YesNo);
         if (answer == platform::Dialogs::Yes && e.rtb1) {
             rv.SuppressEditorEvents = 0;
-            // Insert from the last position back, so that no insertion moves
-            // a position still to come, and only once per place.
-            std::vector<int> at = e.NewBookmarkChars;
+            // Each mark goes to the start of the line that now holds its
+            // bookmark's text (a text-size change may have wrapped the lines
+            // anew), once per line. Every place is found before the first
+            // insertion and they are filled from the last back, so that no
+            // insertion moves a place still to come.
+            std::vector<int> at;
+            const size_t count = std::min(e.NewBookmarkChars.size(), size_t(e.NewBookmarkCount));
+            for (size_t i = 0; i < count; ++i) {
+                const int pos = std::clamp(e.NewBookmarkChars[i], 0, e.rtb1->textLength());
+                at.push_back(std::max(0, e.rtb1->lineIndex(e.rtb1->GetLineFromChar(pos))));
+            }
             std::sort(at.begin(), at.end(), std::greater<int>());
             at.erase(std::unique(at.begin(), at.end()), at.end());
             for (int pos : at) {

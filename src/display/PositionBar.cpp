@@ -60,15 +60,18 @@ bool JumpToPreviousBookmark(DisplayEngine& e)
     return true;
 }
 
-bool ServeBookmarkJump(DisplayEngine& e)
+bool ServeBookmarkJump(DisplayEngine& e, bool waiting)
 {
     core::RunValues& rv = core::run();
     const int request = rv.BookmarkJumpRequest;
     if (request == 0)
         return false;
     rv.BookmarkJumpRequest = 0;
-    if (preparation().MarkerCount <= 0)
+    if (preparation().MarkerCount <= 0) {
+        if (waiting && request == 2)
+            SetPositionBarAndRedraw(e, e.VScroll1 ? e.VScroll1->Min() : 0);
         return false;
+    }
     if (request == 1)
         JumpToNextBookmark(e);
     else

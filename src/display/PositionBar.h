@@ -22,7 +22,9 @@ bool JumpToNextBookmark(DisplayEngine& e);
 bool JumpToPreviousBookmark(DisplayEngine& e);
 
 // Carries out a pending BookmarkJumpRequest (clearing it). Returns true when
-// the request was served with marked lines present.
-bool ServeBookmarkJump(DisplayEngine& e);
+// the request was served with marked lines present. While the display waits
+// (paused or ready) a previous-bookmark jump in a script without marks goes
+// to line 0 (`waiting`); between running steps it does nothing.
+bool ServeBookmarkJump(DisplayEngine& e, bool waiting = false);
 
 } // namespace display

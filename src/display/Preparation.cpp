@@ -81,4 +81,18 @@ double lineSpacingFactor(const QString& spacingText)
     return t;
 }
 
+int Preparation::lineOfChar(int p, int lineCount) const
+{
+    int lo = 0;
+    int hi = std::max(1, lineCount) - 1;
+    while (lo < hi) {
+        const int mid = (lo + hi + 1) / 2;
+        if (line(mid).start <= p)
+            lo = mid;
+        else
+            hi = mid - 1;
+    }
+    return lo;
+}
+
 } // namespace display

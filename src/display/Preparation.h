@@ -67,6 +67,11 @@ struct Preparation {
     int sectionMark(int j) const { return (j >= 0 && j < kSectionSlots) ? SectionMarkLines[size_t(j)] : 0; }
     int newBookmark(int j) const { return (j >= 0 && j < kNewBookmarkSlots) ? NewBookmarkLines[size_t(j)] : 0; }
 
+    // The 0-based display line (of the first lineCount lines) holding
+    // character p of the prepared script. The display's lines wrap at the
+    // screen width, so the editor's line numbers do not apply here.
+    int lineOfChar(int p, int lineCount) const;
+
     // The first row of 1-based line `line` (of the next line with rows when
     // it has none), or -1 past the script's end.
     int firstRowOfLine(int line) const;

@@ -421,7 +421,7 @@ Next Runner::waitWhileStopped()
                 pump();
             if (rv.DisplayCommand == 1)
                 return Next::EndOfRun;
-            ServeBookmarkJump(e);
+            ServeBookmarkJump(e, true);
             e.StepWindowStart = counter();
         }
         pump();
@@ -733,11 +733,9 @@ Next Runner::stopProper()
             const int request = rv.BookmarkJumpRequest;
             rv.BookmarkJumpRequest = 0;
             if (prep.MarkerCount > 0) {
-                if (request == 1)
-                    JumpToNextBookmark(e);
-                else
-                    JumpToPreviousBookmark(e);
-                jumped = true;
+                // A next-bookmark jump that finds no later mark still ends
+                // the stop, but draws nothing: the screen is the stopped one.
+                jumped = request == 1 ? JumpToNextBookmark(e) : JumpToPreviousBookmark(e);
                 break;
             }
         }

@@ -13,14 +13,14 @@ namespace {
 // A virtual hand controller: one axis pair, two buttons.
 class Stick {
 public:
-    Stick()
+    explicit Stick(int buttons = 2)
     {
         SDL_VirtualJoystickDesc d;
         SDL_zero(d);
         d.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
         d.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
         d.naxes = 2;
-        d.nbuttons = 2;
+        d.nbuttons = buttons;
         d.name = "hand controller";
         const int index = SDL_JoystickAttachVirtualEx(&d);
         if (index >= 0)
@@ -115,4 +115,90 @@ TEST_F(ControllerTest, AxisSpeedIsAFiveReadingAverage)
         speeds.push_back(double(core::settings().ScrollSpeed));
     }
     EXPECT_EQ(speeds, (std::vector<double>{51, 102, 153, 204, 255, 255}));
+}
+
+// DirectInput hand controller: both buttons held add up to nothing between
+// steps (the run goes on, no pause), while the display waits they start it
+// once both are released.
+TEST_F(ControllerTest, DirectInputHandButtonsTogether)
+{
+    Stick stick;
+    ASSERT_TRUE(stick.ok()) << SDL_GetError();
+    stick.axisY(-32768); // speed 0: fastest forward
+    core::run().ControllerApi = 2;
+    core::AcquireDirectInputJoystick();
+    ASSERT_EQ(core::run().DirectInputJoystickReady, 1);
+    core::settings().FullRangeSpeedControl = 1;
+
+    // Running: held together for 2000 pumps, the steps go on.
+    startForward(0);
+    int stepsAtPress = -1, stepsWhileHeld = 0;
+    long long pressedAt = 0;
+    onPump = [&] {
+        if (steps == 3 && stepsAtPress < 0) {
+            stick.button(0, true);
+            stick.button(1, true);
+            stepsAtPress = steps;
+            pressedAt = pumps;
+        } else if (stepsAtPress >= 0 && pumps - pressedAt == 2000) {
+            stepsWhileHeld = steps - stepsAtPress;
+            core::run().DisplayCommand = 1;
+        }
+    };
+    RunLoop(e);
+    EXPECT_GT(stepsWhileHeld, 3); // a release wait would hold it at one step at most
+    EXPECT_EQ(core::run().RunState, 0);
+
+    // Ready: the press holds the start until both are up.
+    core::run().DisplayCommand = 0;
+    core::run().RunState = 3;
+    steps = 0;
+    int stateWhileHeld = -1;
+    pressedAt = pumps;
+    onPump = [&] {
+        if (pumps - pressedAt == 3000) {
+            stateWhileHeld = core::run().RunState;
+            stick.button(0, false);
+        } else if (pumps - pressedAt == 4000) {
+            EXPECT_EQ(core::run().RunState, 3); // button 2 still down
+            stick.button(1, false);
+        } else if (steps > 0) {
+            core::run().DisplayCommand = 1;
+        }
+    };
+    RunLoop(e);
+    EXPECT_EQ(stateWhileHeld, 3);
+    EXPECT_GT(steps, 0);
+}
+
+// DirectInput foot controller: a held first button lowers the speed by 2 per
+// poll, polled at most once per 80,000 counter counts, while the run goes on.
+TEST_F(ControllerTest, DirectInputFootButtonRepeatsAtThePollSpacing)
+{
+    Stick stick(3);
+    ASSERT_TRUE(stick.ok()) << SDL_GetError();
+    core::settings().ControllerType = 12;
+    core::run().ControllerApi = 2;
+    core::AcquireDirectInputJoystick();
+    ASSERT_EQ(core::run().DirectInputJoystickReady, 1);
+    core::settings().FullRangeSpeedControl = 1;
+    startForward(100);
+    int64_t pressedAt = -1;
+    int stepsAtPress = 0;
+    onPump = [&] {
+        if (steps == 3 && pressedAt < 0) {
+            stick.button(0, true);
+            pressedAt = now();
+            stepsAtPress = steps;
+        } else if (pressedAt >= 0 && now() - pressedAt >= 800'000) {
+            core::run().DisplayCommand = 1;
+        }
+    };
+    RunLoop(e);
+    const double lowered = 100 - double(core::settings().ScrollSpeed);
+    const double polls = double(now() - pressedAt) / 80'000;
+    EXPECT_GT(lowered, 0);
+    EXPECT_EQ(int(lowered) % 2, 0);
+    EXPECT_LE(lowered / 2, polls + 1);
+    EXPECT_GT(steps - stepsAtPress, lowered / 2); // the run kept stepping
 }

@@ -287,3 +287,29 @@ TEST_F(EngineTest, TalentRequestOutsideTheRowTableCopiesNothing)
     EXPECT_EQ(talent.Picture1->pixel(10, 189).rgb(), qRgb(0, 0, 0));
     e.talent = nullptr;
 }
+
+// Bookmarks carried across a text-size change are put back on the display's
+// own lines, which wrap at the screen width and so need not match the
+// editor's.
+TEST_F(EngineTest, CarriedBookmarksLandOnTheDisplaysOwnLines)
+{
+    setLines({QStringLiteral("alpha beta gamma delta"), QStringLiteral("epsilon zeta"), QStringLiteral("eta")});
+    // The display wrapped the first paragraph into three lines of its own.
+    Preparation& p = preparation();
+    const std::vector<LineSpan> displayLines = {{0, 6}, {6, 11}, {17, 5}, {23, 12}, {36, 3}};
+    for (size_t i = 0; i < displayLines.size(); ++i)
+        p.LineTable[i] = displayLines[i];
+    e.ScriptLineCount = int(displayLines.size());
+
+    e.NewBookmarkChars = {6, 17, 23, 37};
+    e.RestoreNewBookmarks();
+    EXPECT_EQ(p.newBookmark(0), 1);
+    EXPECT_EQ(p.newBookmark(1), 2);
+    EXPECT_EQ(p.newBookmark(2), 3);
+    EXPECT_EQ(p.newBookmark(3), 4);
+    EXPECT_EQ(p.MarkerCount, 4);
+
+    struct Case { int pos, line; };
+    for (Case c : {Case{0, 0}, Case{5, 0}, Case{6, 1}, Case{22, 2}, Case{38, 4}, Case{1000, 4}, Case{-3, 0}})
+        EXPECT_EQ(p.lineOfChar(c.pos, e.ScriptLineCount), c.line) << c.pos;
+}

@@ -1,8 +1,14 @@
 #include "RunFixture.h"
 
+#include <QCoreApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+
 #include "display/Form14.h"
 #include "display/PositionBar.h"
 #include "display/TalentWindow.h"
+#include "platform/CB.h"
+#include "platform/Forms.h"
 #include "platform/RichTextBox.h"
 
 using namespace display;
@@ -268,4 +274,71 @@ TEST_F(KeysTest, FullScreenToggleHidesThePanelAndShiftsTheText)
     for (QWidget* w : std::initializer_list<QWidget*>{e.Command3, e.Picture6, e.Label1, e.Label4, e.VScroll1,
                                                        e.Vscroll2, e.Picture4})
         EXPECT_FALSE(w->isHidden()) << w->metaObject()->className();
+}
+
+// The find dialog: its texts; "No More Matches." is held for 1.2 s, during
+// which a button only selects the text; then Enter is Find Next with the
+// box's text, Find Previous asks -1, and Esc leaves with no search text and
+// the action as it was.
+TEST_F(KeysTest, FindDialogHoldsNoMoreMatchesAndTakesEnterAndEsc)
+{
+    Form14* f = platform::Forms::load<Form14>();
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(f->FindNext->tx(), "Find Next");
+    EXPECT_EQ(f->FindPrevious->tx(), "Find Previous");
+    EXPECT_EQ(f->ExitButton->tx(), "Exit");
+    EXPECT_EQ(f->Label1->text(), "Enter text to search for.\r\nSearch is not case sensitive.");
+
+    auto press = [f](int key) {
+        QKeyEvent k(QEvent::KeyPress, key, Qt::NoModifier);
+        QCoreApplication::sendEvent(f->Text1, &k); // typed in the text box
+    };
+    auto seconds = [this](int64_t since) { return double(now() - since) / platform::Clock::kFrequency; };
+
+    rv().LastSearchText = "gamma";
+    rv().SearchRequestText = "old";
+    rv().DialogDone = 0;
+    f->Label1->setText(Form14::noMoreMatchesText());
+    const int64_t t0 = now();
+    double clickedAt = -1, enterAt = -1;
+    int doneAfterClick = -1;
+    QString labelAfterHold;
+    onPump = [&] {
+        const double t = seconds(t0);
+        if (clickedAt < 0 && t > 0.5) {
+            clickedAt = t;
+            f->FindNext->click();
+            doneAfterClick = rv().DialogDone;
+        } else if (enterAt < 0 && t > 1.3) {
+            enterAt = t;
+            labelAfterHold = f->Label1->text();
+            press(Qt::Key_Return);
+        }
+    };
+    f->showModal();
+    EXPECT_EQ(doneAfterClick, 0);
+    EXPECT_EQ(f->Text1->selectedText(), "gamma");
+    EXPECT_EQ(labelAfterHold, Form14::promptText());
+    ASSERT_GT(enterAt, 0);
+    EXPECT_LT(seconds(t0) - enterAt, 0.1); // Enter ended the dialog at once
+    EXPECT_EQ(rv().DialogDone, 1);
+    EXPECT_EQ(rv().SearchRequestText, "gamma");
+    EXPECT_EQ(rv().SearchAction, 1);
+    EXPECT_TRUE(f->isHidden());
+
+    // Find Previous, then Esc: no hold this time.
+    onPump = [&] { f->FindPrevious->click(); };
+    rv().DialogDone = 0;
+    f->showModal();
+    EXPECT_EQ(rv().SearchAction, -1);
+    EXPECT_EQ(rv().SearchRequestText, "gamma");
+    const int64_t t1 = now();
+    onPump = [&] { press(Qt::Key_Escape); };
+    rv().DialogDone = 0;
+    f->showModal();
+    EXPECT_LT(seconds(t1), 0.2);
+    EXPECT_TRUE(rv().SearchRequestText.isEmpty());
+    EXPECT_EQ(rv().SearchAction, -1);
+    onPump = nullptr;
+    platform::Forms::unload<Form14>();
 }

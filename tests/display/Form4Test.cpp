@@ -137,6 +137,31 @@ TEST_F(Form4Test, AcceptedBookmarksLandOnTheirTextAfterARewrap)
     EXPECT_EQ(core::run().SuppressEditorEvents, 0);
 }
 
+// Two bookmarks taken on two wrapped lines of one paragraph fall on one
+// line once a text-size change unwraps it: the line gets one mark, at its
+// start, not a second one inside its text.
+TEST_F(Form4Test, BookmarksThatShareALineAfterARewrapMarkItOnce)
+{
+    auto rtb1 = std::make_unique<platform::RichTextBox>();
+    rtb1->resize(180, 400);
+    const QString para = QStringLiteral("A paragraph with words enough to wrap at a narrow width");
+    rtb1->setText(QStringLiteral("first\n") + para + QStringLiteral("\nlast"));
+    const int paraStart = int(rtb1->Text().indexOf(para));
+    const int paraLine = rtb1->GetLineFromChar(paraStart);
+    const int secondLine = rtb1->lineIndex(paraLine + 1);
+    ASSERT_GT(secondLine, paraStart);
+    ASSERT_LT(secondLine, paraStart + para.size()); // the paragraph wraps
+
+    Form4 w;
+    w.engine.rtb1 = rtb1.get();
+    w.engine.NewBookmarkChars = {secondLine, paraStart};
+    w.engine.NewBookmarkCount = 2;
+    rtb1->resize(2000, 400);
+    platform::Dialogs::queueAnswer(platform::Dialogs::Yes);
+    w.EndOfRun();
+    EXPECT_EQ(rtb1->Text(), QStringLiteral("first\n^") + para + QStringLiteral("\nlast"));
+}
+
 TEST_F(Form4Test, DeclinedBookmarkLeavesTheScript)
 {
     auto rtb1 = std::make_unique<platform::RichTextBox>();
@@ -248,4 +273,46 @@ TEST_F(Form4Test, InputWorksFromTheSetUpOn)
     QApplication::sendEvent(e.Image1, &move);
     EXPECT_EQ(e.Image1->x(), left - 40);
     EXPECT_EQ(core::settings().ScrollSpeed.toInt(), int(std::floor(255.0 - (left - 40 - 94) * 1.1538417)));
+}
+
+// What every preparation pass sets before the first screen: the cue arrow
+// clamped into its up-down's range, the start line kept inside the script
+// and the position bar's page step.
+TEST_F(Form4Test, EveryPassClampsTheArrowAndTheStartLine)
+{
+    oneScreen();
+    core::settings().DisplayConfiguration = 0;
+    Form4 w;
+    ASSERT_TRUE(w.SetUp());
+    DisplayEngine& e = w.engine;
+    e.ResizeRestart = 1; // a later pass: the window is already built
+    const int bottom = e.Picture3->height() - 74;
+    ASSERT_GT(bottom, 500);
+    core::RunValues& rv = core::run();
+    core::Settings& st = core::settings();
+
+    struct Case { int arrow, arrowAfter, startMode, startLine, lines, runStart, largeChange; };
+    const Case cases[] = {
+        {bottom + 100, bottom, 1, 120, 80, 80, 4},
+        {-5, 0, 1, 25, 80, 25, 4},
+        {500, 500, 0, 25, 30, 0, 2},  // 1.5 goes to 2
+        {0, 0, 0, 0, 50, 0, 2},       // 2.5 goes to 2
+        {10, 10, 0, 0, 10, 0, 2},     // 0.5 is refused: the step stays as it was
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arrow);
+        st.ArrowPosition = c.arrow;
+        rv.RunStartMode = c.startMode;
+        rv.StartLine = c.startLine;
+        rv.LineCount = c.lines;
+        w.Placement();
+        EXPECT_EQ(st.ArrowPosition, c.arrowAfter);
+        EXPECT_EQ(e.Vscroll2->Value(), c.arrowAfter);
+        EXPECT_EQ(e.Vscroll2->Min(), bottom);
+        EXPECT_EQ(e.Vscroll2->Max(), 0);
+        EXPECT_EQ(e.RunStartLine, c.runStart);
+        EXPECT_EQ(e.VScroll1->Max(), c.lines);
+        EXPECT_EQ(e.VScroll1->LargeChange(), c.largeChange);
+        EXPECT_EQ(rv.RunState, 3);
+    }
 }

@@ -7,6 +7,7 @@
 #include <QTextCursor>
 
 #include "display/Form14.h"
+#include "display/PositionBar.h"
 #include "display/TalentWindow.h"
 #include "platform/RichTextBox.h"
 
@@ -213,6 +214,82 @@ TEST_F(RunLoopTest, BookmarkJumpWhileStoppedLeavesNoSeam)
         // backward step takes the row just above it.
         EXPECT_EQ(e.VScroll1->Value(), 2);
         EXPECT_EQ(firstBack, 40 - s);
+        TearDown();
+    }
+}
+
+// PgDn / PgUp while the display waits: the search starts beside the bar's
+// line (one back scrolling forward, one on scrolling backward) and keeps two
+// lines clear of it; a previous jump with nothing before it, or with no marks
+// at all, goes to line 0. The display stays ready.
+TEST_F(RunLoopTest, BookmarkJumpsWhileWaiting)
+{
+    struct Case { const char* name; int dir; std::vector<int> marks; int key; int bar; };
+    const Case cases[] = {
+        {"next, forward", 1, {5, 30}, vk::PgDn, 30},
+        {"previous, forward", 1, {5, 30}, vk::PgUp, 5},
+        {"previous, backward", -1, {5, 9, 30}, vk::PgUp, 9},
+        {"next, backward", -1, {12, 13, 30}, vk::PgDn, 13},
+        {"previous with none far enough before", 1, {8, 30}, vk::PgUp, 0},
+        {"previous without marks", 1, {}, vk::PgUp, 0},
+        {"next without marks", 1, {}, vk::PgDn, 10},
+        {"next with none after", 1, {5}, vk::PgDn, 10},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        makeScript(50, 20);
+        for (int m : c.marks)
+            preparation().insertMarker(m);
+        e.ScrollDirection = c.dir;
+        SetPositionBarAndRedraw(e, 10);
+        core::run().RunState = 3;
+        long long sentAt = -1;
+        onPump = [&] {
+            if (sentAt < 0) {
+                sentAt = pumps;
+                SendKey(e, c.key);
+            } else if (pumps > sentAt + 200) {
+                core::run().DisplayCommand = 1;
+            }
+        };
+        RunLoop(e);
+        EXPECT_EQ(e.VScroll1->Value(), c.bar);
+        EXPECT_EQ(core::run().BookmarkJumpRequest, 0);
+        EXPECT_EQ(core::run().RunState, 3);
+        TearDown();
+    }
+}
+
+// A next-bookmark jump at the end with no later mark still ends the stop and
+// reverses, but draws nothing: the run must go on from the stopped screen's
+// top edge exactly as a plain reversal does, not one row off.
+TEST_F(RunLoopTest, NextBookmarkWithNoLaterMarkReversesLikeAPlainResume)
+{
+    for (int s : {1, 2}) {
+        SCOPED_TRACE(s);
+        SetUp();
+        makeScript(10, 20);
+        core::settings().FullRangeSpeedControl = 1;
+        core::settings().ScrollStepPixels = s;
+        setMarkers({2}); // only before the end
+        startForward(0);
+        int stopRow = -1, firstBack = -1, stepsAtStop = 0, barAtStop = -1;
+        onPump = [&] {
+            if (core::run().RunState == 1 && stopRow < 0) {
+                stopRow = core::run().ScrollRow;
+                stepsAtStop = steps;
+                barAtStop = e.VScroll1->Value();
+                SendKey(e, vk::PgDn);
+            } else if (e.ScrollDirection == -1 && firstBack < 0 && steps > stepsAtStop) {
+                firstBack = core::run().ScrollRow;
+                core::run().DisplayCommand = 1;
+            }
+        };
+        RunLoop(e);
+        ASSERT_GE(stopRow, 0);
+        EXPECT_EQ(e.VScroll1->Value(), barAtStop); // not moved to the earlier mark
+        EXPECT_EQ(firstBack, stopRow - (H - 20 + s) - s);
         TearDown();
     }
 }
