@@ -41,25 +41,26 @@ void FlatScrollBar::fromBar(int barValue)
 bool FlatScrollBar::setMin(int v)
 {
     min_ = v;
-    const int lo = std::min(min_, max_), hi = std::max(min_, max_);
-    const int old = value_;
-    value_ = std::clamp(value_, lo, hi);
-    syncToBar();
-    if (value_ != old)
-        emit Change();
+    keepValueInRange();
     return true;
 }
 
 bool FlatScrollBar::setMax(int v)
 {
     max_ = v;
+    keepValueInRange();
+    return true;
+}
+
+// A new end pulls the value inside the (possibly reversed) range.
+void FlatScrollBar::keepValueInRange()
+{
     const int lo = std::min(min_, max_), hi = std::max(min_, max_);
     const int old = value_;
     value_ = std::clamp(value_, lo, hi);
     syncToBar();
     if (value_ != old)
         emit Change();
-    return true;
 }
 
 bool FlatScrollBar::setValue(int v)

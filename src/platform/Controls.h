@@ -37,6 +37,7 @@ signals:
 
 private:
     void syncToBar();
+    void keepValueInRange();
     void fromBar(int barValue);
     int min_ = 0, max_ = 32767, value_ = 0, small_ = 1, large_ = 1;
     bool syncing_ = false;

@@ -1,4 +1,5 @@
 #include "platform/LineRenderer.h"
+#include "platform/DpiDevice.h"
 
 #include <QGlyphRun>
 #include <QHash>
@@ -19,26 +20,6 @@
 namespace platform {
 
 namespace {
-
-// Resolution for point sizes, independent of the screen and of the image.
-struct DpiDevice : QPaintDevice {
-    explicit DpiDevice(int d) : dpi(d) {}
-    int dpi;
-    QPaintEngine* paintEngine() const override { return nullptr; }
-    int metric(PaintDeviceMetric m) const override
-    {
-        switch (m) {
-        case PdmWidth: case PdmHeight: return 4096;
-        case PdmWidthMM: case PdmHeightMM: return 4096 * 254 / (10 * dpi);
-        case PdmNumColors: return 0x7fffffff;
-        case PdmDepth: return 32;
-        case PdmDpiX: case PdmDpiY: case PdmPhysicalDpiX: case PdmPhysicalDpiY: return dpi;
-        case PdmDevicePixelRatio: return 1;
-        case PdmDevicePixelRatioScaled: return int(devicePixelRatioFScale());
-        default: return 0;
-        }
-    }
-};
 
 QColor backOf(const QTextCharFormat& f)
 {

@@ -1,4 +1,5 @@
 #include "platform/RichTextBox.h"
+#include "platform/DpiDevice.h"
 
 #include "platform/LineRenderer.h"
 #include "platform/rtf/RtfFormat.h"
@@ -66,22 +67,8 @@ int buttonCode(Qt::MouseButton b)
 // pixels (and wraps at the control's width accordingly) while the point
 // sizes in the document stay as they are. It also makes the line tables the
 // same on every screen.
-struct RichTextBox::ZoomDevice : QPaintDevice {
-    int dpi = kBaseDpi;
-    QPaintEngine* paintEngine() const override { return nullptr; }
-    int metric(PaintDeviceMetric m) const override
-    {
-        switch (m) {
-        case PdmWidth: case PdmHeight: return 4096;
-        case PdmWidthMM: case PdmHeightMM: return 4096 * 254 / (10 * dpi);
-        case PdmNumColors: return 0x7fffffff;
-        case PdmDepth: return 32;
-        case PdmDpiX: case PdmDpiY: case PdmPhysicalDpiX: case PdmPhysicalDpiY: return dpi;
-        case PdmDevicePixelRatio: return 1;
-        case PdmDevicePixelRatioScaled: return int(devicePixelRatioFScale());
-        default: return 0;
-        }
-    }
+struct RichTextBox::ZoomDevice : DpiDevice {
+    ZoomDevice() : DpiDevice(kBaseDpi) {}
 };
 
 RichTextBox::RichTextBox(QWidget* parent) : QTextEdit(parent), zoomDevice_(new ZoomDevice)
