@@ -43,17 +43,16 @@ void save(QWidget* w, const QString& name, const QSize& expected)
 } // namespace
 
 // Pictures of every dialog on a 1920 x 1080 screen, for review. Runs in a
-// child on Qt's offscreen platform with such a screen (or directly when the
-// suite itself runs on a real display server such as Xvfb).
+// child on a private Xvfb of that size (or directly when the suite itself
+// runs on a real display server).
 TEST(Screenshots, EachDialogAt1920x1080)
 {
     const bool direct = qgetenv("QT_QPA_PLATFORM").startsWith("xcb");
     if (!direct && !testsupport::isChild()) {
-        QTemporaryDir dir;
-        const QString platform = testsupport::offscreenPlatformWithScreens(dir.path(), {{0, 0, 1920, 1080}});
+        testsupport::XvfbServer x;
+        ASSERT_TRUE(x.start(1920, 1080));
         QString out;
-        EXPECT_EQ(testsupport::runSelfInChild("Screenshots.EachDialogAt1920x1080", platform, &out), 0)
-            << out.toStdString();
+        EXPECT_EQ(x.runChild(QStringLiteral("Screenshots.EachDialogAt1920x1080"), &out), 0) << out.toStdString();
         return;
     }
     ASSERT_EQ(QGuiApplication::primaryScreen()->geometry().size(), QSize(1920, 1080));
