@@ -28,13 +28,8 @@ void rasterBlt(QImage& dst, int dx, int dy, int w, int h, const QImage& src, int
 {
     if (dst.format() != QImage::Format_RGB32 || src.format() != QImage::Format_RGB32)
         return;
-    // Clip against both surfaces.
-    if (sx < 0) { dx -= sx; w += sx; sx = 0; }
-    if (sy < 0) { dy -= sy; h += sy; sy = 0; }
-    if (dx < 0) { sx -= dx; w += dx; dx = 0; }
-    if (dy < 0) { sy -= dy; h += dy; dy = 0; }
-    w = std::min({w, src.width() - sx, dst.width() - dx});
-    h = std::min({h, src.height() - sy, dst.height() - dy});
+    if (!platform::clipBlock(dx, dy, w, h, sx, sy, dst, src))
+        return;
     for (int y = 0; y < h; ++y) {
         auto* d = reinterpret_cast<QRgb*>(dst.scanLine(dy + y)) + dx;
         const auto* s = reinterpret_cast<const QRgb*>(src.constScanLine(sy + y)) + sx;

@@ -91,18 +91,18 @@ int ScriptEditor::replaceAll(const QString& t, const QString& with)
 // Both loops keep one rule for LastSearchText with the display's find: it is
 // the last text searched anywhere, the dialog offers it, and leaving a dialog
 // (an empty request) never wipes it.
-void ScriptEditor::FindLoop()
+// The dialog loop both searches share: show the dialog modally, act on each
+// request, and come back to the dialog until it is left with an empty
+// request (or act() asks to leave).
+void ScriptEditor::runSearchDialog(SearchDialog* f, const std::function<bool(const QString&)>& act)
 {
     auto& rv = core::run();
-    auto* f = platform::Forms::load<Form18>();
-    if (!f || !c_.rtb1)
-        return;
     rv.DialogDone = 0;
     f->showModal();
     while (!rv.SearchRequestText.isEmpty()) {
         rv.LastSearchText = rv.SearchRequestText;
-        if (!findAction(rv.LastSearchText, rv.SearchAction == 1 || rv.SearchAction == -1 ? rv.SearchAction : 2))
-            f->Label1->setText(SearchDialog::NoMoreMatches);
+        if (!act(rv.LastSearchText))
+            break;
         rv.DialogDone = 0;
         if (!f->Text1->text().isEmpty())
             f->Text1->selectAll();
@@ -112,33 +112,37 @@ void ScriptEditor::FindLoop()
     c_.rtb1->setFocus();
 }
 
+void ScriptEditor::FindLoop()
+{
+    auto* f = platform::Forms::load<Form18>();
+    if (!f || !c_.rtb1)
+        return;
+    runSearchDialog(f, [this, f](const QString& t) {
+        const int action = core::run().SearchAction;
+        if (!findAction(t, action == 1 || action == -1 ? action : 2))
+            f->Label1->setText(SearchDialog::NoMoreMatches);
+        return true;
+    });
+}
+
 void ScriptEditor::ReplaceLoop()
 {
-    auto& rv = core::run();
     auto* f = platform::Forms::load<Form19>();
     if (!f || !c_.rtb1)
         return;
-    rv.DialogDone = 0;
-    f->showModal();
-    while (!rv.SearchRequestText.isEmpty()) {
-        rv.LastSearchText = rv.SearchRequestText;
-        const QString t = rv.LastSearchText;
-        if (rv.SearchAction == 1) {
+    runSearchDialog(f, [this, f](const QString& t) {
+        const int action = core::run().SearchAction;
+        if (action == 1) {
             if (!replaceOnce(t, f->Text2->text()))
                 f->Label1->setText(SearchDialog::NoMoreMatches);
-        } else if (rv.SearchAction == 2) {
+        } else if (action == 2) {
             if (replaceAll(t, f->Text2->text()) == 0)
                 f->Label1->setText(QStringLiteral("No Matches."));
         } else {
-            break;
+            return false;
         }
-        rv.DialogDone = 0;
-        if (!f->Text1->text().isEmpty())
-            f->Text1->selectAll();
-        f->showModal();
-    }
-    rv.SearchRequestText = rv.LastSearchText;
-    c_.rtb1->setFocus();
+        return true;
+    });
 }
 
 } // namespace editor

@@ -19,6 +19,7 @@ namespace editor {
 
 class clsUndo;
 class SpellChecker;
+class SearchDialog;
 
 // The controls of the main window that the editor works with, and the
 // actions of other subsystems its keys reach. Filled from core::Form1 by
@@ -131,6 +132,7 @@ public:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void runSearchDialog(SearchDialog* f, const std::function<bool(const QString&)>& act);
     void undoRedoView(bool changed);
     EditorControls c_;
     clsUndo* undo_ = nullptr;       // owned by the main window

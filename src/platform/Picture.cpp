@@ -81,7 +81,7 @@ void Picture::resizeEvent(QResizeEvent* e)
     setSurfaceSize(e->size().width(), e->size().height());
 }
 
-static bool clipBlock(int& dx, int& dy, int& w, int& h, int& sx, int& sy, const QImage& dst, const QImage& src)
+bool clipBlock(int& dx, int& dy, int& w, int& h, int& sx, int& sy, const QImage& dst, const QImage& src)
 {
     if (sx < 0) { dx -= sx; w += sx; sx = 0; }
     if (sy < 0) { dy -= sy; h += sy; sy = 0; }

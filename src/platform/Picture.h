@@ -45,6 +45,10 @@ private:
     QColor backColor_{Qt::black};
 };
 
+// Clips a w×h block copy from src at (sx,sy) to dst at (dx,dy) against both
+// surfaces, adjusting the arguments; false when nothing is left to copy.
+bool clipBlock(int& dx, int& dy, int& w, int& h, int& sx, int& sy, const QImage& dst, const QImage& src);
+
 // Copies a w×h block from src at (sx,sy) to dst at (dx,dy), clipped to both
 // surfaces. dst and src may be the same surface and overlap.
 void bitBlt(QImage& dst, int dx, int dy, int w, int h, const QImage& src, int sx, int sy);

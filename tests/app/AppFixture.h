@@ -19,6 +19,7 @@
 #include "platform/RichTextBox.h"
 #include "platform/Screens.h"
 #include "setup/Install.h"
+#include "core/FormTestFixture.h"
 #include "support/TestSupport.h"
 
 #include <QCoreApplication>
@@ -39,52 +40,26 @@ inline void installEverything()
     setup::install();
 }
 
-class AppTest : public ::testing::Test {
+// The core's window fixture (fresh state, fake clock, private program
+// folder, an operator answering the notice and the exit question) with every
+// subsystem installed on top.
+class AppTest : public CoreFormTest {
 protected:
     void SetUp() override
     {
-        platform::Forms::unloadAll();
-        core::resetSettings();
-        core::resetRunValues();
-        core::resetServices();
+        CoreFormTest::SetUp();
         display::resetPreparation();
-        platform::Dialogs::clearTestState();
-        platform::Screens::setOverride(std::nullopt);
-        ASSERT_TRUE(dir.isValid());
-        core::run().ProgramFolder = dir.path() + "/";
-        fake.clock.autoAdvance = 1000;
         installEverything();
-        platform::setPumpHook([this] { operatorStep(); });
-    }
-    void TearDown() override
-    {
-        platform::setPumpHook({});
-        platform::Forms::unloadAll();
-        platform::Screens::setOverride(std::nullopt);
-        platform::Dialogs::clearTestState();
     }
 
-    // Runs on every event pump: closes the dual-monitor notice, answers the
-    // exit question with exitAnswer, then whatever the test adds in onPump.
-    void operatorStep()
+    // After the operator's usual answers, whatever the test adds.
+    void onPump() override
     {
-        if (auto* n = platform::Forms::instance<core::Form11>(); n && n->isVisible()) {
-            ++noticesShown;
-            emit n->OK->Click();
-        }
-        if (auto* q = platform::Forms::instance<core::Form17>();
-            q && q->isVisible() && core::run().DialogDone == 0) {
-            ++questionsAsked;
-            platform::CB* b = exitAnswer == platform::Dialogs::Yes ? q->Yes
-                              : exitAnswer == platform::Dialogs::No ? q->No
-                                                                     : q->Cancel;
-            b->click();
-        }
-        if (onPump)
-            onPump();
+        CoreFormTest::onPump();
+        if (extraPump)
+            extraPump();
     }
 
-    core::Form1* loadMainWindow() { return platform::Forms::load<core::Form1>(); }
     QString inFolder(const QString& name) const { return dir.path() + "/" + name; }
     static QByteArray readAll(const QString& path)
     {
@@ -99,12 +74,7 @@ protected:
             QCoreApplication::processEvents();
     }
 
-    testsupport::ScopedFakeClock fake;
-    QTemporaryDir dir;
-    int exitAnswer = platform::Dialogs::No;
-    int noticesShown = 0;
-    int questionsAsked = 0;
-    std::function<void()> onPump;
+    std::function<void()> extraPump;
 };
 
 } // namespace apptest

@@ -74,7 +74,7 @@ TEST_F(AppTest, RunFromStartButtonAddsABookmarkAndReturnsToTheStopLine)
     int pumpsWaiting = 0;
     int topLineAtBookmark = -1;
     bool editorHiddenDuringRun = false;
-    onPump = [&] {
+    extraPump = [&] {
         auto* d = platform::Forms::instance<display::Form4>();
         if (!d || !d->isVisible() || phase == Left)
             return;
@@ -156,7 +156,7 @@ TEST_F(AppTest, TwoDisplayConfigurationWithOneScreenEndsTheRunAtOnce)
     const int caret = f->rtb1->SelStart();
     core::run().StopLine = 0;
     bool displayShown = false;
-    onPump = [&] {
+    extraPump = [&] {
         if (auto* d = platform::Forms::instance<display::Form4>(); d && d->isVisible())
             displayShown = true;
     };
@@ -183,7 +183,7 @@ TEST_F(AppTest, F2StartsAtTheCaretLineAndEscReturnsThere)
     const QString script = f->rtb1->Text();
     f->rtb1->setSelStart(f->rtb1->lineIndex(20) + 4);
     int startLine = -1, topLine = -1, pumpsWaiting = 0, textPixels = -1, glyphPixels = 0;
-    onPump = [&] {
+    extraPump = [&] {
         auto* d = platform::Forms::instance<display::Form4>();
         if (!d || !d->isVisible() || topLine >= 0)
             return;

@@ -187,7 +187,7 @@ TEST_F(AppTest, ChildTwoMonitorRunScreenshot)
     int pumpsWaiting = 0;
     int64_t lastBlit = 0;
     bool inside = false;
-    onPump = [&] {
+    extraPump = [&] {
         auto* d = platform::Forms::instance<display::Form4>();
         if (inside || phase == Done || !d || !d->isVisible())
             return;

@@ -49,16 +49,16 @@ protected:
         if (auto* n = platform::Forms::instance<core::Form11>(); n && n->isVisible()) {
             ++noticesShown;
             n->Check1->setChecked(tickIgnore);
-            emit n->OK->Click();
+            n->OK->click();
         }
         if (auto* q = platform::Forms::instance<core::Form17>(); q && q->isVisible() && core::run().DialogDone == 0) {
             ++questionsAsked;
             if (exitAnswer == 6)
-                emit q->Yes->Click();
+                q->Yes->click();
             else if (exitAnswer == 7)
-                emit q->No->Click();
+                q->No->click();
             else if (exitAnswer == 2)
-                emit q->Cancel->Click();
+                q->Cancel->click();
         }
     }
 

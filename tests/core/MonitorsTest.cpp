@@ -9,6 +9,7 @@
 #include <SDL.h>
 
 #include "TestSupport.h"
+#include "VirtualStick.h"
 #include "core/RunValues.h"
 #include "core/clsMonitors.h"
 #include "core/module3.h"
@@ -286,17 +287,10 @@ TEST(Module3JoystickTest, WrappersReportThroughTheSharedValues)
     EXPECT_EQ(ReadJoystick(0, run().JoystickInfo), 0);
     EXPECT_EQ(run().JoyGetPosResult, int(platform::JoyErrUnplugged));
 
-    SDL_VirtualJoystickDesc desc;
-    SDL_zero(desc);
-    desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
-    desc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
-    desc.naxes = 3;
-    desc.nbuttons = 4;
-    const int index = SDL_JoystickAttachVirtualEx(&desc);
-    ASSERT_GE(index, 0) << SDL_GetError();
-    SDL_Joystick* stick = SDL_JoystickOpen(index);
-    SDL_JoystickSetVirtualButton(stick, 3, 1);
-    SDL_JoystickSetVirtualAxis(stick, 1, 32767);
+    testsupport::VirtualStick stick(3, 4);
+    ASSERT_TRUE(stick.ok()) << SDL_GetError();
+    stick.button(3, true);
+    stick.axis(1, 32767);
 
     EXPECT_EQ(CountJoysticks(), 1);
     EXPECT_EQ(EnumerateDirectInputJoysticks(), 1);
@@ -310,8 +304,7 @@ TEST(Module3JoystickTest, WrappersReportThroughTheSharedValues)
     EXPECT_TRUE(PollDirectInputJoystick(st));
     EXPECT_EQ(st.rgbButtons[3], 128);
 
-    SDL_JoystickClose(stick);
-    SDL_JoystickDetachVirtual(index);
+    stick.detach();
     EXPECT_EQ(ReadJoystick(0, run().JoystickInfo), 0);
     EXPECT_EQ(run().JoystickInfo.wButtons, 0u);
     EXPECT_FALSE(PollDirectInputJoystick(st));

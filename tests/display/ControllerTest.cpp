@@ -4,46 +4,18 @@
 
 #include "core/module3.h"
 #include "platform/Joystick.h"
+#include "VirtualStick.h"
 
 using namespace display;
 using dtest::RunFixture;
 
 namespace {
 
-// A virtual hand controller: one axis pair, two buttons.
-class Stick {
-public:
-    explicit Stick(int buttons = 2)
-    {
-        SDL_VirtualJoystickDesc d;
-        SDL_zero(d);
-        d.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
-        d.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
-        d.naxes = 2;
-        d.nbuttons = buttons;
-        d.name = "hand controller";
-        const int index = SDL_JoystickAttachVirtualEx(&d);
-        if (index >= 0)
-            handle_ = SDL_JoystickOpen(index);
-    }
-    ~Stick() { unplug(); }
-    bool ok() const { return handle_ != nullptr; }
-    void button(int b, bool down) { SDL_JoystickSetVirtualButton(handle_, b, down ? 1 : 0); }
-    void axisY(Sint16 v) { SDL_JoystickSetVirtualAxis(handle_, 1, v); }
-    void unplug()
-    {
-        if (!handle_)
-            return;
-        const SDL_JoystickID id = SDL_JoystickInstanceID(handle_);
-        SDL_JoystickClose(handle_);
-        handle_ = nullptr;
-        for (int i = 0; i < SDL_NumJoysticks(); ++i)
-            if (SDL_JoystickGetDeviceInstanceID(i) == id)
-                SDL_JoystickDetachVirtual(i);
-    }
-
-private:
-    SDL_Joystick* handle_ = nullptr;
+// A virtual hand controller: one axis pair and its buttons.
+struct Stick : testsupport::VirtualStick {
+    explicit Stick(int buttons = 2) : VirtualStick(2, buttons) {}
+    void axisY(Sint16 v) { axis(1, v); }
+    void unplug() { detach(); }
 };
 
 class ControllerTest : public RunFixture {

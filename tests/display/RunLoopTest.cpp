@@ -16,15 +16,7 @@ using dtest::RunFixture;
 
 namespace {
 
-QImage noise(int w, int h, quint32 seed)
-{
-    QImage img(w, h, QImage::Format_RGB32);
-    QRandomGenerator g(seed);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x)
-            img.setPixel(x, y, g.generate() | 0xFF000000u);
-    return img;
-}
+using testsupport::noise;
 
 class RunLoopTest : public RunFixture {};
 

@@ -2,6 +2,7 @@
 
 #include <QRandomGenerator>
 
+#include "TestSupport.h"
 #include "display/ScrollSurface.h"
 #include "platform/Picture.h"
 
@@ -9,15 +10,7 @@ using display::ScrollSurface;
 
 namespace {
 
-QImage noise(int w, int h, quint32 seed)
-{
-    QImage img(w, h, QImage::Format_RGB32);
-    QRandomGenerator g(seed);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x)
-            img.setPixel(x, y, g.generate() | 0xFF000000u);
-    return img;
-}
+using testsupport::noise;
 
 } // namespace
 

@@ -3,49 +3,13 @@
 #include <SDL.h>
 
 #include "platform/Joystick.h"
+#include "VirtualStick.h"
 
 namespace J = platform::Joystick;
+using testsupport::VirtualStick;
 
 namespace {
 
-// A virtual joystick attached for one test and detached at its end.
-class VirtualStick {
-public:
-    VirtualStick(int axes, int buttons, int hats = 0)
-    {
-        SDL_VirtualJoystickDesc desc;
-        SDL_zero(desc);
-        desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
-        desc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
-        desc.naxes = static_cast<Uint16>(axes);
-        desc.nbuttons = static_cast<Uint16>(buttons);
-        desc.nhats = static_cast<Uint16>(hats);
-        desc.name = "test stick";
-        index_ = SDL_JoystickAttachVirtualEx(&desc);
-        if (index_ >= 0)
-            handle_ = SDL_JoystickOpen(index_);
-    }
-    ~VirtualStick() { detach(); }
-    bool ok() const { return handle_ != nullptr; }
-    void axis(int a, Sint16 v) { SDL_JoystickSetVirtualAxis(handle_, a, v); }
-    void button(int b, bool down) { SDL_JoystickSetVirtualButton(handle_, b, down ? 1 : 0); }
-    void hat(int h, Uint8 v) { SDL_JoystickSetVirtualHat(handle_, h, v); }
-    void detach()
-    {
-        if (!handle_)
-            return;
-        const SDL_JoystickID id = SDL_JoystickInstanceID(handle_);
-        SDL_JoystickClose(handle_);
-        handle_ = nullptr;
-        for (int i = 0; i < SDL_NumJoysticks(); ++i)
-            if (SDL_JoystickGetDeviceInstanceID(i) == id)
-                SDL_JoystickDetachVirtual(i);
-    }
-
-private:
-    int index_ = -1;
-    SDL_Joystick* handle_ = nullptr;
-};
 
 class JoystickTest : public ::testing::Test {
 protected:

@@ -3,11 +3,11 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QRadioButton>
-#include <SDL.h>
 #include <functional>
 
 #include "SetupTestUtil.h"
 #include "TestSupport.h"
+#include "VirtualStick.h"
 #include "setup/Form3.h"
 
 using setup::Form3;
@@ -48,20 +48,9 @@ void clickRow(QListWidget* l, int row)
     QTest::mouseClick(l->viewport(), Qt::LeftButton, {}, l->visualItemRect(l->item(row)).center());
 }
 
-// An SDL virtual joystick for the life of the object.
-struct VirtualJoystick {
-    int index = -1;
-    VirtualJoystick()
-    {
-        SDL_InitSubSystem(SDL_INIT_JOYSTICK);
-        index = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, 2, 2, 0);
-    }
-    ~VirtualJoystick()
-    {
-        if (index >= 0)
-            SDL_JoystickDetachVirtual(index);
-        SDL_JoystickUpdate();
-    }
+// A virtual controller with two axes and two buttons, as a hand controller.
+struct VirtualJoystick : testsupport::VirtualStick {
+    VirtualJoystick() : VirtualStick(2, 2) {}
 };
 
 } // namespace
@@ -120,7 +109,7 @@ TEST(Form3, HandAndFootNeedAnAttachedJoystick)
 
         // With one attached either button takes it.
         VirtualJoystick stick;
-        ASSERT_GE(stick.index, 0) << SDL_GetError();
+        ASSERT_TRUE(stick.ok()) << SDL_GetError();
         platform::Dialogs::clearTestState();
         runWith({[&](Form3& f) { setuptest::click((foot ? f.UseFootController : f.UseBrellixController)); }});
         EXPECT_EQ(double(core::settings().ControllerType), foot ? 12 : 10);

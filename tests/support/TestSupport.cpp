@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QRandomGenerator>
 #include <QStandardPaths>
 #include <gtest/gtest.h>
 
@@ -18,6 +19,16 @@ bool requireTool(const QString& name, const QString& package)
     ADD_FAILURE() << "this test needs '" << name.toStdString() << "': install the Debian package "
                   << package.toStdString() << " (./test.sh installs it)";
     return false;
+}
+
+QImage noise(int w, int h, quint32 seed)
+{
+    QImage img(w, h, QImage::Format_RGB32);
+    QRandomGenerator g(seed);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            img.setPixel(x, y, g.generate() | 0xFF000000u);
+    return img;
 }
 
 QString dataPath(const QString& relative) { return QStringLiteral(CORVANE_TEST_DATA "/") + relative; }

@@ -1,4 +1,5 @@
 #pragma once
+#include <QImage>
 #include <QString>
 #include <QTemporaryDir>
 
@@ -25,6 +26,10 @@ QString findTool(const QString& name);
 bool requireTool(const QString& name, const QString& package);
 
 QString dataPath(const QString& relative);
+
+// An image of random opaque pixels, the same for the same seed: a copy that
+// moves or drops a single pixel shows.
+QImage noise(int w, int h, quint32 seed);
 
 // Screens for Qt's offscreen platform: each is {x, y, width, height}.
 struct ScreenSpec { int x, y, width, height; };
