@@ -4,6 +4,7 @@
 #include "display/Install.h"
 #include "editor/Install.h"
 #include "files/Install.h"
+#include "runorder/Install.h"
 #include "setup/Install.h"
 #include "platform/TextRendering.h"
 
@@ -30,6 +31,7 @@ int main(int argc, char** argv)
     editor::install();
     files::install();
     setup::install();
+    runorder::install();
 
     auto* splash = platform::Forms::load<core::Form2>();
     if (!splash || splash->endProgram())
