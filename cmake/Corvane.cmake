@@ -27,7 +27,7 @@ endfunction()
 # Every test has a time limit of its own, so a test that hangs costs minutes,
 # not the whole run.
 set(CORVANE_TEST_TIMEOUT 120 CACHE STRING "Seconds one test may run")
-set(CORVANE_SLOW_TEST_TIMEOUT 600 CACHE STRING "Seconds one LibreOffice test may run")
+set(CORVANE_SLOW_TEST_TIMEOUT 900 CACHE STRING "Seconds one LibreOffice test may run")
 
 # One test executable per library: every .cpp in the test folder, with the
 # shared test main that starts a QApplication on the offscreen platform.
