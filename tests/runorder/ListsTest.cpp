@@ -8,6 +8,7 @@
 #include <QMouseEvent>
 #include <QScrollBar>
 #include <QTest>
+#include <cmath>
 
 using runorder::Runorder;
 
@@ -22,6 +23,11 @@ TEST_F(RunorderTest, GridListsTxtAndRtfOfAnyCaseSortedEditorTextFirst)
     EXPECT_EQ(gridTexts(w), QStringList({"A.TXT", "B.RTF", "C.TXT", "D.RTF"}));
     EXPECT_FALSE(w->StartButton->isVisible()) << "nothing in the display order yet";
     EXPECT_TRUE(w->DisplayList->isEnabled());
+    // The window keeps its size in twips; the closed folder panel is out of view.
+    const int tx = platform::Screens::twipsPerPixelX(), ty = platform::Screens::twipsPerPixelY();
+    EXPECT_EQ(w->size(), QSize(int(std::lround(7020.0 / tx)), int(std::lround(6180.0 / ty))));
+    EXPECT_FALSE(w->panelOpen());
+    EXPECT_GE(w->DirectoryPicture->y(), w->height());
 
     // A single line break is text enough; the entry comes first.
     editor->rtb1->setText("\n");
