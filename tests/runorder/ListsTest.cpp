@@ -8,6 +8,7 @@
 #include <QMouseEvent>
 #include <QScrollBar>
 #include <QTest>
+#include <QWindow>
 #include <cmath>
 
 using runorder::Runorder;
@@ -243,4 +244,24 @@ TEST_F(DragTest, HeldAtTheTopTheListScrollsUpALineAtATime)
     EXPECT_EQ(list->verticalScrollBar()->value(), 0);
     EXPECT_EQ(list->item(0)->text(), dragged);
     release(w, nearTop);
+}
+
+// Through the window system's routing: the list keeps the pointer while the
+// button is held, wherever the pointer goes.
+TEST_F(DragTest, RealPointerDragThroughTheWindow)
+{
+    Runorder* w = withEntries(4);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
+    QWindow* win = w->windowHandle();
+    ASSERT_NE(win, nullptr);
+    auto at = [&](QWidget* child, const QPoint& p) { return child->mapTo(w, p); };
+    QTest::mousePress(win, Qt::LeftButton, {}, at(vp(w), rowCentre(w, 0)));
+    ASSERT_TRUE(w->dragging());
+    QTest::mouseMove(win, at(vp(w), rowCentre(w, 3)));
+    EXPECT_EQ(orderTexts(w), QStringList({"S01.TXT", "S02.TXT", "S03.TXT", "S00.TXT"}));
+    QTest::mouseMove(win, at(w->Label12, w->Label12->rect().center()));
+    EXPECT_EQ(w->DragIconState, 2);
+    QTest::mouseRelease(win, Qt::LeftButton, {}, at(w->Label12, w->Label12->rect().center()));
+    EXPECT_FALSE(w->dragging());
+    EXPECT_EQ(orderTexts(w), QStringList({"S01.TXT", "S02.TXT", "S03.TXT", "S00.TXT"}));
 }
