@@ -5,6 +5,7 @@
 #include "editor/Install.h"
 #include "files/Install.h"
 #include "setup/Install.h"
+#include "platform/SafeWrite.h"
 #include "platform/TextRendering.h"
 
 #include <QApplication>
@@ -13,6 +14,7 @@
 
 int main(int argc, char** argv)
 {
+    platform::ignoreFileSizeSignal();
     platform::configureTextRendering();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("corvane"));
