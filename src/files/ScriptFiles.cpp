@@ -229,7 +229,7 @@ bool ScriptFiles::loadPath(const QString& path)
     if (text::length(a_.rtb1) > 0)
         rv.LastAnswer = D::message(a_.owner, QStringLiteral("Append Text"),
                                    QStringLiteral("Append New Text To The End Of Existing Text?"), D::Icon::None,
-                                   D::Buttons::YesNoCancel);
+                                   D::Buttons::YesNoCancel, D::Yes);
     if (rv.LastAnswer == D::Cancel) {
         focusEditor();
         zoom();
@@ -519,7 +519,7 @@ void ScriptFiles::SaveScript()
         const int answer = D::message(a_.owner, QStringLiteral("Save Text"),
                                       QStringLiteral("%1 already exists.\r\nDo you want to replace it?")
                                           .arg(CurrentScriptPath),
-                                      D::Icon::Warning, D::Buttons::YesNo);
+                                      D::Icon::Warning, D::Buttons::YesNo, D::No); // Enter keeps the file
         if (answer != D::Yes) {
             failed();
             return;
@@ -565,7 +565,7 @@ void ScriptFiles::ClearScript()
     if (text::length(rtb) > 0)
         rv.LastAnswer = D::message(a_.owner, QStringLiteral("Erase Text?"),
                                    QStringLiteral("Are You Sure You Want To Erase The Text?"), D::Icon::Critical,
-                                   D::Buttons::OkCancel);
+                                   D::Buttons::OkCancel, D::Cancel); // Enter keeps the text
     platform::pumpEvents();
     if (rv.LastAnswer != D::Cancel) {
         // An ordinary edit, so that undo brings the text back.
