@@ -8,24 +8,33 @@
 #include "runorder/Install.h"
 #include "setup/Install.h"
 #include "platform/SafeWrite.h"
+#include "platform/Session.h"
 #include "platform/TextRendering.h"
 
 #include <QApplication>
-#include <QDir>
-#include <QLockFile>
+#include <cstdio>
+#include <optional>
 
 int main(int argc, char** argv)
 {
     platform::ignoreFileSizeSignal();
+    // Without a desktop there is nothing to show: say so plainly instead of
+    // letting the windowing system abort the process.
+    const QString noSession = platform::missingDesktopSession();
+    if (!noSession.isEmpty()) {
+        std::fprintf(stderr, "%s\n", qPrintable(noSession));
+        return 1;
+    }
     platform::configureTextRendering();
+    std::optional<platform::SessionStartGuard> starting(std::in_place);
     QApplication app(argc, argv);
+    starting.reset();
     QApplication::setApplicationName(QStringLiteral("corvane"));
 
-    // One running copy per user: the lock lives as long as this process and
-    // a lock left by a crashed copy is taken over (QLockFile checks its pid).
-    QLockFile instanceLock(QDir::temp().filePath(QStringLiteral("corvane-%1.lock").arg(qEnvironmentVariable("USER"))));
-    instanceLock.setStaleLockTime(0);
-    core::run().AnotherInstanceRunning = !instanceLock.tryLock(0);
+    // One running copy per user and program folder; the splash ends a
+    // second one without a word. The lock lives as long as this process.
+    platform::InstanceLock instanceLock(QCoreApplication::applicationDirPath());
+    core::run().AnotherInstanceRunning = !instanceLock.tryLock();
 
     // Every subsystem hooks itself into the main window and the window
     // registry before the splash loads the main window.

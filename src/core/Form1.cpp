@@ -19,6 +19,7 @@
 #include "platform/Pump.h"
 #include "platform/RichTextBox.h"
 #include "platform/Screens.h"
+#include "platform/TextFit.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
@@ -29,6 +30,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
 #include <QScreen>
@@ -323,7 +325,7 @@ void Form1::formLoad()
     // A list that accepts only its own entries: an odd size shows nothing.
     Combo2->setCurrentIndex(Combo2->findText(QString::number(st.EditorFontSize)));
 
-    Label6->setText(QStringLiteral("Spacing:\n\rAutolooping:\n\rFull Screen:\n\rDisplay From:"));
+    Label6->setText(QStringLiteral("Spacing:\nAutolooping:\nFull Screen:\nDisplay From:"));
     BuildSettingsReadout();
 
     show();
@@ -405,7 +407,17 @@ void Form1::LayoutMainWindow()
     setPointSize(Label6, 8 * F);
     setPointSize(Label18, Label6->font().pointSizeF());
     // Label12 sizes itself to its text, keeping its left edge.
-    Label12->resize(Label12->sizeHint());
+    Label12->resize(Label12->sizeHint().expandedTo(platform::labelTextSize(Label12)));
+
+    // The command buttons' captions grow with the window as the read-out
+    // does (8 x F), and shrink where a caption would not fit its button.
+    for (const ButtonSpec& spec : kCommandButtons) {
+        platform::CB* b = this->*(spec.member);
+        QFont bf(QStringLiteral("Arial"));
+        bf.setBold(true);
+        b->setFont(bf);
+        b->fitCaption(8 * F);
+    }
 }
 
 void Form1::SetMainWindowTooltips()
@@ -439,10 +451,12 @@ void Form1::BuildSettingsReadout()
 {
     Settings& st = settings();
     st.LineSpacingText = LineSpacingTextFor(st.LineSpacingIndex);
-    const QString br = QStringLiteral("\n\r");
+    // One value a row, level with the names in Label6 (a carriage return
+    // after the line feed would show as a blank at the start of a row).
+    const QString br = QStringLiteral("\n");
     Label18->setText(st.LineSpacingText + br + (st.AutoLooping != 0 ? "On" : "Off") + br +
                      (double(st.FullScreenDisplay) == 0 ? "Off" : "On") + br +
-                     (double(st.StartAtCurrentLine) == 0 ? "First" : "Current") + br);
+                     (double(st.StartAtCurrentLine) == 0 ? "First" : "Current"));
 }
 
 void Form1::setSliderRightEnd(int v)
@@ -472,7 +486,7 @@ void Form1::CheckSecondMonitor()
         platform::Dialogs::message(
             this, QStringLiteral("Display 2 Not Available"),
             QStringLiteral("I can only detect 1 available display, and you have specified two displays in the "
-                           "Setup.  Please enable Display 2 using the Display Properties Settings, or select a "
+                           "Setup.  Please enable Display 2 in your desktop's display settings, or select a "
                            "single monitor setting in the Setup Menu."),
             platform::Dialogs::Icon::Critical, platform::Dialogs::Buttons::Ok);
         return;
@@ -572,6 +586,14 @@ void Form1::resizeEvent(QResizeEvent* e)
         surface_ = grown;
     }
     QWidget::resizeEvent(e);
+}
+
+void Form1::mouseReleaseEvent(QMouseEvent* e)
+{
+    // Labels pass their clicks on to the window; the controls keep theirs.
+    if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint()) && rtb1 && rtb1->isVisible())
+        rtb1->setFocus();
+    QWidget::mouseReleaseEvent(e);
 }
 
 // ---- start prompting and return ----

@@ -15,6 +15,7 @@ class QListWidget;
 class QLineEdit;
 class QCloseEvent;
 class QPaintEvent;
+class QMouseEvent;
 
 namespace platform {
 class RichTextBox;
@@ -155,6 +156,8 @@ protected:
     void closeEvent(QCloseEvent* e) override;
     void paintEvent(QPaintEvent* e) override;
     void resizeEvent(QResizeEvent* e) override;
+    // A click on the window outside its controls gives the editor the focus.
+    void mouseReleaseEvent(QMouseEvent* e) override;
 
 private:
     void createControls();

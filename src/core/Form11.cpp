@@ -1,4 +1,5 @@
 #include "core/Form11.h"
+#include "platform/TextFit.h"
 
 #include "core/RunValues.h"
 #include "core/Settings.h"
@@ -27,15 +28,15 @@ QString Form11::noticeText()
                           "port. It is also available on desktops with multiple video cards, or with a single "
                           "\"Multi-Head\" video card.") +
            sep +
-           QStringLiteral("Your multiple-monitor configuration needs to be set so that the Windows Desktop is "
-                          "extended to the second display. Use of alternative configurations (such as Desktop "
-                          "Mirroring) will prevent Corvane") +
+           QStringLiteral("Your multiple-monitor configuration needs to be set so that the desktop is extended "
+                          "to the second display. Use of alternative configurations (such as mirrored displays) "
+                          "will prevent Corvane") +
            tm + QStringLiteral(" from functioning correctly in dual-screen mode.") + sep +
            QStringLiteral("The display used by the Operator should be Display 1, and the display used by the "
                           "speaker should be Display 2. Corvane") +
            tm + QStringLiteral(" also requires both displays to be set to the same resolution.") + sep +
-           QStringLiteral("Please consult your hardware documentation or Windows help if you don't know how to "
-                          "configure multiple monitors.");
+           QStringLiteral("Please consult your hardware documentation or your desktop's display settings if you "
+                          "don't know how to configure multiple monitors.");
 }
 
 Form11::Form11(QWidget* parent)
@@ -100,6 +101,9 @@ void Form11::formLoad()
     Label1->setFont(lf);
     Label1->setStyleSheet(QStringLiteral("color: black; background: transparent;"));
     Label1->setText(noticeText());
+    // The notice's size is fixed: a text that would run past the panel gets
+    // a slightly smaller type instead.
+    platform::fitLabelFont(Label1, lf.pointSizeF());
 
     Picture2->setGeometry(0, 448, 1040, 41);
     Picture2->setSurfaceSize(1040, 41);

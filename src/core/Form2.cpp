@@ -14,7 +14,6 @@
 #include <QKeyEvent>
 #include <QPainter>
 #include <QPointer>
-#include <QRandomGenerator>
 #include <QScreen>
 #include <QTimer>
 #include <cmath>
@@ -97,13 +96,48 @@ void Form2::formLoad()
     platform::pumpEvents();
 }
 
+QStringList Form2::pageLines(const QFontMetrics& fm, int width, int count)
+{
+    static const char* const paragraphs[] = {
+        "Good evening, and welcome to the six o'clock news. Our top story tonight: the river bridge on "
+        "Harbour Road will reopen on Monday morning, three weeks ahead of schedule.",
+        "Engineers finished the last safety checks this afternoon. The council says buses will return to "
+        "their usual routes from the first service of the day, and the temporary ferry will stop running "
+        "on Sunday night.",
+        "Shop owners on both sides of the river welcomed the news. Many of them say trade fell by half "
+        "while the bridge was closed.",
+        "In other news, the city library has announced longer opening hours for the summer. From next "
+        "week the main reading room will stay open until nine o'clock on weekdays.",
+        "And the weather: a dry and bright weekend is on the way, with light winds and highs of twenty-four "
+        "degrees. Showers may return late on Monday.",
+        "That's all from us for now. Thank you for watching, and good night.",
+    };
+    QStringList lines;
+    while (lines.size() < count) {
+        for (const char* paragraph : paragraphs) {
+            QString line;
+            for (const QString& word : QString::fromLatin1(paragraph).split(u' ', Qt::SkipEmptyParts)) {
+                const QString longer = line.isEmpty() ? word : line + u' ' + word;
+                if (!line.isEmpty() && fm.horizontalAdvance(longer) > width) {
+                    lines << line;
+                    line = word;
+                } else {
+                    line = longer;
+                }
+            }
+            lines << line << QString();
+        }
+    }
+    return lines.mid(0, count);
+}
+
 void Form2::drawArtwork()
 {
     const QColor windowColour = palette().color(QPalette::Base);
     Picture7 = QImage(530, 649, QImage::Format_RGB32);
     Picture7.fill(windowColour);
 
-    // The page: nonsense words in pale grey on white, 421 x 600.
+    // The page: a script in pale grey on white, 421 x 600.
     Picture6 = QImage(530, 666, QImage::Format_RGB32);
     Picture6.fill(windowColour);
     {
@@ -113,18 +147,10 @@ void Form2::drawArtwork()
         QFont f(QStringLiteral("Times New Roman"));
         f.setPixelSize(13);
         p.setFont(f);
-        QRandomGenerator rng(1234);
-        static const char* syllables[] = {"lo", "rem", "ip", "sum", "do", "lor", "sit", "a", "met", "con",
-                                          "sec", "te", "tur", "ad", "pis", "ci", "el", "it", "sed", "vi"};
-        for (int y = 16; y < 600; y += 17) {
-            QString line;
-            while (line.size() < 60) {
-                const int n = 1 + int(rng.bounded(3));
-                for (int i = 0; i < n; ++i)
-                    line += QLatin1String(syllables[rng.bounded(20)]);
-                line += QLatin1Char(' ');
-            }
+        int y = 16;
+        for (const QString& line : pageLines(p.fontMetrics(), 421 - 2 * 12, (600 - 16) / 17 + 1)) {
             p.drawText(12, y, line);
+            y += 17;
         }
     }
 

@@ -1,7 +1,9 @@
 #pragma once
 #include "platform/Forms.h"
 
+#include <QFontMetrics>
 #include <QImage>
+#include <QStringList>
 #include <functional>
 #include <QWidget>
 
@@ -35,6 +37,12 @@ public:
     // Off-screen surfaces: composition, page, title (on white / on black),
     // version (on black / on white).
     QImage Picture7, Picture6, Picture3, Picture4, Picture9, Picture10;
+
+    // The page under the title: the opening of a script as an operator
+    // would write one, word-wrapped to `width` pixels in `fm`, `count` lines
+    // (the script starts again when it runs out). Blank lines part its
+    // paragraphs.
+    static QStringList pageLines(const QFontMetrics& fm, int width, int count);
 
     int SplashExitRequest = 0;
     // What the animation did (tests): steps run, complete passes, the

@@ -271,7 +271,7 @@ bool DisplayWindow::SetUp()
     if (talentKind != Talent::None && W2_ == 0 && H2_ == 0) {
         platform::Dialogs::message(nullptr, QStringLiteral("Display 2 Not Available"),
                                    QStringLiteral("I can only detect 1 available display.  Please enable Display 2 "
-                                                  "using the Display Properties Settings menu."),
+                                                  "in your desktop's display settings."),
                                    platform::Dialogs::Icon::Critical, platform::Dialogs::Buttons::Ok);
         return false;
     }

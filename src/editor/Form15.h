@@ -2,12 +2,13 @@
 #include "platform/Forms.h"
 
 #include <QDialog>
+#include <QFont>
 #include <QImage>
-
-class QLabel;
+#include <QRect>
 
 namespace platform {
 class CB;
+class Picture;
 }
 
 namespace editor {
@@ -28,10 +29,21 @@ public:
         QList<Entry> entries;
     };
     static const QList<Section>& chart();
+    // One text of the chart picture: a section title, a key cap or a label,
+    // with the rectangle it is drawn in and its font.
+    struct ChartText {
+        enum Kind { Title, Cap, Label } kind;
+        QString text;
+        QRect rect;
+        QFont font;
+    };
+    // Where every text of the chart goes. Sizes are measured, so that each
+    // text fits its place; the labels of a section start at one x.
+    static QList<ChartText> chartLayout();
     // Draws the chart (600 x 422 pixels).
     static QImage drawChart();
 
-    QLabel* Picture1 = nullptr;
+    platform::Picture* Picture1 = nullptr;
     platform::CB* OK = nullptr;
 
 protected:

@@ -1,4 +1,5 @@
 #include "editor/Form5.h"
+#include "platform/TextFit.h"
 
 #include "core/RunValues.h"
 #include "core/Settings.h"
@@ -65,6 +66,10 @@ Form5::Form5(QWidget* parent) : QDialog(parent)
     Label7 = label("Label7", tw(3000, 1680, 495, 255), {}, true, false);
     Label8 = label("Label8", tw(3000, 2040, 495, 255), {}, true, false);
     Label9 = label("Label9", tw(3000, 2400, 495, 255), {}, true, false);
+    // The captions keep their places; one that would be cut gets a slightly
+    // smaller type.
+    for (QLabel* l : {Label4, Label5, Label6, Label10, Label11, Label12})
+        platform::fitLabelFont(l, l->font().pointSizeF());
 
     auto bar = [this](const char* name, int top, int component) {
         auto* b = new QScrollBar(Qt::Horizontal, this);

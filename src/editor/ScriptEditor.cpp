@@ -358,7 +358,14 @@ bool ScriptEditor::keyDown(int k, int shift)
     case C::TextColor: TextColorClick(b.arg); break;
     case C::Load: call(c_.loadScript); break;
     case C::Print: call(c_.printScript); break;
-    case C::RecentFiles: call(c_.showRecentFiles); break;
+    case C::RecentFiles:
+        // The list takes the focus itself (and hides again on losing it);
+        // without a list it gives the focus back to the editor.
+        if (c_.showRecentFiles)
+            c_.showRecentFiles();
+        else
+            focus();
+        break;
     case C::Save: call(c_.saveScript); break;
     case C::Copy: Copy(); break;
     case C::Cut: Cut(); break;

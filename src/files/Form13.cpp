@@ -1,4 +1,5 @@
 #include "files/Form13.h"
+#include "platform/TextFit.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -145,6 +146,10 @@ void Form13::formLoad()
     for (QWidget* w : std::initializer_list<QWidget*>{Label3, Label4, Label5, Label6, Label7, Label8, Option1,
                                                       Option2, Option3, Option4, Option5, Check1})
         w->setFont(small);
+    // The labels keep their places; a caption that would be cut gets a
+    // slightly smaller type.
+    for (QLabel* l : {Label3, Label4, Label5, Label6, Label7, Label8})
+        platform::fitLabelFont(l, small.pointSizeF());
 
     // Show the stored settings; switching an option on writes back its value.
     const auto& s = core::settings();

@@ -222,7 +222,7 @@ bool ScriptFiles::loadPath(const QString& path)
     if (text::length(a_.rtb1) > 0)
         rv.LastAnswer = D::message(a_.owner, QStringLiteral("Append Text"),
                                    QStringLiteral("Append New Text To The End Of Existing Text?"), D::Icon::None,
-                                   D::Buttons::YesNoCancel);
+                                   D::Buttons::YesNoCancel, D::Yes);
     if (rv.LastAnswer == D::Cancel) {
         focusEditor();
         zoom();
@@ -527,8 +527,9 @@ void ScriptFiles::SaveScript()
     // that the changed extension would replace needs its own yes.
     if (target != chosen && QFileInfo::exists(target)) {
         const int answer = D::message(a_.owner, QStringLiteral("Save Text"),
-                                      QStringLiteral("%1 already exists.\r\nDo you want to replace it?").arg(target),
-                                      D::Icon::Warning, D::Buttons::YesNo);
+                                      QStringLiteral("%1 already exists.\r\nDo you want to replace it?")
+                                          .arg(target),
+                                      D::Icon::Warning, D::Buttons::YesNo, D::No); // Enter keeps the file
         if (answer != D::Yes) {
             failed();
             return;
@@ -577,7 +578,7 @@ void ScriptFiles::ClearScript()
     if (text::length(rtb) > 0)
         rv.LastAnswer = D::message(a_.owner, QStringLiteral("Erase Text?"),
                                    QStringLiteral("Are You Sure You Want To Erase The Text?"), D::Icon::Critical,
-                                   D::Buttons::OkCancel);
+                                   D::Buttons::OkCancel, D::Cancel); // Enter keeps the text
     platform::pumpEvents();
     if (rv.LastAnswer != D::Cancel) {
         // An ordinary edit, so that undo brings the text back.

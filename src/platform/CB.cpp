@@ -3,6 +3,8 @@
 #include <QMouseEvent>
 #include <QPainter>
 
+#include <algorithm>
+
 namespace platform {
 
 int mouseButtonCode(Qt::MouseButton b)
@@ -51,6 +53,30 @@ void CB::setpicpos(int p) { picpos_ = p; update(); }
 void CB::setTextSize(int s) { textSize_ = s; update(); }
 void CB::setLowColor(bool on) { lowColor_ = on; update(); }
 
+QFont CB::captionFont() const
+{
+    QFont f = font();
+    if (textSize_ > 0)
+        f.setPointSize(textSize_);
+    return f;
+}
+
+void CB::fitCaption(double points)
+{
+    textSize_ = 0;
+    QFont f = font();
+    const QRect room = captionRect();
+    constexpr double kSmallest = 5;
+    for (double size = std::max(points, kSmallest);; size -= 0.25) {
+        f.setPointSizeF(std::max(size, kSmallest));
+        const QFontMetrics fm(f);
+        if (size <= kSmallest || (fm.horizontalAdvance(text()) <= room.width() && fm.height() <= room.height()))
+            break;
+    }
+    setFont(f);
+    update();
+}
+
 void CB::rebuildMaskedPic()
 {
     if (picn_.isNull() || !umcol_) {
@@ -71,10 +97,7 @@ void CB::rebuildMaskedPic()
 
 QSize CB::sizeHint() const
 {
-    QFont f = font();
-    if (textSize_ > 0)
-        f.setPointSize(textSize_);
-    const QFontMetrics fm(f);
+    const QFontMetrics fm(captionFont());
     QSize s(fm.horizontalAdvance(text()) + 16, fm.height() + 10);
     if (!picn_.isNull())
         s = s.expandedTo(picn_.size() + QSize(8, 8));
@@ -111,7 +134,7 @@ void CB::paintEvent(QPaintEvent*)
         }
     }
 
-    QRect content = r.adjusted(4, 2, -4, -2);
+    QRect content = captionRect();
     if (down)
         content.translate(1, 1);
     if (!maskedPic_.isNull()) {
@@ -131,10 +154,7 @@ void CB::paintEvent(QPaintEvent*)
         p.setOpacity(1.0);
     }
     if (!text().isEmpty()) {
-        QFont f = font();
-        if (textSize_ > 0)
-            f.setPointSize(textSize_);
-        p.setFont(f);
+        p.setFont(captionFont());
         QColor fg = over ? fcolo_ : fcol_;
         if (!isEnabled())
             fg = QColor(0x80, 0x80, 0x80);

@@ -57,6 +57,13 @@ public:
 
     bool hovered() const { return hover_; }
 
+    // The font the caption is drawn in and the rectangle it is drawn in.
+    QFont captionFont() const;
+    QRect captionRect() const { return rect().adjusted(4, 2, -4, -2); }
+    // Draws the caption at `points`, or at the largest smaller size (down to
+    // a readable minimum) at which it fits the button.
+    void fitCaption(double points);
+
     QSize sizeHint() const override;
 
 signals:

@@ -24,6 +24,31 @@ int defaultAnswer(Buttons b)
     return Ok;
 }
 
+// The box's answers in the order of its buttons.
+QList<int> answersOf(Buttons b)
+{
+    switch (b) {
+    case Buttons::Ok: return {Ok};
+    case Buttons::OkCancel: return {Ok, Cancel};
+    case Buttons::YesNo: return {Yes, No};
+    case Buttons::YesNoCancel: return {Yes, No, Cancel};
+    case Buttons::RetryCancel: return {Retry, Cancel};
+    }
+    return {Ok};
+}
+
+QMessageBox::StandardButton standardButtonFor(int answer)
+{
+    switch (answer) {
+    case Ok: return QMessageBox::Ok;
+    case Cancel: return QMessageBox::Cancel;
+    case Yes: return QMessageBox::Yes;
+    case No: return QMessageBox::No;
+    case Retry: return QMessageBox::Retry;
+    default: return QMessageBox::NoButton;
+    }
+}
+
 bool takeFile(QString& out, QString* selectedFilter)
 {
     if (g_files.isEmpty())
@@ -36,10 +61,14 @@ bool takeFile(QString& out, QString* selectedFilter)
 }
 } // namespace
 
-int message(QWidget* parent, const QString& title, const QString& text, Icon icon, Buttons buttons)
+int message(QWidget* parent, const QString& title, const QString& text, Icon icon, Buttons buttons,
+            int defaultButton)
 {
+    const QList<int> answers = answersOf(buttons);
+    if (!answers.contains(defaultButton))
+        defaultButton = answers.first();
     if (!g_answers.isEmpty() || g_headless) {
-        g_shown.append({title, text, icon, buttons});
+        g_shown.append({title, text, icon, buttons, defaultButton});
         return g_answers.isEmpty() ? defaultAnswer(buttons) : g_answers.dequeue();
     }
     QMessageBox box(parent);
@@ -53,14 +82,10 @@ int message(QWidget* parent, const QString& title, const QString& text, Icon ico
     case Icon::Critical: box.setIcon(QMessageBox::Critical); break;
     }
     QMessageBox::StandardButtons sb;
-    switch (buttons) {
-    case Buttons::Ok: sb = QMessageBox::Ok; break;
-    case Buttons::OkCancel: sb = QMessageBox::Ok | QMessageBox::Cancel; break;
-    case Buttons::YesNo: sb = QMessageBox::Yes | QMessageBox::No; break;
-    case Buttons::YesNoCancel: sb = QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel; break;
-    case Buttons::RetryCancel: sb = QMessageBox::Retry | QMessageBox::Cancel; break;
-    }
+    for (int a : answers)
+        sb |= standardButtonFor(a);
     box.setStandardButtons(sb);
+    box.setDefaultButton(standardButtonFor(defaultButton));
     switch (box.exec()) {
     case QMessageBox::Ok: return Ok;
     case QMessageBox::Cancel: return Cancel;

@@ -13,10 +13,11 @@ enum class Icon { None, Information, Question, Warning, Critical };
 enum class Buttons { Ok, OkCancel, YesNo, YesNoCancel, RetryCancel };
 
 // Shows a modal message box with a title, an icon and a text and returns the
-// answer. When a test has queued answers, the next one is returned at once
-// and the box is recorded instead of shown.
+// answer. Enter presses `defaultButton` (one of the box's own answers; 0 or
+// any other value means its first button). When a test has queued answers,
+// the next one is returned at once and the box is recorded instead of shown.
 int message(QWidget* parent, const QString& title, const QString& text,
-            Icon icon = Icon::Information, Buttons buttons = Buttons::Ok);
+            Icon icon = Icon::Information, Buttons buttons = Buttons::Ok, int defaultButton = 0);
 
 // Open and save dialogs; an empty string means cancelled.
 QString getOpenFileName(QWidget* parent, const QString& caption, const QString& dir, const QString& filter,
@@ -31,6 +32,7 @@ struct Shown {
     QString text;
     Icon icon;
     Buttons buttons;
+    int defaultButton; // the answer Enter gives
 };
 // Queues an answer for the next message box.
 void queueAnswer(int answer);

@@ -567,11 +567,29 @@ int RichTextBox::Find(const QString& text, int start, int end, int options)
                 continue;
             }
         }
-        if (!(options & rtfNoHighlight))
+        if (!(options & rtfNoHighlight)) {
+            // Selecting scrolls the caret (the match's end) into view; at
+            // prompter sizes a match that wraps would then start above the
+            // view, so its first line is brought back in.
             select(pos, int(text.size()));
+            scrollToPosition(pos);
+        }
         return pos;
     }
     return -1;
+}
+
+void RichTextBox::scrollToPosition(int pos)
+{
+    QTextCursor at(document());
+    at.setPosition(std::clamp(pos, 0, textLength()));
+    const QRect line = cursorRect(at);
+    QScrollBar* bar = verticalScrollBar();
+    const int viewHeight = viewport()->height();
+    if (line.top() < 0)
+        bar->setValue(bar->value() + line.top());
+    else if (line.bottom() >= viewHeight)
+        bar->setValue(bar->value() + line.bottom() - viewHeight + 1);
 }
 
 void RichTextBox::SelPrint(QPrinter* printer)

@@ -100,7 +100,8 @@ public:
     bool SaveFile(const QString& path, FileType type = rtfRTF) const;
 
     // Finds text in [start, end) (end -1: to the end). Returns the position
-    // or -1; selects the match unless rtfNoHighlight.
+    // or -1; selects the match unless rtfNoHighlight, and scrolls so that the
+    // match's first line is in view.
     int Find(const QString& text, int start = 0, int end = -1, int options = 0);
 
     // Prints the selection (all when nothing is selected) to the printer,
@@ -172,6 +173,8 @@ private:
 
     template <class F> void forEachSelectedFragment(F f) const;
     int selEnd() const;
+    // Scrolls the view, if needed, so that the line holding pos is in view.
+    void scrollToPosition(int pos);
     void emitSelChange();
 
     mutable LineTable table_;

@@ -1,4 +1,5 @@
 #include "setup/Form3.h"
+#include "platform/TextFit.h"
 
 #include "core/RunValues.h"
 #include "core/Settings.h"
@@ -44,7 +45,7 @@ constexpr int kShuttleParkedTop = 904;
 const QString kInstructions = QStringLiteral(
     "Select Use ShuttleXpress to configure the ShuttleXpress buttons.  "
     "Select Use Hand Controller Or Use Foot Controller To Activate Your USB Controller.  "
-    "Select Configure Controller To Run Windows Joystick Setup.  "
+    "Select Configure Controller To Run The Joystick Calibration Tool.  "
     "Select Configure Buttons If You Want To Re-program The Hand Controller Buttons."
     "\r\n\r\n"
     "If You Are Using The Keyboard Or Mouse Instead Of A Controller, Select No Controller Used.");
@@ -265,6 +266,8 @@ void Form3::formLoad()
     }
     Label18->setGeometry(8, 8, 265, 25);
     Label19->setGeometry(280, 8, 265, 25);
+    for (QLabel* l : {Label18, Label19})
+        platform::fitLabelFont(l, head.pointSizeF());
     auto rule = [this, &inner](int x1, int y1, int x2, int y2) {
         auto* l = new QFrame(Shape1);
         l->setPalette(inner);

@@ -14,7 +14,7 @@ TEST_F(AppTest, SetupButtonOpensTheSetupDialogAndRefreshesTheReadout)
 {
     core::Form1* f = loadMainWindow();
     ASSERT_NE(f, nullptr);
-    ASSERT_EQ(f->Label18->text(), QStringLiteral("1.0\n\rOff\n\rOff\n\rFirst\n\r"));
+    ASSERT_EQ(f->Label18->text(), QStringLiteral("1.0\nOff\nOff\nFirst"));
 
     // The dialog runs its own modal loop: act on it from inside once shown.
     auto watch = testsupport::whenShown<setup::Form8>([](setup::Form8& s) {
@@ -27,7 +27,7 @@ TEST_F(AppTest, SetupButtonOpensTheSetupDialogAndRefreshesTheReadout)
     EXPECT_TRUE(watch->seen());
     EXPECT_FALSE(platform::Forms::isLoaded<setup::Form8>());
     EXPECT_EQ(core::settings().AutoLooping, 1);
-    EXPECT_EQ(f->Label18->text(), QStringLiteral("1.0\n\rOn\n\rOff\n\rCurrent\n\r"));
+    EXPECT_EQ(f->Label18->text(), QStringLiteral("1.0\nOn\nOff\nCurrent"));
     EXPECT_TRUE(f->isVisible());
 }
 

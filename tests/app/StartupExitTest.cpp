@@ -22,7 +22,7 @@ TEST_F(AppTest, StartUpWithoutSettingsFileConnectsEverySubsystem)
     EXPECT_FALSE(QFile::exists(inFolder("corvane.ini"))) << "settings are written at exit, not at start";
     // Defaults, with the start-up corrections applied.
     EXPECT_EQ(core::settings().ControllerType.toInt(), 11);
-    EXPECT_EQ(f->Label18->text(), QStringLiteral("1.0\n\rOff\n\rOff\n\rFirst\n\r"));
+    EXPECT_EQ(f->Label18->text(), QStringLiteral("1.0\nOff\nOff\nFirst"));
     EXPECT_EQ(f->HScroll1->Max(), 160);
     // The load hooks of the other subsystems ran against this window.
     EXPECT_NE(editor::editorOf(*f), nullptr);

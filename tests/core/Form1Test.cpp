@@ -30,8 +30,8 @@ TEST_F(CoreFormTest, StartUpWithoutSettingsFileUsesDefaultsAndShowsNotice)
     EXPECT_EQ(noticesShown, 1);
     EXPECT_EQ(core::run().NoticeClosed, 1);
     EXPECT_EQ(f->ScriptChanged, 0);
-    EXPECT_EQ(f->Label6->text(), QStringLiteral("Spacing:\n\rAutolooping:\n\rFull Screen:\n\rDisplay From:"));
-    EXPECT_EQ(f->Label18->text(), QStringLiteral("1.0\n\rOff\n\rOff\n\rFirst\n\r"));
+    EXPECT_EQ(f->Label6->text(), QStringLiteral("Spacing:\nAutolooping:\nFull Screen:\nDisplay From:"));
+    EXPECT_EQ(f->Label18->text(), QStringLiteral("1.0\nOff\nOff\nFirst"));
     ASSERT_EQ(f->Combo2->count(), 41);
     EXPECT_EQ(f->Combo2->itemText(0), "8");
     EXPECT_EQ(f->Combo2->itemText(40), "48");
@@ -70,7 +70,7 @@ TEST_F(CoreFormTest, StartUpWithStoredSettingsFile)
     ASSERT_NE(f, nullptr);
     EXPECT_EQ(noticesShown, 0);
     EXPECT_EQ(double(core::settings().DisplayConfiguration), 4);
-    EXPECT_EQ(f->Label18->text(), QStringLiteral("1.4\n\rOn\n\rOn\n\rCurrent\n\r"));
+    EXPECT_EQ(f->Label18->text(), QStringLiteral("1.4\nOn\nOn\nCurrent"));
     EXPECT_EQ(f->Combo2->currentIndex(), -1);
     EXPECT_EQ(f->SC1->bcol(), QColor(10, 20, 31));
     EXPECT_EQ(f->SC1->bcolo(), f->SC1->bcol());

@@ -33,6 +33,10 @@ TEST_F(CoreFormTest, NoticeLayoutAndText)
     ASSERT_EQ(paragraphs.size(), 5);
     EXPECT_TRUE(paragraphs[1].endsWith("a single \"Multi-Head\" video card."));
     EXPECT_FALSE(core::Form11::noticeText().endsWith("\n"));
+    // Written for the desktop the program runs on.
+    EXPECT_FALSE(core::Form11::noticeText().contains("Windows"));
+    EXPECT_TRUE(paragraphs[2].startsWith("Your multiple-monitor configuration needs to be set so that the desktop "
+                                         "is extended to the second display."));
 }
 
 // The splash: Start, Enter, or the end of the first pass after 15 s.
@@ -105,6 +109,26 @@ TEST_F(CoreFormTest, SplashEndsAtOnceWhenAnotherCopyRuns)
     EXPECT_TRUE(s->endProgram());
     EXPECT_FALSE(s->isVisible());
     EXPECT_EQ(s->stepsRun, 0);
+}
+
+// The page under the title reads as a script: whole words, wrapped within
+// the page, paragraphs parted by a blank line.
+TEST(SplashPage, ReadsAsAScriptWrappedAtWords)
+{
+    QFont f(QStringLiteral("Times New Roman"));
+    f.setPixelSize(13);
+    const QFontMetrics fm(f);
+    const QStringList lines = core::Form2::pageLines(fm, 397, 36);
+    ASSERT_EQ(lines.size(), 36);
+    QString prose;
+    for (const QString& line : lines) {
+        EXPECT_LE(fm.horizontalAdvance(line), 397) << line.toStdString();
+        EXPECT_EQ(line, line.trimmed());
+        prose += line.isEmpty() ? QStringLiteral("\n") : line + u' ';
+    }
+    EXPECT_TRUE(prose.startsWith("Good evening, and welcome to the six o'clock news. Our top story tonight: "))
+        << prose.toStdString();
+    EXPECT_TRUE(lines.contains(QString())) << "paragraphs are parted";
 }
 
 TEST(SplashRasterOps, AndThenOrDrawsTransparently)

@@ -36,8 +36,8 @@ TEST_F(Form4Test, TwoDisplayConfigurationsNeedASecondMonitor)
         ASSERT_EQ(platform::Dialogs::shown().size(), 1);
         const auto& box = platform::Dialogs::shown().first();
         EXPECT_EQ(box.title, QStringLiteral("Display 2 Not Available"));
-        EXPECT_EQ(box.text, QStringLiteral("I can only detect 1 available display.  Please enable Display 2 using "
-                                           "the Display Properties Settings menu."));
+        EXPECT_EQ(box.text, QStringLiteral("I can only detect 1 available display.  Please enable Display 2 in "
+                                           "your desktop's display settings."));
         EXPECT_EQ(box.icon, platform::Dialogs::Icon::Critical);
         EXPECT_FALSE(w.isVisible());
         EXPECT_EQ(w.engine.talent, nullptr);

@@ -7,6 +7,8 @@
 #include "core/Services.h"
 #include "core/Settings.h"
 #include "editor/Form15.h"
+
+#include <QFontMetrics>
 #include "editor/Install.h"
 #include "editor/ScriptEditor.h"
 #include "editor/SpellChecker.h"
@@ -97,4 +99,32 @@ TEST(ShortcutChart, ListsBothSections)
     EXPECT_EQ(chart[1].entries.size(), 16);
     const QImage img = editor::Form15::drawChart();
     EXPECT_EQ(img.size(), QSize(600, 422));
+
+    // Every text fits its place in the picture, and the labels of a section
+    // stand in one column right of every cap.
+    using T = editor::Form15::ChartText;
+    const QList<T> texts = editor::Form15::chartLayout();
+    QList<int> labelX;
+    int capsRight = 0;
+    int labels = 0;
+    for (const T& t : texts) {
+        const QFontMetrics fm(t.font);
+        EXPECT_LE(fm.horizontalAdvance(t.text), t.rect.width()) << t.text.toStdString();
+        EXPECT_LE(fm.height(), t.rect.height()) << t.text.toStdString();
+        EXPECT_TRUE(QRect(0, 0, 600, 422).contains(t.rect)) << t.text.toStdString();
+        if (t.kind == T::Title) {
+            labelX << -1;
+            capsRight = 0;
+        } else if (t.kind == T::Cap) {
+            capsRight = std::max(capsRight, t.rect.right());
+        } else {
+            ++labels;
+            if (labelX.last() < 0)
+                labelX.last() = t.rect.left();
+            EXPECT_EQ(t.rect.left(), labelX.last()) << t.text.toStdString() << " starts out of line";
+            EXPECT_GT(t.rect.left(), capsRight) << t.text.toStdString();
+        }
+    }
+    EXPECT_EQ(labels, 34);
+    EXPECT_EQ(labelX.size(), 2);
 }

@@ -45,6 +45,7 @@ TEST_F(FilesFixture, AppendPutsSeparatorAfterUnterminatedLastLine)
     ASSERT_EQ(D::shown().size(), 1);
     EXPECT_EQ(D::shown()[0].title, QStringLiteral("Append Text"));
     EXPECT_EQ(D::shown()[0].text, QStringLiteral("Append New Text To The End Of Existing Text?"));
+    EXPECT_EQ(D::shown()[0].defaultButton, D::Yes);
     EXPECT_EQ(text(), QStringLiteral("Old text~\n^----\nNew"));
     EXPECT_EQ(files::text::selStart(rtb.get()), 8) << "caret at the separator's ~";
     EXPECT_EQ(iniLines(iniPath()).size(), 10);

@@ -233,6 +233,7 @@ TEST_F(FilesFixture, ChangedExtensionAsksBeforeReplacingAnotherFile)
     EXPECT_EQ(saveFailed, 1);
     ASSERT_EQ(D::shown().size(), 1);
     EXPECT_EQ(D::shown()[0].buttons, D::Buttons::YesNo);
+    EXPECT_EQ(D::shown()[0].defaultButton, D::No) << "Enter must not replace another file";
 
     D::queueFileName(script(QStringLiteral("keep.rtf")), kText);
     D::queueAnswer(D::Yes);
@@ -250,6 +251,7 @@ TEST_F(FilesFixture, ClearAsksAndGivesTheEditorDefaults)
     ASSERT_EQ(D::shown().size(), 1);
     EXPECT_EQ(D::shown()[0].title, QStringLiteral("Erase Text?"));
     EXPECT_EQ(D::shown()[0].icon, D::Icon::Critical);
+    EXPECT_EQ(D::shown()[0].defaultButton, D::Cancel) << "Enter must not erase the script";
 
     D::queueAnswer(D::Ok);
     files->ClearScript();

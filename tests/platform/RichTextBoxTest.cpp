@@ -278,6 +278,32 @@ TEST(RichTextBox, ScrollingByLines)
     EXPECT_GT(box.firstVisibleLine(), 50);
 }
 
+// At prompter sizes a match may wrap over two lines that do not both fit
+// the view: the operator must see where it starts.
+TEST(RichTextBox, FindShowsTheFirstLineOfAWrappedMatch)
+{
+    RichTextBox box;
+    QString text;
+    for (int i = 0; i < 12; ++i)
+        text += QString("row %1\n").arg(i);
+    text += "alpha beta";
+    box.setText(text);
+    box.select(0, box.textLength());
+    box.setSelFontSize(72);
+    box.resize(260, 150); // one word a line, and less than two lines high
+    box.show();
+    box.setSelStart(0);
+    const int pos = box.Find("ALPHA BETA");
+    ASSERT_EQ(pos, text.indexOf("alpha"));
+    ASSERT_GT(box.GetLineFromChar(pos + 9), box.GetLineFromChar(pos)) << "the match must wrap for this test";
+    QTextCursor start(box.document());
+    start.setPosition(pos);
+    const QRect first = box.cursorRect(start);
+    EXPECT_GE(first.top(), 0) << "the match's first line is above the view";
+    EXPECT_LE(first.bottom(), box.viewport()->height());
+    EXPECT_EQ(box.SelText(), "alpha beta");
+}
+
 TEST(RichTextBox, FilesAndSignals)
 {
     QTemporaryDir dir;

@@ -208,6 +208,7 @@ TEST(Rtf, MalformedInputNeverCrashesOrHangs)
         {"negative bin", "{\\rtf1 a\\bin-5 b}", "ab"},
         {"bad unicode", "{\\rtf1 \\u99999999?\\u-99999?\\u0?x}", QString(QChar(0xFFFD)) + QChar(0xFFFD) + "x"},
         {"lone surrogate", "{\\rtf1 \\u-10179?x}", QString(QChar(0xFFFD)) + "x"},
+        {"non-characters", "{\\rtf1 \\u-1?\\u65535?\\u-2?\\u64976?x}", QString(4, QChar(0xFFFD)) + "x"},
         {"huge param", "{\\rtf1 \\fs99999999999999999999 \\f-99999999999 x}", "x"},
         {"huge uc", "{\\rtf1 \\uc2147483647\\u65?abc}", "A"},
         {"colour table garbage", "{\\rtf1{\\colortbl\\red999;;;\\green-5}\\cf99999\\highlight2 x}", "x"},
@@ -224,6 +225,9 @@ TEST(Rtf, MalformedInputNeverCrashesOrHangs)
     QTextDocument d;
     rtf::read(fonts, &d);
     EXPECT_EQ(formatAt(d, "last").fontFamilies().toStringList().value(0), "F9999");
+    QTextDocument named;
+    rtf::read(QByteArray("{\\rtf1{\\fonttbl{\\f0 A\\u-1?B;}}\\f0 x}"), &named);
+    EXPECT_EQ(formatAt(named, "x").fontFamilies().toStringList().value(0), "AB") << "no U+FFFF in a font name";
 }
 
 TEST(Rtf, TokenizerHandsBackEveryKind)

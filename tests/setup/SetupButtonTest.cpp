@@ -42,7 +42,7 @@ TEST(SetupButton, MonitorCheckRunsOnlyWhenTheConfigurationChanged)
     });
     EXPECT_EQ(core::run().DialogDone, 1);
     EXPECT_FALSE(platform::Forms::isLoaded<setup::Form8>());
-    EXPECT_EQ(f1.Label18->text(), QStringLiteral("1.0\n\rOn\n\rOff\n\rFirst\n\r"));
+    EXPECT_EQ(f1.Label18->text(), QStringLiteral("1.0\nOn\nOff\nFirst"));
     EXPECT_TRUE(platform::Dialogs::shown().isEmpty());
 
     // A stored 2 opens as 3: that counts as a change, and with one screen the
@@ -98,7 +98,7 @@ TEST(SetupButton, RealClicksReachEveryDialog)
     EXPECT_FALSE(platform::Forms::isLoaded<setup::Form8>());
     EXPECT_EQ(s.AutoLooping, 1);
     EXPECT_EQ(double(s.DisplayConfiguration), 1);
-    EXPECT_EQ(f1.Label18->text(), QStringLiteral("1.0\n\rOn\n\rOff\n\rFirst\n\r"));
+    EXPECT_EQ(f1.Label18->text(), QStringLiteral("1.0\nOn\nOff\nFirst"));
     // A one-monitor configuration needs no second display: no message.
     EXPECT_TRUE(platform::Dialogs::shown().isEmpty());
 }

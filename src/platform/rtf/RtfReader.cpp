@@ -369,13 +369,14 @@ private:
         if (run_.isEmpty())
             return;
         // Control characters are not text in RTF (the tab has its own word);
-        // lone UTF-16 surrogates (a broken \u pair) and the characters the
-        // document keeps for its own structure become U+FFFD.
+        // lone UTF-16 surrogates (a broken \u pair), non-characters (\u-1 is
+        // U+FFFF) and the characters the document keeps for its own
+        // structure become U+FFFD.
         run_.removeIf([](QChar c) { return c.unicode() < 0x20 && c != u'\t'; });
         for (qsizetype i = 0; i < run_.size(); ++i) {
             QChar c = run_[i];
             const char16_t u = c.unicode();
-            if (u == 0x2029 || u == 0xFDD0 || u == 0xFDD1 || u == 0xFFFC) {
+            if (u == 0x2029 || u == 0xFFFC || QChar::isNonCharacter(u)) {
                 run_[i] = QChar(0xFFFD);
                 continue;
             }
@@ -578,7 +579,7 @@ private:
             } else if (is("u") && has) {
                 // Non-ASCII font names.
                 const int v = p < 0 ? p + 65536 : p;
-                if (v > 0 && v < 65536)
+                if (v > 0 && v < 65536 && !QChar::isNonCharacter(char32_t(v)))
                     fontChar(QChar(char16_t(v)));
                 skipCount_ = g.uc;
             }
