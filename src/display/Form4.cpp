@@ -410,9 +410,10 @@ void Form4::PreparationPass()
     if (!rtb1)
         return;
 
-    rv.LineCount = std::min(rtb1->lineCount(), 32765);
+    rv.LineCount = std::min(rtb1->lineCount(), Preparation::kMaxLines);
+    // The editor is read, never reloaded: reading its RTF back would lose
+    // what RTF cannot carry (control characters) from the operator's script.
     rv.ScriptRtf = rtb1->TextRTF();
-    rtb1->setTextRTF(rv.ScriptRtf);
     rtb1->setZoom(cint(rv.LayoutScaleX * 10), 10);
 
     const QByteArray working = rv.ScriptRtf.toUtf8();
@@ -431,6 +432,9 @@ void Form4::PreparationPass()
     const QByteArray scaled = scaleRtfFontSizes(working, rv.FontScaleFactor);
     e.rtb2->resize(cint(rtb1->width() * rv.FontScaleFactor), e.rtb2->height());
     e.rtb2->setTextRTF(QString::fromUtf8(scaled));
+    // The lines are measured on the editor and drawn from the copy: both
+    // must hold the same characters at the same indices.
+    e.rtb2->restoreDroppedCharacters(rtb1->Text());
     rtb1->select(0, 0);
     rv.LineHeightFactor = rv.ScreenHeightPx > 480 ? 2.05 : 1.68;
     rv.PreparingDisplayKind = 1;

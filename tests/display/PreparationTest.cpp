@@ -169,3 +169,32 @@ TEST(Preparation, EmptyScriptIsOneLastLine)
     EXPECT_EQ(p.firstRowOfLine(1), 0);
     EXPECT_EQ(p.firstRowOfLine(2), -1);
 }
+
+// More lines than a 16-bit count holds are prepared whole: the last line has
+// its place in the line table, the last rows of the row table and its mark.
+// One paragraph in a narrow source wraps every word onto a line of its own,
+// which is also the case that must stay linear.
+TEST(Preparation, ScriptsOfMoreThan32765LinesArePreparedWhole)
+{
+    QString text;
+    for (int i = 0; i < 34000; ++i)
+        text += QStringLiteral("ab ");
+    text += QStringLiteral("^end");
+    auto src = sourceWithLines({text}, 60);
+    const PreparationInputs in = inputsFor(*src);
+    ASSERT_GT(in.lineCount, 32765 + 1000);
+    Preparation p;
+    PrepareScript(*src, in, p);
+
+    const int last = in.lineCount - 1;
+    EXPECT_EQ(src->Text().mid(p.line(last).start, p.line(last).length), QStringLiteral("^end"));
+    EXPECT_EQ(p.line(in.lineCount), p.line(last));
+    EXPECT_EQ(p.row(p.RowMapLastRow).line, in.lineCount);
+    EXPECT_EQ(p.TotalRows, p.RowMapLastRow + 1);
+    // Every line is as high as the others: none was dropped or squeezed.
+    const int h = p.row(0).height;
+    ASSERT_GT(h, 0);
+    EXPECT_EQ(p.firstRowOfLine(in.lineCount), last * h);
+    ASSERT_EQ(p.MarkerCount, 1);
+    EXPECT_EQ(p.marker(0), last);
+}
