@@ -41,12 +41,15 @@ void setUpEditor(platform::RichTextBox& rtb)
     rtb.show();
 }
 
-// One RTF paragraph of `chars` characters: words of 2 to 9 letters and blanks.
+// One RTF paragraph of `chars` characters: words of 2 to 9 letters and
+// blanks, at 12 points. (At the editor's usual 27 points a paragraph this
+// long is taller than the editor's text layout can hold, and its load is
+// refused.)
 QString paragraphRtf(int chars)
 {
     const QString path = workDir().filePath(QStringLiteral("paragraph.rtf"));
     QByteArray rtf = "{\\rtf1\\ansi{\\fonttbl{\\f0\\fswiss Arial;}}{\\colortbl;\\red255\\green255\\blue255;}"
-                     "\\f0\\fs54\\cf1 ";
+                     "\\f0\\fs24\\cf1 ";
     const qsizetype head = rtf.size();
     rtf.reserve(head + chars + 8);
     for (int w = 0; rtf.size() - head < chars; ++w) {
@@ -96,6 +99,7 @@ bool preparePass(platform::RichTextBox& rtb1, display::Preparation& p)
     const double factor = fitted / 27.0;
     rtb2.resize(int(rtb1.width() * factor), 800);
     rtb2.setTextRTF(QString::fromUtf8(display::scaleRtfFontSizes(rtf, factor)));
+    rtb2.restoreDroppedCharacters(rtb1.Text());
     display::PreparationInputs in;
     in.lineCount = lineCount;
     in.lineHeightFactor = 2.05;

@@ -257,13 +257,17 @@ bool ScriptFiles::loadPath(const QString& path)
     }
 
     const int insertAt = append ? text::length(a_.rtb1) : text::selStart(a_.rtb1);
+    bool fits = true;
     if (plain) {
-        insertPlain(plainText, append, insertAt);
+        fits = insertPlain(plainText, append, insertAt);
     } else {
         prepareScratch(scratch, false, append);
-        QTextCursor c = a_.rtb1->textCursor();
-        c.setPosition(insertAt);
-        c.insertFragment(QTextDocumentFragment(&scratch));
+        fits = a_.rtb1->insertWithinHeight(
+            [&](QTextCursor& c) { c.insertFragment(QTextDocumentFragment(&scratch)); }, insertAt);
+    }
+    if (!fits) {
+        loadFailed(QStringLiteral("The script is too long for the editor at this screen size."));
+        return false;
     }
     text::setCaret(a_.rtb1, insertAt);
     focusEditor();
@@ -302,7 +306,7 @@ bool ScriptFiles::readIntoScratch(QTextDocument& doc, QString& plainText, bool& 
     return true;
 }
 
-void ScriptFiles::insertPlain(const QString& raw, bool append, int insertAt)
+bool ScriptFiles::insertPlain(const QString& raw, bool append, int insertAt)
 {
     QString text = raw;
     text.replace(u'\t', u' ');
@@ -327,9 +331,7 @@ void ScriptFiles::insertPlain(const QString& raw, bool append, int insertAt)
     f.setFontFamilies({a_.fontName ? a_.fontName() : core::settings().EditorFontName});
     setEditorFontSize(f);
 
-    QTextCursor c = a_.rtb1->textCursor();
-    c.setPosition(insertAt);
-    c.insertText(text, f);
+    return a_.rtb1->insertWithinHeight([&](QTextCursor& c) { c.insertText(text, f); }, insertAt);
 }
 
 void ScriptFiles::prepareScratch(QTextDocument& doc, bool /*plain*/, bool append)
@@ -355,12 +357,14 @@ void ScriptFiles::prepareScratch(QTextDocument& doc, bool /*plain*/, bool append
     all.mergeCharFormat(base);
 }
 
-void ScriptFiles::loadFailed()
+void ScriptFiles::loadFailed(const QString& reason)
 {
     focusEditor();
     zoom();
     closeStatus();
     QString text = QStringLiteral("I could not load ") + CurrentScriptPath + u'.';
+    if (!reason.isEmpty())
+        text += QStringLiteral("\r\n\r\n") + reason;
     if (ScriptFileType > ScriptTypeText)
         text += QStringLiteral("\r\n\r\nWhen loading .DOC or .DOCX files, please verify that Word is correctly installed.");
     core::run().LastAnswer = D::message(a_.owner, QStringLiteral("Could Not Load File"), text, D::Icon::Critical,

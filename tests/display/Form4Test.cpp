@@ -314,8 +314,9 @@ TEST_F(Form4Test, ScriptsLongerThan32765LinesArePromptedToTheirEnd)
     auto rtb1 = std::make_unique<platform::RichTextBox>();
     rtb1->setObjectName(QStringLiteral("rtb1"));
     rtb1->resize(70, 400);
-    rtb1->setTextRTF(QStringLiteral("{\\rtf1\\ansi{\\fonttbl{\\f0\\fswiss Liberation Sans;}}\\f0\\fs30 ") + body
-                     + QStringLiteral("^end}"));
+    rtb1->setZoom(30, 10); // the editor's zoom at this screen size
+    rtb1->setTextRTF(QStringLiteral("{\\rtf1\\ansi{\\fonttbl{\\f0\\fswiss Liberation Sans;}}\\f0\\fs16 ") + body
+                     + QStringLiteral("^b}"));
 
     Form4 w;
     ASSERT_TRUE(w.SetUp());
@@ -327,14 +328,16 @@ TEST_F(Form4Test, ScriptsLongerThan32765LinesArePromptedToTheirEnd)
     const Preparation& p = preparation();
     EXPECT_EQ(p.row(p.RowMapLastRow).line, lines);
     ASSERT_EQ(p.MarkerCount, 2);
-    EXPECT_EQ(p.marker(1), lines - 1);
+    const int lastMark = rtb1->GetLineFromChar(rtb1->Text().lastIndexOf(QLatin1Char('^')));
+    ASSERT_GT(lastMark, 33000 + 2);
+    EXPECT_EQ(p.marker(1), lastMark);
 
     w.Placement();
     EXPECT_EQ(e.VScroll1->Max(), lines);
     e.SetPositionBarSilently(33000);
     ASSERT_EQ(e.VScroll1->Value(), 33000);
     ASSERT_TRUE(JumpToNextBookmark(e));
-    EXPECT_EQ(e.VScroll1->Value(), lines - 1);
+    EXPECT_EQ(e.VScroll1->Value(), lastMark);
     EXPECT_EQ(core::run().ScrollRow, p.RowMapLastRow);
 }
 

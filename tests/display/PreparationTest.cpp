@@ -179,7 +179,7 @@ TEST(Preparation, ScriptsOfMoreThan32765LinesArePreparedWhole)
     QString text;
     for (int i = 0; i < 34000; ++i)
         text += QStringLiteral("ab ");
-    text += QStringLiteral("^end");
+    text += QStringLiteral("^b");
     auto src = sourceWithLines({text}, 60);
     const PreparationInputs in = inputsFor(*src);
     ASSERT_GT(in.lineCount, 32765 + 1000);
@@ -187,14 +187,15 @@ TEST(Preparation, ScriptsOfMoreThan32765LinesArePreparedWhole)
     PrepareScript(*src, in, p);
 
     const int last = in.lineCount - 1;
-    EXPECT_EQ(src->Text().mid(p.line(last).start, p.line(last).length), QStringLiteral("^end"));
+    EXPECT_EQ(src->Text().mid(p.line(last).start, p.line(last).length), QStringLiteral("^b"));
     EXPECT_EQ(p.line(in.lineCount), p.line(last));
     EXPECT_EQ(p.row(p.RowMapLastRow).line, in.lineCount);
     EXPECT_EQ(p.TotalRows, p.RowMapLastRow + 1);
-    // Every line is as high as the others: none was dropped or squeezed.
-    const int h = p.row(0).height;
-    ASSERT_GT(h, 0);
-    EXPECT_EQ(p.firstRowOfLine(in.lineCount), last * h);
+    // The last line starts where its position in the source puts it: no
+    // line before it was dropped or squeezed.
+    const int y0 = src->posFromChar(0).y();
+    const int yLast = src->posFromChar(src->lineIndex(last)).y();
+    EXPECT_EQ(p.firstRowOfLine(in.lineCount), nearest((yLast - y0) * in.lineHeightFactor));
     ASSERT_EQ(p.MarkerCount, 1);
     EXPECT_EQ(p.marker(0), last);
 }

@@ -314,6 +314,7 @@ TEST(RichTextBox, PositionsFollowTheLayoutAfterAChange)
     box.setText(QStringLiteral("intro\n") + para);
     auto check = [&](const char* when) {
         SCOPED_TRACE(when);
+        box.lineCount(); // lays the text out
         const QTextBlock b = box.document()->lastBlock();
         const QTextLayout* l = b.layout();
         const QRectF br = box.document()->documentLayout()->blockBoundingRect(b);
