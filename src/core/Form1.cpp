@@ -631,13 +631,14 @@ void Form1::StartPrompting()
     rv.SuppressEditorEvents = 1;
     rv.DisplayOpen = 1;
     const int caretBefore = rtb1->SelStart();
+    // The display works on a copy; the editor's script stays exactly as the
+    // operator left it (an RTF reload would drop its control characters).
     rv.ScriptRtf = rtb1->TextRTF();
-    rtb1->setTextRTF(rv.ScriptRtf);
     // The script as the run receives it. A display may change it while the
     // editor ignores change events (a text-size change rescales every font);
     // comparing afterwards marks such a change, so the exit still offers to
     // save it.
-    const QString scriptBefore = rtb1->TextRTF();
+    const QString scriptBefore = rv.ScriptRtf;
     applyEditorZoom();
 
     ClsAppearanceEffects effects;

@@ -139,7 +139,7 @@ void DisplayEngine::PreparePassValues()
     DeadZoneBounds(core::settings().DeadZoneSize, DeadZoneLow, DeadZoneHigh);
     if (VScroll1) {
         VScroll1->setMin(0);
-        VScroll1->setMax(std::clamp(ScriptLineCount, 0, 32765));
+        VScroll1->setMax(std::clamp(ScriptLineCount, 0, Preparation::kMaxLines));
         // A large change below 1 is refused by the bar: it keeps 1.
         VScroll1->setLargeChange(cint(ScriptLineCount * 0.05));
     }

@@ -410,7 +410,7 @@ void DisplayWindow::PreparationPass()
     if (!rtb1)
         return;
 
-    rv.LineCount = std::min(rtb1->lineCount(), 32765);
+    rv.LineCount = std::min(rtb1->lineCount(), Preparation::kMaxLines);
     rv.ScriptRtf = rtb1->TextRTF();
     if (reReadSource())
         rtb1->setTextRTF(rv.ScriptRtf);
@@ -432,6 +432,9 @@ void DisplayWindow::PreparationPass()
     const QByteArray scaled = scaleRtfFontSizes(working, rv.FontScaleFactor);
     e.rtb2->resize(cint(rtb1->width() * rv.FontScaleFactor), e.rtb2->height());
     e.rtb2->setTextRTF(QString::fromUtf8(scaled));
+    // The lines are measured on the source and drawn from the copy: both
+    // must hold the same characters at the same indices.
+    e.rtb2->restoreDroppedCharacters(rtb1->Text());
     rtb1->select(0, 0);
     rv.LineHeightFactor = rv.ScreenHeightPx > 480 ? 2.05 : 1.68;
     rv.PreparingDisplayKind = preparingKind();

@@ -67,9 +67,10 @@ protected:
     virtual platform::RichTextBox* scriptSource() const;
     // The kind handed to the preparation (default: the profile's kind).
     virtual int preparingKind() const { return engine.profile.kind; }
-    // Whether each pass writes the source's RTF back into it before the fit
-    // (the editor's script is re-read so its layout is fresh).
-    virtual bool reReadSource() const { return true; }
+    // Whether each pass writes the source's RTF back into it before the fit.
+    // Never for the editor: the operator's script must stay exactly as it
+    // is, and RTF does not carry all of it (control characters).
+    virtual bool reReadSource() const { return false; }
     // The talent window the run uses on monitor 2 (default: none). A window
     // with one needs monitor 2 and refuses to start without it.
     virtual Talent talentWindow() const { return Talent::None; }

@@ -79,8 +79,10 @@ template <class Fn> void forEachMarkLine(const QString& text, QChar mark, const 
 QString PrepareScript(const platform::RichTextBox& source, const PreparationInputs& in, Preparation& out,
                       const std::function<void(int, int)>& progress)
 {
-    const int lineCount = std::clamp(in.lineCount, 1, 32765);
+    const int lineCount = std::clamp(in.lineCount, 1, Preparation::kMaxLines);
     out.TotalRows = 0;
+    // Summed wide: the row count is checked against the table's bound below.
+    long long totalRows = 0;
     out.RenderLineStart = 0;
     out.RenderLineLength = 0;
     out.LineTable.assign(size_t(lineCount) + 11, LineSpan{});
@@ -106,7 +108,7 @@ QString PrepareScript(const platform::RichTextBox& source, const PreparationInpu
         const int delta = s - previous;
         previous = s;
         heights[size_t(i)] = std::min<double>(nearest(delta * spacing), tallest);
-        out.TotalRows += int(heights[size_t(i)]);
+        totalRows += (long long)heights[size_t(i)];
         if (i % 250 == 0 && progress)
             progress(0, int(double(i) / lineCount * 225));
     }
@@ -141,7 +143,8 @@ QString PrepareScript(const platform::RichTextBox& source, const PreparationInpu
             progress(225, int(double(j) / lineCount * 280));
     const double lastHeight = std::min(out.MaxFontSize * spacing, tallest);
     heights[size_t(lineCount)] = lastHeight;
-    out.TotalRows = nearest(out.TotalRows + lastHeight);
+    totalRows = std::llround(double(totalRows) + lastHeight);
+    out.TotalRows = int(std::clamp<long long>(totalRows, 0, Preparation::kMaxRows));
 
     // The row table, with the timed kinds' blank screen in front.
     int next = 0;
@@ -238,7 +241,7 @@ void Form23::Run(const platform::RichTextBox& source, const PreparationInputs& i
 {
     Form23* w = platform::Forms::load<Form23>();
     if (w) {
-        const QString count = QLocale(QLocale::English).toString(std::clamp(in.lineCount, 1, 32765));
+        const QString count = QLocale(QLocale::English).toString(std::clamp(in.lineCount, 1, Preparation::kMaxLines));
         w->Label1->setText(QStringLiteral("Processing\n%1 Line\nScript.").arg(count));
         w->show();
         platform::pumpEvents();

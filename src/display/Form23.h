@@ -17,7 +17,7 @@ namespace display {
 // What a display hands the preparation.
 struct PreparationInputs {
     int kind = 1;                   // PreparingDisplayKind
-    int lineCount = 1;              // lines of the source, at most 32765
+    int lineCount = 1;              // lines of the source, at most Preparation::kMaxLines
     double lineHeightFactor = 2.05; // display rows per pixel row of the source
     double fontScaleFactor = 1.0;   // the display's fitted size / 27
     int lineSpacingIndex = 26;

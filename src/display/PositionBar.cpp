@@ -32,8 +32,7 @@ bool JumpToNextBookmark(DisplayEngine& e)
     if (p.MarkerCount <= 0)
         return false;
     findline(e);
-    // The old program computed the bound in 16 bits.
-    const int bound = static_cast<int16_t>(e.NeighbourLine + 2);
+    const int bound = e.NeighbourLine + 2;
     for (int i = 0; i < p.MarkerCount; ++i) {
         if (p.marker(i) >= bound) {
             SetPositionBarAndRedraw(e, p.marker(i));
@@ -49,7 +48,7 @@ bool JumpToPreviousBookmark(DisplayEngine& e)
     if (p.MarkerCount <= 0)
         return false;
     findline(e);
-    const int bound = static_cast<int16_t>(e.NeighbourLine - 2);
+    const int bound = e.NeighbourLine - 2;
     for (int i = p.MarkerCount - 1; i >= 0; --i) {
         if (p.marker(i) <= bound) {
             SetPositionBarAndRedraw(e, p.marker(i));

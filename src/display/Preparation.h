@@ -33,6 +33,12 @@ struct Preparation {
     static constexpr int kNewBookmarkSlots = 401;  // NewBookmarkLines 0..400
     static constexpr int kSectionSlots = 11;       // SectionMarkLines 0..10
     static constexpr int kMaxSectionMarks = 8;     // entries 1..8 are used
+    // A script is prompted whole. These bounds only keep the tables' sizes
+    // and the row arithmetic safe, far above what a script reaches: a
+    // 100,000-word novel at 1920 x 1080 has about 50,000 lines and 13
+    // million rows.
+    static constexpr int kMaxLines = 2'000'000;
+    static constexpr int kMaxRows = 100'000'000;
 
     // Rows 0 .. LineCount + 10; row LineCount repeats the last line.
     std::vector<LineSpan> LineTable;

@@ -87,9 +87,11 @@ protected:
 private:
     bool readIntoScratch(QTextDocument& doc, QString& plainText, bool& plain, QString& why);
     void prepareScratch(QTextDocument& doc, bool plain, bool append);
-    void insertPlain(const QString& text, bool append, int insertAt);
+    // False when the editor cannot hold the text (nothing is inserted then).
+    bool insertPlain(const QString& text, bool append, int insertAt);
     void endQuietly();
-    void loadFailed(const QString& why);
+    // `why`, when given, follows the message on a paragraph of its own.
+    void loadFailed(const QString& why = {});
     void setEditorFontSize(QTextCharFormat& f) const;
     void focusEditor();
     void zoom();

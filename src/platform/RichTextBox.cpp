@@ -139,6 +139,40 @@ void RichTextBox::replaceContent(F fill)
     setSelStart(0);
 }
 
+bool RichTextBox::insertWithinHeight(const std::function<void(QTextCursor&)>& insert, int position)
+{
+    QTextDocument* doc = document();
+    ensureLayout(); // a hidden control gets its page width too
+    const bool barFirst = isVisible() && verticalScrollBarPolicy() == Qt::ScrollBarAsNeeded;
+    if (barFirst)
+        setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    // With a page end the layout moves on to a new page where it would
+    // otherwise loop; a text that stays on the first page is laid out
+    // exactly as without one. The control sets its own page size again at
+    // its next change of width.
+    const QSizeF page = doc->pageSize();
+    const bool laidOut = page.width() > 0;
+    if (laidOut)
+        doc->setPageSize(QSizeF(page.width(), kMaxTextHeight));
+    QTextCursor c(doc);
+    c.setPosition(std::clamp(position, 0, textLength()));
+    c.beginEditBlock();
+    insert(c);
+    c.endEditBlock();
+    invalidateLines();
+    const bool fits = !laidOut || doc->documentLayout()->documentSize().height() < kMaxTextHeight;
+    if (!fits) {
+        doc->undo();
+        // A redo would put the text that does not fit back.
+        doc->clearUndoRedoStacks(QTextDocument::RedoStack);
+    }
+    if (barFirst) {
+        doc->documentLayout()->documentSize();
+        setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    }
+    return fits;
+}
+
 void RichTextBox::setTextRTF(const QString& rtfText)
 {
     replaceContent([&] {
@@ -155,6 +189,39 @@ QString RichTextBox::Text() const
         textCacheValid_ = true;
     }
     return textCache_;
+}
+
+void RichTextBox::restoreDroppedCharacters(const QString& original)
+{
+    const QString now = Text();
+    // Characters that the text holds but RTF has no way to write.
+    auto dropped = [](QChar c) { return c.unicode() < 0x20 && c != u'\t' && c != u'\n' && c != u'\v'; };
+    QTextCursor c(document());
+    bool editing = false;
+    qsizetype j = 0, inserted = 0;
+    for (qsizetype i = 0; i < original.size(); ++i) {
+        if (j < now.size() && now[j] == original[i]) {
+            ++j;
+            continue;
+        }
+        if (!dropped(original[i])) {
+            // The reader puts U+FFFD in place of what a document cannot hold.
+            if (j < now.size() && now[j] == QChar(QChar::ReplacementCharacter)) {
+                ++j;
+                continue;
+            }
+            break;
+        }
+        if (!editing) {
+            c.beginEditBlock();
+            editing = true;
+        }
+        c.setPosition(int(j + inserted));
+        c.insertText(QString(original[i]));
+        ++inserted;
+    }
+    if (editing)
+        c.endEditBlock();
 }
 
 void RichTextBox::setText(const QString& text)
@@ -671,11 +738,33 @@ const RichTextBox::LineTable& RichTextBox::lines() const
         total += std::max(1, l ? l->lineCount() : 1);
     }
     table_.lines = std::max(1, total);
+    table_.cachedBlock = -1;
     table_.valid = true;
     return table_;
 }
 
 int RichTextBox::lineCount() const { return lines().lines; }
+
+namespace {
+// The line of a block's layout that holds the block-relative offset `rel`:
+// the first line that ends after it, else the last line. Lines follow each
+// other without gaps, so their ends grow and a binary search finds it; a
+// paragraph of tens of thousands of wrapped lines is then no slower per
+// line than a short one.
+int layoutLineAt(const QTextLayout* l, int rel)
+{
+    int lo = 0, hi = l->lineCount() - 1;
+    while (lo < hi) {
+        const int mid = lo + (hi - lo) / 2;
+        const QTextLine line = l->lineAt(mid);
+        if (rel < line.textStart() + line.textLength())
+            hi = mid;
+        else
+            lo = mid + 1;
+    }
+    return lo;
+}
+} // namespace
 
 int RichTextBox::GetLineFromChar(int charIndex) const
 {
@@ -688,16 +777,7 @@ int RichTextBox::GetLineFromChar(int charIndex) const
     const QTextLayout* l = b.layout();
     if (!l || l->lineCount() == 0)
         return first;
-    const int rel = charIndex - b.position();
-    int i = l->lineCount() - 1;
-    for (int k = 0; k < l->lineCount(); ++k) {
-        const QTextLine line = l->lineAt(k);
-        if (rel < line.textStart() + line.textLength()) {
-            i = k;
-            break;
-        }
-    }
-    return first + i;
+    return first + layoutLineAt(l, charIndex - b.position());
 }
 
 int RichTextBox::lineIndex(int line) const
@@ -719,15 +799,13 @@ int RichTextBox::lineIndex(int line) const
 
 int RichTextBox::lineLength(int charIndex) const
 {
-    const int line = GetLineFromChar(charIndex);
-    const int start = lineIndex(line);
-    const QTextBlock b = document()->findBlock(start);
-    const QTextLayout* l = b.layout();
+    lines();
+    charIndex = std::clamp(charIndex, 0, textLength());
+    const QTextBlock b = document()->findBlock(charIndex);
+    const QTextLayout* l = b.isValid() ? b.layout() : nullptr;
     if (!l || l->lineCount() == 0)
         return 0;
-    const QTextLine tl = l->lineForTextPosition(start - b.position());
-    if (!tl.isValid())
-        return 0;
+    const QTextLine tl = l->lineAt(layoutLineAt(l, charIndex - b.position()));
     int len = tl.textLength();
     const int endPos = b.position() + tl.textStart() + len;
     // A soft break ends its line but is not part of the line's text.
@@ -737,20 +815,37 @@ int RichTextBox::lineLength(int charIndex) const
     return std::min(len, b.length() - 1 - tl.textStart());
 }
 
+// The top-left of a block's bounding rectangle. Qt computes it over all the
+// block's lines, so the last block asked about is remembered (with where its
+// layout stands and how many lines it has, so a relayout is noticed):
+// reading every line of one long paragraph stays linear.
+QPointF RichTextBox::blockTopLeft(const QTextBlock& b) const
+{
+    lines();
+    const QTextLayout* l = b.layout();
+    const QPointF at = l ? l->position() : QPointF();
+    const int count = l ? l->lineCount() : 0;
+    LineTable& t = table_;
+    if (t.cachedBlock != b.blockNumber() || t.cachedLayoutPos != at || t.cachedLineCount != count) {
+        t.cachedBlock = b.blockNumber();
+        t.cachedLayoutPos = at;
+        t.cachedLineCount = count;
+        t.cachedTopLeft = document()->documentLayout()->blockBoundingRect(b).topLeft();
+    }
+    return t.cachedTopLeft;
+}
+
 QPoint RichTextBox::posFromChar(int charIndex) const
 {
-    ensureLayout();
+    lines();
     charIndex = std::clamp(charIndex, 0, textLength());
     const QTextBlock b = document()->findBlock(charIndex);
-    const QRectF br = document()->documentLayout()->blockBoundingRect(b);
     const QTextLayout* l = b.layout();
-    QPointF p = br.topLeft();
+    QPointF p = blockTopLeft(b);
     if (l && l->lineCount() > 0) {
         const int rel = charIndex - b.position();
-        QTextLine line = l->lineForTextPosition(rel);
-        if (!line.isValid())
-            line = l->lineAt(l->lineCount() - 1);
-        p = br.topLeft() + QPointF(line.cursorToX(rel), line.y());
+        const QTextLine line = l->lineAt(layoutLineAt(l, rel));
+        p += QPointF(line.cursorToX(rel), line.y());
     }
     return QPoint(int(std::floor(p.x())) - horizontalScrollBar()->value(),
                   int(std::floor(p.y())) - verticalScrollBar()->value());

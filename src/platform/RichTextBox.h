@@ -1,15 +1,18 @@
 #pragma once
 #include <QColor>
 #include <QPoint>
+#include <QPointF>
 #include <QString>
 #include <QTextCharFormat>
 #include <QTextCursor>
 #include <QTextEdit>
+#include <functional>
 #include <optional>
 #include <utility>
 #include <vector>
 
 class QPrinter;
+class QTextBlock;
 class QPainter;
 class QImage;
 
@@ -45,6 +48,11 @@ public:
     QString TextRTF() const;
     void setTextRTF(const QString& rtf);   // not RTF: taken as plain text
     QString Text() const;
+    // Puts back, in place, the characters of `original` that this control's
+    // text lacks because RTF does not carry them (control characters), each
+    // in the format of the text before it; afterwards every character index
+    // names the same character in both. Stops at the first other difference.
+    void restoreDroppedCharacters(const QString& original);
     void setText(const QString& text);     // plain text (hides QTextEdit::setText)
     int textLength() const;                // == Text().size()
 
@@ -94,6 +102,18 @@ public:
 
     QColor BackColor() const;
     void setBackColor(const QColor& c);
+
+    // Qt lays a text edit's document out without pages, and its layout can
+    // place nothing below 8,388,607 pixels (its fixed-point limit): a text
+    // that reaches it makes the layout loop for ever. The control keeps its
+    // laid-out text below this height.
+    static constexpr int kMaxTextHeight = 8'000'000;
+    // Inserts a large piece of text through `insert` (one edit): with the
+    // vertical bar already in place, so that its appearing does not lay the
+    // whole text out a second time, and in a layout that stops at
+    // kMaxTextHeight. When the text would be taller the insertion is undone
+    // and false returned.
+    bool insertWithinHeight(const std::function<void(QTextCursor&)>& insert, int position);
 
     // ---- files (false on any failure; the content is then unchanged)
     bool LoadFile(const QString& path, FileType type = rtfRTF);
@@ -162,8 +182,13 @@ private:
         bool valid = false;
         std::vector<int> blockFirstLine;  // first line number of each block
         int lines = 0;
+        // The block whose top-left was asked for last (see blockTopLeft).
+        int cachedBlock = -1;
+        int cachedLineCount = 0;
+        QPointF cachedLayoutPos, cachedTopLeft;
     };
     void ensureLayout() const;
+    QPointF blockTopLeft(const QTextBlock& b) const;
     template <class F> void replaceContent(F fill);
     const LineTable& lines() const;
     void invalidateLines();

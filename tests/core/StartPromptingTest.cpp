@@ -5,6 +5,7 @@
 #include "platform/RichTextBox.h"
 
 #include <QFile>
+#include <QTextDocument>
 
 using core::Form1;
 
@@ -186,4 +187,18 @@ TEST_F(StartPromptingTest, ScriptChangedDuringTheRunIsMarked)
         form->StartPrompting();
         EXPECT_EQ(form->ScriptChanged, c.changed);
     }
+}
+
+// Starting a run reads the editor's script and leaves it exactly as it was:
+// control characters that RTF does not carry stay, and so does the undo.
+TEST_F(StartPromptingTest, StartLeavesTheEditorsScriptAsItWas)
+{
+    form->rtb1->setText(QStringLiteral("Cue\x01 one\x0c\nTwo \x1f words\n"));
+    const QString text = form->rtb1->Text();
+    form->ScriptChanged = 0;
+    form->StartPrompting();
+    EXPECT_EQ(loads, 1);
+    EXPECT_EQ(form->rtb1->Text(), text);
+    EXPECT_TRUE(form->rtb1->document()->isUndoAvailable());
+    EXPECT_EQ(form->ScriptChanged, 0);
 }

@@ -5,6 +5,7 @@
 #include "display/Form4.h"
 #include "platform/Controls.h"
 #include "display/Install.h"
+#include "display/PositionBar.h"
 #include "platform/Dialogs.h"
 #include "platform/RichTextBox.h"
 #include "platform/Screens.h"
@@ -14,6 +15,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QTextDocument>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -295,4 +297,76 @@ TEST_F(Form4Test, EveryPassClampsTheArrowAndTheStartLine)
         EXPECT_EQ(e.VScroll1->LargeChange(), c.largeChange);
         EXPECT_EQ(rv.RunState, 3);
     }
+}
+
+// A script of more lines than a 16-bit count holds is prompted to its end:
+// the position bar spans every line, a bookmark beyond line 32,767 is the
+// next one from there, and the last screen ends on the script's last row.
+// One wrapped paragraph in a narrow editor makes the lines from a small text.
+TEST_F(Form4Test, ScriptsLongerThan32765LinesArePromptedToTheirEnd)
+{
+    oneScreen();
+    core::settings().DisplayConfiguration = 0;
+    core::run().LayoutScaleX = 3.0;
+    QString body = QStringLiteral("^");
+    for (int i = 0; i < 34000; ++i)
+        body += QStringLiteral("ab ");
+    auto rtb1 = std::make_unique<platform::RichTextBox>();
+    rtb1->setObjectName(QStringLiteral("rtb1"));
+    rtb1->resize(70, 400);
+    rtb1->setZoom(30, 10); // the editor's zoom at this screen size
+    rtb1->setTextRTF(QStringLiteral("{\\rtf1\\ansi{\\fonttbl{\\f0\\fswiss Liberation Sans;}}\\f0\\fs16 ") + body
+                     + QStringLiteral("^b}"));
+
+    Form4 w;
+    ASSERT_TRUE(w.SetUp());
+    DisplayEngine& e = w.engine;
+    w.PreparationPass();
+    const int lines = core::run().LineCount;
+    ASSERT_GT(lines, 32765 + 1000);
+    EXPECT_EQ(lines, rtb1->lineCount());
+    const Preparation& p = preparation();
+    EXPECT_EQ(p.row(p.RowMapLastRow).line, lines);
+    ASSERT_EQ(p.MarkerCount, 2);
+    const int lastMark = rtb1->GetLineFromChar(rtb1->Text().lastIndexOf(QLatin1Char('^')));
+    ASSERT_GT(lastMark, 33000 + 2);
+    EXPECT_EQ(p.marker(1), lastMark);
+
+    w.Placement();
+    EXPECT_EQ(e.VScroll1->Max(), lines);
+    e.SetPositionBarSilently(33000);
+    ASSERT_EQ(e.VScroll1->Value(), 33000);
+    ASSERT_TRUE(JumpToNextBookmark(e));
+    EXPECT_EQ(e.VScroll1->Value(), lastMark);
+    EXPECT_EQ(core::run().ScrollRow, p.RowMapLastRow);
+}
+
+// Preparing a run leaves the editor's script exactly as the operator left
+// it, control characters included, and the display's copy holds the same
+// characters at the same places.
+TEST_F(Form4Test, PreparationLeavesTheEditorsScriptAsItWas)
+{
+    oneScreen();
+    core::settings().DisplayConfiguration = 0;
+    core::run().LayoutScaleX = 3.0;
+    auto rtb1 = std::make_unique<platform::RichTextBox>();
+    rtb1->setObjectName(QStringLiteral("rtb1"));
+    rtb1->resize(640, 400);
+    rtb1->setText(QStringLiteral("Cue\x01 one\x0c\nTwo \x1f\x02words ^ and\x7f more\nEnd"));
+    rtb1->select(5, 3);
+    rtb1->setSelBold(true);
+    rtb1->select(0, 0);
+    const QString text = rtb1->Text();
+    const QString rtf = rtb1->TextRTF();
+
+    Form4 w;
+    ASSERT_TRUE(w.SetUp());
+    w.PreparationPass();
+    EXPECT_EQ(rtb1->Text(), text);
+    EXPECT_EQ(rtb1->TextRTF(), rtf);
+    EXPECT_TRUE(rtb1->document()->isUndoAvailable());
+    EXPECT_EQ(w.engine.rtb2->Text(), text);
+    // The mark is found on the line that holds it.
+    ASSERT_EQ(preparation().MarkerCount, 1);
+    EXPECT_EQ(preparation().marker(0), 1);
 }

@@ -198,3 +198,33 @@ TEST(Preparation, NoLineIsTallerThanTheTextArea)
     EXPECT_GT(normal, 0);
     EXPECT_LT(normal, in.textAreaHeight) << "ordinary lines keep their height";
 }
+
+// More lines than a 16-bit count holds are prepared whole: the last line has
+// its place in the line table, the last rows of the row table and its mark.
+// One paragraph in a narrow source wraps every word onto a line of its own,
+// which is also the case that must stay linear.
+TEST(Preparation, ScriptsOfMoreThan32765LinesArePreparedWhole)
+{
+    QString text;
+    for (int i = 0; i < 34000; ++i)
+        text += QStringLiteral("ab ");
+    text += QStringLiteral("^b");
+    auto src = sourceWithLines({text}, 60);
+    const PreparationInputs in = inputsFor(*src);
+    ASSERT_GT(in.lineCount, 32765 + 1000);
+    Preparation p;
+    PrepareScript(*src, in, p);
+
+    const int last = in.lineCount - 1;
+    EXPECT_EQ(src->Text().mid(p.line(last).start, p.line(last).length), QStringLiteral("^b"));
+    EXPECT_EQ(p.line(in.lineCount), p.line(last));
+    EXPECT_EQ(p.row(p.RowMapLastRow).line, in.lineCount);
+    EXPECT_EQ(p.TotalRows, p.RowMapLastRow + 1);
+    // The last line starts where its position in the source puts it: no
+    // line before it was dropped or squeezed.
+    const int y0 = src->posFromChar(0).y();
+    const int yLast = src->posFromChar(src->lineIndex(last)).y();
+    EXPECT_EQ(p.firstRowOfLine(in.lineCount), nearest((yLast - y0) * in.lineHeightFactor));
+    ASSERT_EQ(p.MarkerCount, 1);
+    EXPECT_EQ(p.marker(0), last);
+}

@@ -254,3 +254,36 @@ TEST_F(FilesFixture, CancelledOpenDialogChangesNothing)
 }
 
 } // namespace
+
+// A script taller than the editor's text layout can hold is refused at once
+// with a message that says why, and the editor keeps its text and can still
+// be laid out; a script that fits after it still loads. The largest zoom
+// makes a few thousand short lines tall enough.
+TEST_F(FilesFixture, ScriptTallerThanTheEditorCanHoldIsRefused)
+{
+    rtb->show();
+    ASSERT_TRUE(rtb->setZoom(64, 1));
+    rtb->setPlainText(QStringLiteral("Kept"));
+    const int keptLines = rtb->lineCount();
+    QByteArray lines;
+    for (int i = 0; i < 6000; ++i)
+        lines += "a\r\n";
+    writeBytes(script(QStringLiteral("tall.txt")), lines);
+    writeBytes(script(QStringLiteral("short.txt")), "b\r\nc\r\n");
+    scriptChanged = 0;
+
+    D::queueAnswer(D::No); // insert at the caret
+    EXPECT_FALSE(files->loadPath(script(QStringLiteral("tall.txt"))));
+    ASSERT_NE(lastMessage(), nullptr);
+    EXPECT_EQ(lastMessage()->title, QStringLiteral("Could Not Load File"));
+    EXPECT_TRUE(lastMessage()->text.endsWith(
+        QStringLiteral("\r\n\r\nThe script is too long for the editor at this screen size.")));
+    EXPECT_EQ(text(), QStringLiteral("Kept"));
+    EXPECT_FALSE(rtb->document()->isRedoAvailable());
+    EXPECT_EQ(rtb->lineCount(), keptLines);
+
+    D::queueAnswer(D::Yes); // append
+    EXPECT_TRUE(files->loadPath(script(QStringLiteral("short.txt"))));
+    EXPECT_TRUE(text().startsWith(QStringLiteral("Kept")));
+    EXPECT_TRUE(text().contains(QStringLiteral("b\nc")));
+}

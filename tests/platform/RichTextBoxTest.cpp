@@ -7,6 +7,7 @@
 #include <QTemporaryDir>
 #include <QTextBlock>
 #include <QTextLayout>
+#include <cmath>
 
 #include "platform/RichTextBox.h"
 
@@ -343,4 +344,55 @@ TEST(RichTextBox, FilesAndSignals)
     const int before = changes;
     box.setSelText("x");
     EXPECT_EQ(changes, before + 1);
+}
+
+// Positions come from the layout as it stands now: after text goes in above
+// a paragraph, or the control gets narrower, its lines are found where they
+// then are.
+TEST(RichTextBox, PositionsFollowTheLayoutAfterAChange)
+{
+    RichTextBox box;
+    box.resize(300, 200);
+    QString para;
+    for (int i = 0; i < 200; ++i)
+        para += QStringLiteral("word%1 ").arg(i);
+    box.setText(QStringLiteral("intro\n") + para);
+    auto check = [&](const char* when) {
+        SCOPED_TRACE(when);
+        box.lineCount(); // lays the text out
+        const QTextBlock b = box.document()->lastBlock();
+        const QTextLayout* l = b.layout();
+        const QRectF br = box.document()->documentLayout()->blockBoundingRect(b);
+        ASSERT_GT(l->lineCount(), 20);
+        for (int k = 0; k < l->lineCount(); ++k) {
+            const QTextLine line = l->lineAt(k);
+            const int pos = b.position() + line.textStart() + 1;
+            const QPoint expected(int(std::floor(br.left() + line.cursorToX(pos - b.position()))),
+                                  int(std::floor(br.top() + line.y())) - box.verticalScrollBar()->value());
+            ASSERT_EQ(box.posFromChar(pos), expected) << "line " << k;
+            ASSERT_EQ(box.lineLength(pos), box.lineLength(b.position() + line.textStart())) << "line " << k;
+        }
+    };
+    check("as loaded");
+    QTextCursor c(box.document());
+    c.insertText(QStringLiteral("a new line above\n"));
+    check("after an insertion above");
+    box.resize(200, 200);
+    check("narrower");
+}
+
+// A copy read back from RTF gets the control characters RTF does not carry
+// back in place, so every character index names the same character.
+TEST(RichTextBox, DroppedCharactersAreRestoredInPlace)
+{
+    RichTextBox original;
+    original.setText(QStringLiteral("Cue\x01 one\x0c\nTwo\tcolumns \x1f\x02words\vand\x7f more"));
+    RichTextBox copy;
+    copy.setTextRTF(original.TextRTF());
+    ASSERT_NE(copy.Text(), original.Text());
+    copy.restoreDroppedCharacters(original.Text());
+    EXPECT_EQ(copy.Text(), original.Text());
+    // Nothing else is added: a copy that already matches stays as it is.
+    copy.restoreDroppedCharacters(original.Text());
+    EXPECT_EQ(copy.Text(), original.Text());
 }
