@@ -2,6 +2,7 @@
 #include "core/Form2.h"
 #include "core/RunValues.h"
 #include "display/Install.h"
+#include "display/variants/Install.h"
 #include "editor/Install.h"
 #include "files/Install.h"
 #include "setup/Install.h"
@@ -27,6 +28,7 @@ int main(int argc, char** argv)
     // registry before the splash loads the main window.
     core::install();
     display::install();
+    variants::install();
     editor::install();
     files::install();
     setup::install();

@@ -22,6 +22,7 @@
 #include "core/RunValues.h"
 #include "core/Settings.h"
 #include "display/Form4.h"
+#include "display/variants/Install.h"
 #include "display/Install.h"
 #include "platform/Clock.h"
 #include "platform/Forms.h"
@@ -103,6 +104,7 @@ int childRun(int words, double seconds)
     st.ScrollSpeed = speed;
 
     display::install();
+    variants::install();
     platform::RichTextBox editor;
     editor.setObjectName(QStringLiteral("rtb1"));
     editor.resize(int(320 * rv.LayoutScaleX), int(378 * rv.LayoutScaleY));

@@ -1,4 +1,5 @@
 #include "display/DisplayEngine.h"
+#include "display/DisplayKind.h"
 
 #include "core/RunValues.h"
 #include "core/Settings.h"
@@ -33,11 +34,10 @@ DisplayProfile DisplayProfile::forKind(int kind)
 {
     DisplayProfile p;
     p.kind = kind;
-    const int base = kind > 10 ? kind - 10 : kind;
-    p.runOrder = kind > 10;
-    p.leadIn = base == 3 || base == 4;
-    p.timed = p.leadIn;
-    p.mirrored = base == 2 || base == 4;
+    p.runOrder = kindIsRunOrder(kind);
+    p.leadIn = kindHasLeadIn(kind);
+    p.timed = kindIsTimed(kind);
+    p.mirrored = kindIsMirrored(kind);
     return p;
 }
 
@@ -344,6 +344,21 @@ void DisplayEngine::TextAreaSelfCopy(bool forward)
         Picture1->selfCopy(0, 10 + s, 0, 10, TextAreaWidth, TextAreaHeight - 15);
     else
         Picture1->selfCopy(0, 10, 0, 10 + s, TextAreaWidth, TextAreaHeight - 18);
+}
+
+void DisplayEngine::StepCopy(bool forward)
+{
+    TextAreaSelfCopy(forward);
+    if (forward)
+        TalentScrollUp();
+    else
+        TalentScrollDown();
+    PrepareLineForRow(core::run().ScrollRow);
+    StripToTextArea(forward ? TextAreaHeight - 9 - scrollStepPixels() : 10);
+    if (forward)
+        TalentBottomStrip();
+    else
+        TalentTopStrip();
 }
 
 void DisplayEngine::StripToTextArea(int destY)

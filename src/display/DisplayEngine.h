@@ -204,6 +204,11 @@ public:
     void ClearTextArea();
     // The step's self-copy: forward moves rows up by the step, backward down.
     void TextAreaSelfCopy(bool forward);
+    // One scroll step's drawing, for any run loop: the text area (and the
+    // talent's) moves by the step, then the strip of row ScrollRow comes in
+    // at the bottom edge (forward) or the top edge (backward). Pacing and
+    // presentation are the loop's (StepPacer, FramePresenter).
+    void StepCopy(bool forward);
     // Copies the strip of row ScrollRow from the line picture to y.
     void StripToTextArea(int destY);
     void StripToTextArea(int row, int destY, int height);

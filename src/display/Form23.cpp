@@ -73,11 +73,6 @@ template <class Fn> void forEachMarkLine(const QString& text, QChar mark, const 
 
 } // namespace
 
-bool kindHasLeadIn(int kind)
-{
-    return kind == 3 || kind == 4 || kind == 13 || kind == 14;
-}
-
 QString PrepareScript(const platform::RichTextBox& source, const PreparationInputs& in, Preparation& out,
                       const std::function<void(int, int)>& progress)
 {

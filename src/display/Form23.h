@@ -1,4 +1,5 @@
 #pragma once
+#include "display/DisplayKind.h"
 #include "display/Preparation.h"
 #include "platform/Forms.h"
 #include <QWidget>
@@ -29,9 +30,6 @@ struct PreparationInputs {
 // Returns the line-spacing text.
 QString PrepareScript(const platform::RichTextBox& source, const PreparationInputs& in, Preparation& out,
                       const std::function<void(int, int)>& progress = {});
-
-// Whether a display kind's row table begins with a blank screen.
-bool kindHasLeadIn(int kind);
 
 // The preparation window: a small progress window shown while a display
 // measures its script.

@@ -14,7 +14,9 @@
 #include "core/module3.h"
 #include "display/ControllerInput.h"
 #include "display/DisplayKeys.h"
+#include "display/FramePresenter.h"
 #include "display/PositionBar.h"
+#include "display/StepPacer.h"
 #include "platform/Clock.h"
 #include "platform/Controls.h"
 #include "platform/Pump.h"
@@ -48,13 +50,7 @@ namespace {
 
 constexpr int64_t kFreq = platform::Clock::kFrequency;
 constexpr int64_t kFootRepeat = 80'000;       // counts between repeated foot keys
-constexpr int64_t kFrameTicks = kFreq / 60;   // present at most once per frame
 constexpr int64_t kStartWait = 4 * kFreq;     // the auto-loop waits
-// A step at most this late still belongs to the same run of steps: the ones
-// that follow make the time up, so a short stall (another process taking
-// the processor) costs no speed. A longer one starts the schedule anew
-// rather than rushing through a screenful.
-constexpr int64_t kCatchUp = kFreq / 10;
 
 enum class Next {
     StartWait, StartOfLoop, Head, StateCheck, Step, Stop, StopEndReached, FirstScreen,
@@ -63,7 +59,7 @@ enum class Next {
 
 class Runner {
 public:
-    explicit Runner(DisplayEngine& engine) : e(engine), in(inputOf(engine)) {}
+    explicit Runner(DisplayEngine& engine) : e(engine), in(inputOf(engine)), frames_(engine) {}
     RunExit run();
 
 private:
@@ -72,10 +68,8 @@ private:
     core::RunValues& rv = core::run();
     core::Settings& st = core::settings();
     const Preparation& prep = preparation();
-    int64_t deadline_ = 0;
-    bool paced_ = false;
-    int64_t lastFrame_ = -1;
-    bool pending_ = false;
+    FramePresenter frames_;
+    StepPacer pacer_;
 
     // ---- small helpers ----
     static int64_t counter() { return platform::clock().counter(); }
@@ -94,30 +88,10 @@ private:
     bool fullScreen() const { return double(st.FullScreenDisplay) != 0; }
     int64_t freq() const { return e.CounterFrequency > 0 ? e.CounterFrequency : kFreq; }
 
-    // The screen shows what the steps drew, painted at most once a frame: a
-    // step marks the text areas drawn and they are presented when the frame
-    // clock has moved on to a new frame; the pacing wait presents what is
-    // still pending as soon as it does. `now` presents at once (a stop, the
-    // end of the run).
-    void present(bool now = false)
-    {
-        const int64_t frame = counter() / kFrameTicks;
-        if (!now && frame == lastFrame_) {
-            pending_ = true;
-            return;
-        }
-        lastFrame_ = frame;
-        pending_ = false;
-        if (e.Picture1)
-            e.Picture1->present();
-        if (e.talent && e.talent->Picture1)
-            e.talent->Picture1->present();
-    }
-    void presentPending()
-    {
-        if (pending_)
-            present();
-    }
+    // The pacing wait presents what is still pending as soon as its frame
+    // comes; `now` presents at once (a stop, the end of the run).
+    void present(bool now = false) { frames_.present(now); }
+    void presentPending() { frames_.presentPending(); }
     void fixClock()
     {
         if (e.ElapsedClockStart > timer())
@@ -404,7 +378,7 @@ Next Runner::waitWhileStopped()
     const bool stopped = rv.RunState != 0;
     if (stopped) {
         present(true);
-        paced_ = false;
+        pacer_.restart();
     }
     while (rv.RunState != 0) {
         if (e.ScreenBlanked == 0) {
@@ -491,7 +465,7 @@ Next Runner::scrollPass()
     if (!moved) {
         // Standing still: show what is still pending and give the processor
         // away.
-        paced_ = false;
+        pacer_.restart();
         presentPending();
         idle();
     }
@@ -507,27 +481,13 @@ bool Runner::scrollStep()
     const bool forward = e.ScrollDirection > 0;
     rv.ScrollRow += e.SignedScrollStep;
     if (forward ? prep.row(rv.ScrollRow).line == 0 : rv.ScrollRow <= 0) {
-        paced_ = false;
+        pacer_.restart();
         return true;
     }
     if (++e.StepCounter > 90)
         e.StepCounter = 0;
     e.LastBlitTime = counter();
-    e.TextAreaSelfCopy(forward);
-    if (e.talent) {
-        if (forward)
-            e.TalentScrollUp();
-        else
-            e.TalentScrollDown();
-    }
-    e.PrepareLineForRow(rv.ScrollRow);
-    e.StripToTextArea(forward ? e.TextAreaHeight - 9 - step() : 10);
-    if (e.talent) {
-        if (forward)
-            e.TalentBottomStrip();
-        else
-            e.TalentTopStrip();
-    }
+    e.StepCopy(forward);
     stepSchedule();
     present();
     return false;
@@ -574,29 +534,7 @@ void Runner::paceStep(int speed)
 {
     e.StepWaitStart = counter();
     const int64_t waitTicks = std::llround(e.speedTable.at(speed) * double(freq()) / 1000.0);
-    // Steps of one continuous run keep a running schedule, each due one wait
-    // after the one before, so the pace holds the speed table's rate however
-    // long a step's own drawing took. After a pause or a stall the schedule
-    // starts again from this step.
-    int64_t anchor = e.LastBlitTime;
-    if (paced_ && e.LastBlitTime >= deadline_ && e.LastBlitTime - deadline_ < kCatchUp)
-        anchor = deadline_;
-    deadline_ = anchor + waitTicks;
-    paced_ = true;
-    platform::Clock& clk = platform::clock();
-    for (;;) {
-        pump();
-        e.CounterNow = counter();
-        const int64_t left = deadline_ - e.CounterNow;
-        if (left <= 0)
-            break;
-        if (left > 15'000) // more than 1.5 ms to go: sleep a slice of 0.5 ms
-            clk.sleepMicros(500);
-    }
-    // At least 100 counts between the starts of two steps' copies, without
-    // pumping.
-    while ((e.CounterNow = counter()) - e.LastBlitTime < 100) {
-    }
+    e.CounterNow = pacer_.wait(e.LastBlitTime, waitTicks, [this] { pump(); });
 }
 
 Next Runner::betweenSteps()
@@ -638,7 +576,7 @@ void Runner::serveRequests()
     if (e.ReverseToBackwardRequested + e.ReverseToForwardRequested + rv.BookmarkJumpRequest == 0)
         return;
     // A reversal or a jump redraws the screen: the pace starts again after it.
-    paced_ = false;
+    pacer_.restart();
     if (e.ReverseToBackwardRequested != 0)
         upchange(e);
     else if (e.ReverseToForwardRequested != 0)
@@ -651,7 +589,7 @@ void Runner::serveRequests()
 
 Next Runner::enterStop(bool endReachedAtStart)
 {
-    paced_ = false;
+    pacer_.restart();
     if (!endReachedAtStart && rv.ScrollRow > 0 && rv.ScrollRow < prep.RowMapLastRow)
         return Next::Head;
     rv.RunState = 1;

@@ -9,6 +9,7 @@
 #include "core/Services.h"
 #include "core/Settings.h"
 #include "display/Install.h"
+#include "display/variants/Install.h"
 #include "display/Preparation.h"
 #include "editor/Install.h"
 #include "files/Install.h"
@@ -35,6 +36,7 @@ inline void installEverything()
 {
     core::install();
     display::install();
+    variants::install();
     editor::install();
     files::install();
     setup::install();

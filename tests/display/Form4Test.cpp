@@ -1,5 +1,6 @@
 #include "core/RunValues.h"
 #include "core/Settings.h"
+#include "DisplayWindowFixture.h"
 #include "display/Form23.h"
 #include "display/Form4.h"
 #include "platform/Controls.h"
@@ -20,28 +21,7 @@ using namespace display;
 
 namespace {
 
-class Form4Test : public testing::Test {
-protected:
-    void SetUp() override
-    {
-        core::resetRunValues();
-        core::resetSettings();
-        resetPreparation();
-        platform::Dialogs::clearTestState();
-        core::run().ScreenWidthPx = 1920;
-        core::run().ScreenHeightPx = 1080;
-    }
-    void TearDown() override
-    {
-        platform::Screens::setOverride(std::nullopt);
-        platform::Dialogs::clearTestState();
-    }
-    static void oneScreen()
-    {
-        platform::Screens::setOverride(QList<platform::ScreenInfo>{
-            {1, QRect(0, 0, 1920, 1080), QRect(0, 0, 1920, 1040)}});
-    }
-};
+class Form4Test : public dtest::DisplayWindowFixture {};
 
 } // namespace
 
