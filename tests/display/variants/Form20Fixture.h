@@ -7,6 +7,9 @@
 #include "display/DisplayWindow.h"
 #include "display/DisplayWindowFixture.h"
 #include "display/variants/Form20.h"
+#include "display/variants/Form6.h"
+#include "platform/CB.h"
+#include "platform/Forms.h"
 #include "platform/Pump.h"
 #include "platform/RichTextBox.h"
 
@@ -37,6 +40,9 @@ protected:
     display::DisplayWindow* current = nullptr;
     long long pumps = 0;
     long long pumpLimit = 2'000'000;
+    // How the operator answers the mirrored bookmark question: 1 Yes, 0 No.
+    int bookmarkAnswer = 0;
+    int questionsAnswered = 0;
 
     void SetUp() override
     {
@@ -61,6 +67,11 @@ protected:
                 core::run().DisplayCommand = 1;
                 core::run().RunState = 0;
                 pumpLimit = pumps + 100'000;
+            }
+            if (auto* q = platform::Forms::instance<variants::Form6>(); q && q->isVisible()) {
+                ++questionsAnswered;
+                (bookmarkAnswer == 1 ? q->CB2 : q->CB1)->click();
+                return;
             }
             if (current && operatorStep)
                 operatorStep(*current);
