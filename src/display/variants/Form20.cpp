@@ -50,7 +50,7 @@ void Form20::buildMirroredControls()
     e.Picture7->image() = mirroredBookmarkMark();
     e.Picture8->image() = mirroredSpeedBar(false);
     e.Picture9->image() = mirroredSpeedBar(true);
-    e.Image1->setGeometry(mirroredThumbLeft(core::settings().ScrollSpeed), 3, 9, 28);
+    e.Image1->setGeometry(e.Image1->x(), 3, 9, 28);
     Command3->settx(QString());
     Command3->setpicn(QPixmap::fromImage(mirroredExitFace()));
     Command3->setmcol(QColor(0xFF, 0xFF, 0xFF));
@@ -102,11 +102,6 @@ void Form20::placeAroundTextArea(const QRect& area)
     const QRect cue = mirroredCueStrip(area);
     e.Picture3->setGeometry(cue);
     e.Picture3->setSurfaceSize(cue.width(), cue.height());
-}
-
-QPoint Form20::fullScreenShift() const
-{
-    return mirroredFullScreenShift();
 }
 
 bool Form20::askAddBookmarks(int)

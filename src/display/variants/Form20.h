@@ -39,7 +39,6 @@ public:
 protected:
     void layoutControlStrip() override;
     void placeAroundTextArea(const QRect& area) override;
-    QPoint fullScreenShift() const override;
     bool askAddBookmarks(int count) override;
 
 private:

@@ -1,6 +1,6 @@
 #include "display/variants/MirroredLayout.h"
 
-#include "display/CueArrow.h"
+#include "display/ControllerInput.h"
 #include "platform/Picture.h"
 
 #include <QPainter>
@@ -9,10 +9,7 @@
 
 namespace variants {
 
-int roundHalfEven(double v)
-{
-    return static_cast<int>(std::nearbyint(v));
-}
+using display::roundHalfEven;
 
 MirroredStrip mirroredStrip(double screenW, double screenH)
 {
@@ -52,46 +49,6 @@ QRect mirroredPositionBar(const QRect& area)
 QRect mirroredCueStrip(const QRect& area)
 {
     return QRect(area.left() + area.width(), area.top(), kMirroredCueStripWidth, area.height());
-}
-
-// ---- speed bar ----
-
-BarZone mirroredBarZone(int x)
-{
-    if (x > 311)
-        return BarZone::Run;
-    if (x > 275)
-        return BarZone::Pause;
-    return BarZone::Speed;
-}
-
-int mirroredBarSpeed(int x)
-{
-    return std::clamp(static_cast<int>(std::floor((x - 23) * 1.1038961)), 0, 255);
-}
-
-int mirroredBarDragX(int x)
-{
-    if (x < 24)
-        return 23;
-    if (x > 256)
-        return 257;
-    return x;
-}
-
-int mirroredThumbLeft(double speed)
-{
-    return roundHalfEven(static_cast<float>(0.8667 * speed + 23));
-}
-
-int mirroredThumbDragLeft(int left)
-{
-    return std::clamp(left, 23, 244);
-}
-
-int mirroredThumbSpeed(int left)
-{
-    return std::clamp(static_cast<int>(std::floor((left - 23) * 1.1538)), 0, 255);
 }
 
 // ---- pictures ----
@@ -157,7 +114,7 @@ QImage mirroredRemainingCaption()
                            Qt::AlignLeft | Qt::AlignVCenter);
 }
 
-// ---- clocks and cue arrow ----
+// ---- clocks ----
 
 QFont clockFont()
 {
@@ -177,23 +134,6 @@ void showMirroredClock(QImage& source, QImage& clock, const QString& text)
     const int h = clock.height();
     platform::stretchBlt(clock, w - 2, 0, -w, h, source, 0, 0, std::min(w, source.width()),
                          std::min(h, source.height()));
-}
-
-void drawMirroredCueArrow(QImage& strip, int v, QRgb back)
-{
-    // The standard arrow points right from the strip's left edge; its mirror
-    // about x = 18.5 points left. The fill of the left-pointing arrow starts
-    // one row higher in every column.
-    display::drawCueArrow(strip, v, back);
-    const int w = std::min(38, strip.width());
-    const QImage arrow = strip.copy(0, 0, w, strip.height()).mirrored(true, false);
-    platform::bitBlt(strip, 0, 0, w, strip.height(), arrow, 0, 0);
-    const QRgb dark = qRgb(128, 128, 128);
-    for (int a = 5; a <= 32; ++a) {
-        const int y = v + 41 - a;
-        if (a < strip.width() && y >= 0 && y < strip.height())
-            reinterpret_cast<QRgb*>(strip.scanLine(y))[a] = dark;
-    }
 }
 
 } // namespace variants

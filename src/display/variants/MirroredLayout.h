@@ -13,9 +13,6 @@ namespace variants {
 // carries text or a direction is stored mirrored. Plain functions of the
 // screen size, so they are tested without a window.
 
-// Rounds to the nearest whole number, a half to the even neighbour.
-int roundHalfEven(double v);
-
 // The control strip along the bottom of a W x H screen: a 640 x 480 grid at
 // the bottom centre, every control 445 rows below the grid's top.
 struct MirroredStrip {
@@ -50,23 +47,6 @@ QRect mirroredTextArea(double screenW, double screenH, int textColumnLeft);
 // Position bar on the text's left, the 50-pixel cue strip on its right.
 QRect mirroredPositionBar(const QRect& textArea);
 QRect mirroredCueStrip(const QRect& textArea);
-// Full screen shifts the text area and the cue strip this much on entry
-// (the reverse on leaving): left, where the standard display goes right.
-inline QPoint mirroredFullScreenShift() { return QPoint(-10, 20); }
-
-// ---- the mirrored speed bar (347 x 34; the thumb 9 x 28) ----
-enum class BarZone { Run, Pause, Speed };
-// Which zone a press at x of the bar falls in: run on the right, pause next
-// to it, speed on the rest.
-BarZone mirroredBarZone(int x);
-// The speed for a press or drag at x (a drag first clamps x to 23..257).
-int mirroredBarSpeed(int x);
-int mirroredBarDragX(int x);
-// The thumb's left edge for a speed: 0.8667 x speed + 23.
-int mirroredThumbLeft(double speed);
-// A thumb dragged to left edge L (clamped to 23..244) and the speed it sets.
-int mirroredThumbDragLeft(int left);
-int mirroredThumbSpeed(int left);
 
 // ---- pictures stored mirrored ----
 // Text drawn centred into a w x h picture and stored left-right reversed.
@@ -83,7 +63,7 @@ QImage mirroredExitFace();
 QImage mirroredElapsedCaption();
 QImage mirroredRemainingCaption();
 
-// ---- clocks and cue arrow ----
+// ---- clocks ----
 // The clocks' font: Arial 12 points bold, in pixels so the clocks keep their
 // size on every screen.
 QFont clockFont();
@@ -91,8 +71,4 @@ QFont clockFont();
 // copies the clock's w x h block mirrored into `clock`, its right edge two
 // pixels short of the clock's: the clock reads correctly through the glass.
 void showMirroredClock(QImage& source, QImage& clock, const QString& text);
-// The cue arrow of the mirrored display: in the strip right of the text,
-// pointing left, its top at row v. The strip is cleared to `back` first.
-void drawMirroredCueArrow(QImage& strip, int v, QRgb back);
-
 } // namespace variants

@@ -83,7 +83,7 @@ TEST_F(Form20Test, StagesLayTheMirroredWindowOut)
     // Full range folds a fast backward speed; the thumb stands further right
     // the faster the speed.
     EXPECT_EQ(speed(), 55);
-    EXPECT_EQ(e.Image1->x(), variants::mirroredThumbLeft(55));
+    EXPECT_EQ(e.Image1->x(), 71); // 0.8667 x 55 + 23
     EXPECT_EQ(e.Picture6->image(), variants::mirroredSpeedBar(false));
     w.EndOfRun();
     EXPECT_FALSE(w.isVisible());
@@ -126,7 +126,7 @@ TEST_F(Form20Test, MirroredSpeedBarThumbAndWheel)
     EXPECT_EQ(core::run().RunState, 1);
     press(e.Picture6, 100);
     EXPECT_EQ(speed(), 84);
-    EXPECT_EQ(e.Image1->x(), variants::mirroredThumbLeft(84));
+    EXPECT_EQ(e.Image1->x(), 96);
     EXPECT_EQ(core::run().RunState, 1);
 
     // A drag into the run zone sets the top speed and does not start.
@@ -151,7 +151,7 @@ TEST_F(Form20Test, MirroredSpeedBarThumbAndWheel)
     core::settings().ScrollSpeed = 100;
     display::SendKey(e, display::vk::Down); // +20
     EXPECT_EQ(speed(), 120);
-    EXPECT_EQ(e.Image1->x(), variants::mirroredThumbLeft(120));
+    EXPECT_EQ(e.Image1->x(), 127);
     w.EndOfRun();
 }
 
@@ -184,9 +184,22 @@ TEST_F(Form20Test, CueArrowStandsRightOfTheTextPointingLeft)
     const int v = e.Vscroll2->Min() / 2;
     e.Vscroll2->setValue(v);
     EXPECT_EQ(core::settings().ArrowPosition, v);
-    QImage want(e.Picture3->image().size(), QImage::Format_RGB32);
-    variants::drawMirroredCueArrow(want, v, e.Picture3->BackColor().rgb());
-    EXPECT_EQ(e.Picture3->image().convertToFormat(QImage::Format_RGB32), want);
+    const QImage strip = e.Picture3->image().convertToFormat(QImage::Format_RGB32);
+    const QRgb back = e.Picture3->BackColor().rgb() | 0xFF000000u, grey = qRgb(128, 128, 128);
+    // The upright base on the right at x = 37, the fill between the two
+    // slanted edges that meet at the left.
+    for (int y = v; y < v + 73; ++y)
+        EXPECT_EQ(strip.pixel(37, y), grey) << y;
+    for (int a = 5; a <= 32; ++a)
+        for (int y = v + 41 - a; y < v + 32 + a; ++y)
+            ASSERT_EQ(strip.pixel(a, y), grey) << a << "," << y;
+    for (int y = 0; y < strip.height(); ++y)
+        for (int x = 38; x < strip.width(); ++x)
+            ASSERT_EQ(strip.pixel(x, y), back) << x << "," << y;
+    for (int x = 0; x < strip.width(); ++x) {
+        EXPECT_EQ(strip.pixel(x, v - 1), back);
+        EXPECT_EQ(strip.pixel(x, v + 74), back);
+    }
     w.EndOfRun();
 }
 

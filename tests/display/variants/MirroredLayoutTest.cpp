@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include "display/CueArrow.h"
 #include "display/variants/MirroredLayout.h"
 
 using namespace variants;
@@ -44,27 +43,6 @@ TEST(MirroredLayoutTest, TextColumnRoundsHalvesToEvenAndMirrorsTheStandardEdge)
     EXPECT_EQ(mirroredTextColumnLeft(1025, 300), (1025 - 57 - 544) / 2);
 }
 
-TEST(MirroredLayoutTest, SpeedBarZonesAndSpeeds)
-{
-    EXPECT_EQ(mirroredBarZone(312), BarZone::Run);
-    EXPECT_EQ(mirroredBarZone(311), BarZone::Pause);
-    EXPECT_EQ(mirroredBarZone(276), BarZone::Pause);
-    EXPECT_EQ(mirroredBarZone(275), BarZone::Speed);
-    struct Case { int x; int speed; };
-    for (const Case c : {Case{275, 255}, Case{100, 84}, Case{20, 0}, Case{23, 0}, Case{254, 254}, Case{255, 255}})
-        EXPECT_EQ(mirroredBarSpeed(c.x), c.speed) << c.x;
-    // A drag across the pause and run zones only sets the top speed.
-    EXPECT_EQ(mirroredBarSpeed(mirroredBarDragX(340)), 255);
-    EXPECT_EQ(mirroredBarDragX(5), 23);
-    EXPECT_EQ(mirroredBarDragX(100), 100);
-    // Thumb: 0.8667 x speed + 23; a higher speed sits further right.
-    EXPECT_EQ(mirroredThumbLeft(0), 23);
-    EXPECT_EQ(mirroredThumbLeft(255), 244);
-    EXPECT_EQ(mirroredThumbLeft(100), 110);
-    EXPECT_EQ(mirroredThumbSpeed(mirroredThumbDragLeft(400)), 254);
-    EXPECT_EQ(mirroredThumbSpeed(mirroredThumbDragLeft(-5)), 0);
-}
-
 TEST(MirroredLayoutTest, PicturesAreStoredMirrored)
 {
     const QImage bar = mirroredSpeedBar(true);
@@ -97,34 +75,4 @@ TEST(MirroredLayoutTest, ClockIsItsSourceMirroredTwoPixelsLeft)
         EXPECT_EQ(clock.pixelColor(48, y), QColor(Qt::red));
     }
     EXPECT_GT(ink, 20) << "the text was printed";
-}
-
-TEST(MirroredLayoutTest, CueArrowPointsLeft)
-{
-    const int v = 30;
-    const QRgb back = qRgb(0, 0, 0), grey = qRgb(128, 128, 128);
-    QImage strip(50, 200, QImage::Format_RGB32);
-    drawMirroredCueArrow(strip, v, back);
-    QImage standard(50, 200, QImage::Format_RGB32);
-    display::drawCueArrow(standard, v, back);
-    // The upright base on the right at x = 37, the standard's at x = 0.
-    for (int y = v; y < v + 73; ++y)
-        EXPECT_EQ(strip.pixel(37, y), grey) << y;
-    for (int y = 0; y < 200; ++y)
-        for (int x = 38; x < 50; ++x)
-            ASSERT_EQ(strip.pixel(x, y), back) << x << "," << y;
-    // Every column is the standard's reversed, the fill one row higher.
-    for (int a = 5; a <= 32; ++a) {
-        EXPECT_EQ(strip.pixel(a, v + 41 - a), grey) << a;
-        for (int y = 0; y < 200; ++y) {
-            if (y == v + 41 - a)
-                continue;
-            ASSERT_EQ(strip.pixel(a, y), standard.pixel(37 - a, y)) << a << "," << y;
-        }
-    }
-    // Nothing above or below the arrow.
-    for (int x = 0; x < 50; ++x) {
-        EXPECT_EQ(strip.pixel(x, v - 1), back);
-        EXPECT_EQ(strip.pixel(x, v + 74), back);
-    }
 }
