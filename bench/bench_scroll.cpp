@@ -1,5 +1,6 @@
 // The scroll step's own work at 1920×1080 with a 1920×1080 talent window,
-// and the pacing of whole runs on the real clock.
+// the mirrored display's step (no talent window), and the pacing of whole
+// runs on the real clock.
 #include "BenchSupport.h"
 
 #include <QLabel>
@@ -73,6 +74,7 @@ struct Rig {
 };
 
 double g_stepUs = 0;
+double g_mirroredStepUs = 0;
 double g_pacingWorst = 0;
 
 // One forward step's drawing work, as the run loop does it.
@@ -80,12 +82,8 @@ void stepWork(Rig& r, int& row)
 {
     DisplayEngine& e = r.e;
     core::run().ScrollRow = row;
-    e.TextAreaSelfCopy(true);
-    e.TalentScrollUp();
     e.LastRenderedLine = preparation().row(row).line - 1; // the line is already drawn
-    e.PrepareLineForRow(row);
-    e.StripToTextArea(e.TextAreaHeight - 10);
-    e.TalentBottomStrip();
+    e.StepCopy(true);
     ++row;
     if (row > 100000)
         row = 1100;
@@ -100,11 +98,13 @@ void BM_ScrollStep(benchmark::State& state)
 }
 BENCHMARK(BM_ScrollStep)->Unit(benchmark::kMicrosecond);
 
-double measureStep(int height)
+double measureStep(int height, bool mirrored = false)
 {
-    Rig r(true);
+    Rig r(!mirrored);
+    r.e.profile.mirrored = mirrored;
     r.e.Picture1->setSurfaceSize(Rig::W, height);
-    r.talent->Picture1->setSurfaceSize(Rig::W, height);
+    if (r.talent)
+        r.talent->Picture1->setSurfaceSize(Rig::W, height);
     r.e.TextAreaHeight = height;
     int row = 1100;
     for (int i = 0; i < 200; ++i)
@@ -160,10 +160,12 @@ void figures()
     g_stepUs = measureStep(1080);
     const double tall = measureStep(2160); // the step's work must not grow with the height
     std::printf("scroll step at 1080 rows: %.2f us, at 2160 rows: %.2f us\n", g_stepUs, tall);
+    g_mirroredStepUs = measureStep(1080, true);
     // 10 s of the real clock per speed.
     g_pacingWorst = std::max({pacingError(1, 0, 10), pacingError(1, 60, 10), pacingError(1, 127, 10),
                               pacingError(0, 100, 10)});
     benchsupport::printFigure("scroll_step_us", g_stepUs, "us");
+    benchsupport::printFigure("scroll_step_mirrored_us", g_mirroredStepUs, "us");
     benchsupport::printFigure("pacing_error_pct", g_pacingWorst, "%");
 }
 

@@ -6,6 +6,27 @@
 
 namespace core {
 
+// RunState values.
+enum RunStateValue : int {
+    RunStateRunning = 0,
+    RunStatePaused = 1,
+    RunStateReady = 3,
+    RunStateEnlargeText = 10, // the ] key asks the run for a larger text
+    RunStateReduceText = 11,  // the [ key asks for a smaller one
+};
+// DisplayCommand values.
+enum DisplayCommandValue : int {
+    CommandNone = 0,
+    CommandExitToEditor = 1,
+    CommandReset = 3, // the timed displays' Reset
+};
+// ControllerApi values: how the hand or foot controller is read.
+enum ControllerApiValue : int {
+    NoControllerApi = 0,
+    WinmmJoystick = 1,       // the multimedia joystick interface
+    DirectInputJoystick = 2, // the DirectInput-style device
+};
+
 // The shared values of a prompter run and of the windows that talk to each
 // other through them. One instance, reached by run(); tests reset it.
 // Add a field here (with a comment) rather than a global of your own.

@@ -24,6 +24,17 @@ struct Number {
 // The settings state: one field per setting, in the file's order. Defaults
 // here are the ones ApplySettingDefaults gives where they do not depend on
 // the screen or the program folder.
+// ControllerType values.
+enum ControllerTypeCode : int {
+    UsbHandController = 10,
+    NoController = 11,
+    UsbFootController = 12,
+    TriggerController = 20,     // acts as a mouse on the text area
+    RfWirelessController = 21,  // acts as a mouse; its right button toggles full screen
+};
+// The controllers that act as a mouse on the display's text area.
+constexpr bool isMouseController(int type) { return type == TriggerController || type == RfWirelessController; }
+
 struct Settings {
     int TextWidthSetting = 160;              // 1
     int AutoLooping = 0;                     // 2

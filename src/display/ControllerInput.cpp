@@ -54,11 +54,11 @@ void clampSpeed()
 // starts the elapsed clock.
 void togglePause(DisplayEngine& e)
 {
-    if (rv().RunState == 3)
+    if (rv().RunState == core::RunStateReady)
         e.ElapsedClockStart = DisplayEngine::timer();
     rv().RunState += 1;
-    if (rv().RunState > 1)
-        rv().RunState = 0;
+    if (rv().RunState > core::RunStatePaused)
+        rv().RunState = core::RunStateRunning;
 }
 
 int16_t to16(long v) { return static_cast<int16_t>(std::clamp<long>(v, -32768, 32767)); }
@@ -96,8 +96,6 @@ int roundHalfEven(double v)
     return static_cast<int>(std::nearbyint(v)); // default rounding mode: to nearest, ties to even
 }
 
-double thumbLeftFor(double s) { return 315.0 - 0.8667 * s; }
-
 DisplayInput::DisplayInput(DisplayEngine& e, QObject* parent) : QObject(parent), engine(e)
 {
     setObjectName(QStringLiteral("DisplayInput"));
@@ -125,7 +123,8 @@ DisplayInput& installDisplayInput(DisplayEngine& e)
         if (!e.Picture3 || !e.Vscroll2)
             return;
         core::settings().ArrowPosition = e.Vscroll2->Value();
-        drawCueArrow(e.Picture3->image(), core::settings().ArrowPosition, e.Picture3->BackColor().rgb());
+        drawCueArrow(e.Picture3->image(), core::settings().ArrowPosition, e.Picture3->BackColor().rgb(),
+                     e.profile.mirrored);
         e.Picture3->changed();
         e.CopyCueStripToTalent();
         focusTextArea(e);
@@ -139,7 +138,7 @@ bool DisplayInput::handleEvent(QObject* o, QEvent* ev)
     const QEvent::Type t = ev->type();
     if (t == QEvent::KeyPress && (o == e.Picture1 || o == e.window)) {
         auto* k = static_cast<QKeyEvent*>(ev);
-        int key = virtualKeyOf(k);
+        int key = keyCodeOf(k);
         int shift = shiftStateOf(k);
         if (key != 0)
             DisplayKeyCommand(e, key, shift);
@@ -189,14 +188,20 @@ bool DisplayInput::handleEvent(QObject* o, QEvent* ev)
 
 void SpeedBarMouseDown(DisplayEngine& e, int x)
 {
-    if (x < 36) {
-        rv().RunState = 0;
-    } else if (x < 72) {
+    switch (e.profile.barZone(x)) {
+    case DisplayProfile::BarZone::Run:
+        rv().RunState = core::RunStateRunning;
+        break;
+    case DisplayProfile::BarZone::Pause:
         togglePause(e);
-    } else if (x >= 73) {
-        setSpeed(std::floor(255.0 - (x - 93) * 1.1038961));
+        break;
+    case DisplayProfile::BarZone::Speed:
+        setSpeed(e.profile.barSpeed(x));
         clampSpeed();
         e.PlaceSpeedThumb();
+        break;
+    case DisplayProfile::BarZone::Nothing:
+        break;
     }
     focusTextArea(e);
 }
@@ -204,11 +209,7 @@ void SpeedBarMouseDown(DisplayEngine& e, int x)
 void SpeedBarMouseMove(DisplayEngine& e, int x, bool buttonDown)
 {
     if (buttonDown) {
-        if (x <= 73)
-            x = 73;
-        else if (x >= 346)
-            x = 356;
-        setSpeed(std::floor(255.0 - (x - 93) * 1.1038961));
+        setSpeed(e.profile.barSpeed(e.profile.barDragX(x)));
         clampSpeed();
         e.PlaceSpeedThumb();
     }
@@ -221,9 +222,9 @@ void ThumbMouseMove(DisplayEngine& e, int x, bool buttonDown)
 {
     if (buttonDown && e.Image1) {
         int left = roundHalfEven(double(x) + e.Image1->x() - inputOf(e).ThumbDragStartX);
-        left = std::clamp(left, 94, 315);
+        left = std::clamp(left, e.profile.thumbMinLeft(), e.profile.thumbMaxLeft());
         e.Image1->move(left, e.Image1->y());
-        setSpeed(std::floor(255.0 - (left - 94) * 1.1538417));
+        setSpeed(e.profile.thumbSpeed(left));
         clampSpeed();
     }
     focusTextArea(e);
@@ -274,7 +275,7 @@ void TextAreaMouseDown(DisplayEngine& e, int button)
     if (e.ScreenBlanked == 1)
         return;
     const int type = int(double(st().ControllerType));
-    if (type == 21 && button == 2) {
+    if (type == core::RfWirelessController && button == 2) {
         ToggleFullScreen(e, false);
         return;
     }
@@ -284,9 +285,9 @@ void TextAreaMouseDown(DisplayEngine& e, int button)
         return;
     }
     if (button == 1 && e.TriggerOrWirelessController == 1) {
-        if (rv().RunState == 3) {
+        if (rv().RunState == core::RunStateReady) {
             e.ElapsedClockStart = DisplayEngine::timer();
-            rv().RunState = 0;
+            rv().RunState = core::RunStateRunning;
             focusTextArea(e);
         } else if (st().FullRangeSpeedControl == 1) {
             requestReverse(e);
@@ -386,11 +387,11 @@ void TextAreaMouseMove(DisplayEngine& e, int buttons, double x, double y)
         if (y > ay + 5) {
             e.ReverseToBackwardRequested = 1;
             e.DragAnchorY = roundHalfEven(y);
-            rv().RunState = 0;
+            rv().RunState = core::RunStateRunning;
         } else if (y < ay - 5) {
             e.ReverseToForwardRequested = 1;
             e.DragAnchorY = roundHalfEven(y);
-            rv().RunState = 0;
+            rv().RunState = core::RunStateRunning;
         }
     }
     focusTextArea(e);
@@ -405,10 +406,9 @@ void TextAreaMouseUp(DisplayEngine& e)
 
 // ---- full screen ----
 
-static void setPanelVisible(DisplayEngine& e, bool on)
+void SetPanelVisible(DisplayEngine& e, bool on)
 {
-    QWidget* panel[] = {e.Command3, e.Picture6, e.Label1, e.Label4, e.Label5, e.Label6, e.VScroll1, e.Vscroll2};
-    for (QWidget* w : panel)
+    for (QWidget* w : e.panel())
         if (w)
             w->setVisible(on);
     if (!on) {
@@ -432,33 +432,34 @@ void ToggleFullScreen(DisplayEngine& e, bool fromKey)
             w->move(w->x() + dx, w->y() + dy);
     };
     const bool mouseController = e.TriggerOrWirelessController == 1;
+    const QPoint shift = e.profile.fullScreenShift();
     auto confine = [&] {
         if (e.Picture1)
             core::ConfineCursorPixels(QRect(e.Picture1->mapToGlobal(QPoint(0, 0)), e.Picture1->size()));
     };
     st().FullScreenDisplay = double(st().FullScreenDisplay) + 1;
     if (double(st().FullScreenDisplay) > 1) {
-        moveBy(e.Picture3, -10, -20);
+        moveBy(e.Picture3, -shift.x(), -shift.y());
         platform::pumpEvents();
-        moveBy(e.Picture1, -10, -20);
+        moveBy(e.Picture1, -shift.x(), -shift.y());
         if (fromKey && mouseController)
             confine();
         platform::pumpEvents();
-        setPanelVisible(e, true);
+        SetPanelVisible(e, true);
         st().FullScreenDisplay = 0;
         if (e.Picture1)
             e.Picture1->unsetCursor();
     } else {
-        setPanelVisible(e, false);
+        SetPanelVisible(e, false);
         platform::pumpEvents();
-        moveBy(e.Picture1, 10, 20);
+        moveBy(e.Picture1, shift.x(), shift.y());
         if (!fromKey || mouseController) {
             confine();
             if (e.Picture1)
                 e.Picture1->setCursor(Qt::CrossCursor);
         }
         platform::pumpEvents();
-        moveBy(e.Picture3, 10, 20);
+        moveBy(e.Picture3, shift.x(), shift.y());
     }
 }
 

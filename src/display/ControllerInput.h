@@ -51,8 +51,6 @@ DisplayInput& inputOf(DisplayEngine& e);
 // ---- speed ----
 // Whole numbers as the old program rounded them: halves to the even side.
 int roundHalfEven(double v);
-// The thumb's Left for a speed (315 - 0.8667 × speed).
-double thumbLeftFor(double speed);
 // Speed bar (Picture6) mouse-down / drag at x pixels of the bar.
 void SpeedBarMouseDown(DisplayEngine& e, int x);
 void SpeedBarMouseMove(DisplayEngine& e, int x, bool buttonDown);
@@ -67,6 +65,9 @@ void WheelInput(DisplayEngine& e, int delta, int flag);
 void TextAreaMouseDown(DisplayEngine& e, int button);
 void TextAreaMouseMove(DisplayEngine& e, int buttons, double x, double y);
 void TextAreaMouseUp(DisplayEngine& e);
+// Shows or hides the operator's panel (PanelWidgets) with the direction and
+// bookmark indicators: full screen and the blanked screen hide it.
+void SetPanelVisible(DisplayEngine& e, bool on);
 // The RF remote's right button and the full-screen key share this toggle.
 void ToggleFullScreen(DisplayEngine& e, bool fromKey);
 

@@ -4,7 +4,7 @@
 
 namespace display {
 
-void drawCueArrow(QImage& strip, int top, QRgb back)
+void drawCueArrow(QImage& strip, int top, QRgb back, bool mirrored)
 {
     strip.fill(back);
     const QColor dark(128, 128, 128), light(192, 192, 192), white(255, 255, 255);
@@ -22,6 +22,10 @@ void drawCueArrow(QImage& strip, int top, QRgb back)
     // A line drawn the old way leaves out its last point; QPainter's cosmetic
     // pen includes it, so end one pixel short along the line's direction.
     auto draw = [&](int x1, int y1, int x2, int y2, const QColor& c) {
+        if (mirrored) {
+            x1 = 37 - x1;
+            x2 = 37 - x2;
+        }
         const int dx = (x2 > x1) - (x2 < x1), dy = (y2 > y1) - (y2 < y1);
         p.setPen(c);
         if (x1 == x2 - dx && y1 == y2 - dy) {
@@ -32,8 +36,9 @@ void drawCueArrow(QImage& strip, int top, QRgb back)
     };
     for (const Seg& s : edges)
         draw(s.x1, top + s.y1, s.x2, top + s.y2, *s.c);
+    // The mirrored fill starts one row higher than the plain one.
     for (int i = 5; i <= 32; ++i)
-        draw(i, top + i + 5, i, top + 69 - i, dark);
+        draw(i, top + i + (mirrored ? 4 : 5), i, top + 69 - i, dark);
 }
 
 } // namespace display

@@ -9,6 +9,7 @@
 #include "platform/Pump.h"
 #include "platform/RichTextBox.h"
 
+#include <QAbstractButton>
 #include <QLabel>
 #include <algorithm>
 #include <cmath>
@@ -39,6 +40,39 @@ DisplayProfile DisplayProfile::forKind(int kind)
     p.timed = kindIsTimed(kind);
     p.mirrored = kindIsMirrored(kind);
     return p;
+}
+
+// The standard bar: run zone at the left, pause next to it, the speed zone
+// from 73 with the slow end on the right. The mirrored bar reflects it.
+DisplayProfile::BarZone DisplayProfile::barZone(int x) const
+{
+    if (mirrored)
+        return x > 311 ? BarZone::Run : x > 275 ? BarZone::Pause : BarZone::Speed;
+    return x < 36 ? BarZone::Run : x < 72 ? BarZone::Pause : x >= 73 ? BarZone::Speed : BarZone::Nothing;
+}
+
+double DisplayProfile::barSpeed(int x) const
+{
+    return mirrored ? std::floor((x - 23) * 1.1038961) : std::floor(255.0 - (x - 93) * 1.1038961);
+}
+
+int DisplayProfile::barDragX(int x) const
+{
+    if (mirrored)
+        return x < 24 ? 23 : x > 256 ? 257 : x;
+    return x <= 73 ? 73 : x >= 346 ? 356 : x;
+}
+
+double DisplayProfile::thumbLeft(double speed) const
+{
+    // Single precision, as the thumb's position always was.
+    const float left = mirrored ? float(0.8667 * speed + 23.0) : float(315.0 - 0.8667 * speed);
+    return double(left);
+}
+
+double DisplayProfile::thumbSpeed(int left) const
+{
+    return mirrored ? std::floor((left - 23) * 1.1538) : std::floor(255.0 - (left - 94) * 1.1538417);
 }
 
 DisplayEngine::DisplayEngine() : renderer_(std::make_unique<platform::LineRenderer>()) {}
@@ -78,13 +112,30 @@ void DisplayEngine::PlaceSpeedThumb()
 {
     if (!Image1)
         return;
-    const float left = static_cast<float>(315.0 - 0.8667 * double(core::settings().ScrollSpeed));
-    Image1->move(cint(left), Image1->y());
+    Image1->move(cint(profile.thumbLeft(double(core::settings().ScrollSpeed))), Image1->y());
+}
+
+std::vector<QWidget*> DisplayEngine::panel() const
+{
+    if (!PanelWidgets.empty())
+        return PanelWidgets;
+    return {Command3, Picture6, Label1, Label4, Label5, Label6, VScroll1, Vscroll2};
+}
+
+void DisplayEngine::ShowClock(DisplayClock which, const QString& text)
+{
+    if (showClock) {
+        showClock(which, text);
+        return;
+    }
+    QLabel* l = which == DisplayClock::Elapsed ? Label1 : Label4;
+    if (l && l->text() != text)
+        l->setText(text);
 }
 
 void DisplayEngine::PreparePassValues()
 {
-    core::run().RunState = 3;
+    core::run().RunState = core::RunStateReady;
     DeadZoneBounds(core::settings().DeadZoneSize, DeadZoneLow, DeadZoneHigh);
     if (VScroll1) {
         VScroll1->setMin(0);
@@ -128,10 +179,8 @@ bool DisplayEngine::FillFirstScreen()
             talent->Picture2->image().fill(LineImageBackColor);
         }
     }
-    if (Label1)
-        Label1->setText(QStringLiteral("00:00"));
-    if (Label4)
-        Label4->setText(QStringLiteral("00:00"));
+    ShowClock(DisplayClock::Elapsed, QStringLiteral("00:00"));
+    ShowClock(DisplayClock::Remaining, QStringLiteral("00:00"));
 
     ScrollDirection = 1;
     SignedScrollStep = s;
@@ -370,8 +419,9 @@ void DisplayEngine::StripToTextArea(int row, int destY, int height)
 {
     if (!Picture1 || !Picture2 || !preparation().hasRow(row))
         return;
-    Picture1->blitFrom(Picture2->image(), LineOffsetX, preparation().row(row).offset, 0, destY, TextAreaWidth,
-                       height);
+    // Mirrored, the strip's first column lands at the right edge.
+    Picture1->blitFrom(Picture2->image(), LineOffsetX, preparation().row(row).offset,
+                       profile.mirrored ? TextAreaWidth - 1 : 0, destY, TextAreaWidth, height, profile.mirrored);
 }
 
 bool DisplayEngine::DrawScreenFromRow(int startRow)

@@ -5,6 +5,7 @@
 #include "display/TalentWindow.h"
 #include "platform/Picture.h"
 #include <QColor>
+#include <QPoint>
 #include <QString>
 #include <cstdint>
 #include <functional>
@@ -27,15 +28,45 @@ class UpDown;
 namespace display {
 
 // What differs between the eight display windows. The engine reads it; the
-// window shell fills it.
+// window shell fills it (forKind gives a kind's defaults).
 struct DisplayProfile {
     int kind = 1;              // PreparingDisplayKind: 1-4 editor script, 11-14 run order
     bool leadIn = false;       // timed kinds: the row table starts with a blank screen
     bool timed = false;        // paced by the run time instead of the speed
-    bool mirrored = false;     // the operator's own text area reads mirrored
+    // The operator's own screen reads mirrored: every strip of text is copied
+    // mirrored into the text area (the self-copies that scroll it stay
+    // plain), the cue arrow points left from a strip on the right, and the
+    // speed bar runs from slow on the left to fast on the right.
+    bool mirrored = false;
     bool runOrder = false;     // returns to the run order instead of the editor
+    bool textSizeKeys = true;  // ] and [ change the text size during the run
+    bool bookmarkKey = true;   // B adds a bookmark
     static DisplayProfile forKind(int kind);
+
+    // Full screen moves the text area and the cue strip by this much.
+    QPoint fullScreenShift() const { return {mirrored ? -10 : 10, 20}; }
+
+    // ---- the speed bar (Picture6, 347 x 34) and its thumb (Image1) ----
+    // The mirrored bar is the standard one reflected about its middle.
+    enum class BarZone { Run, Pause, Speed, Nothing };
+    // What a press at x of the bar does.
+    BarZone barZone(int x) const;
+    // The speed of a press or drag at x in the speed zone (not yet limited
+    // to 0..255).
+    double barSpeed(int x) const;
+    // x of a drag, kept inside the bar's speed zone.
+    int barDragX(int x) const;
+    // The thumb's left edge for a speed.
+    double thumbLeft(double speed) const;
+    // The thumb's range of left edges, and the speed at a left edge.
+    int thumbMinLeft() const { return mirrored ? 23 : 94; }
+    int thumbMaxLeft() const { return mirrored ? 244 : 315; }
+    double thumbSpeed(int left) const;
 };
+
+// The two clocks of a display; how they are drawn is the window's (labels,
+// or mirrored pictures).
+enum class DisplayClock { Elapsed, Remaining };
 
 // How a run loop hands back to the display window.
 enum class RunExit {
@@ -89,6 +120,12 @@ public:
     QLabel* Label5 = nullptr;               // "Remaining:"
     QLabel* Label6 = nullptr;               // "Elapsed:"
     QAbstractButton* Command3 = nullptr;    // Exit
+    // The operator's panel: hidden in full screen and while the screen is
+    // blanked, shown again after. Empty means the standard panel (panel()).
+    std::vector<QWidget*> PanelWidgets;
+    // PanelWidgets, or when it is empty the standard panel: Command3,
+    // Picture6, Label1, Label4, Label5, Label6, VScroll1 and Vscroll2.
+    std::vector<QWidget*> panel() const;
     platform::FlatScrollBar* VScroll1 = nullptr; // position bar, Value = 0-based top line
     platform::UpDown* Vscroll2 = nullptr;   // cue-arrow up-down: Min (bottom) .. 0 (top)
     platform::RichTextBox* rtb1 = nullptr;  // the script source (editor or run order)
@@ -169,6 +206,13 @@ public:
     // and copies Picture3 to the talent window). When empty the engine only
     // copies Picture3 to the talent window.
     std::function<void()> arrowChanged;
+    // Shows a clock's text. When empty the engine writes it into Label1
+    // (elapsed) or Label4 (remaining).
+    std::function<void(DisplayClock, const QString&)> showClock;
+
+    // Shows a clock's text through showClock, or in its label (where an
+    // unchanged text is not set again).
+    void ShowClock(DisplayClock which, const QString& text);
 
     // ---- geometry helpers ----
     bool hasTalent() const { return talent != nullptr; }

@@ -1,7 +1,6 @@
 #include "display/DisplayKeys.h"
 
 #include <QAbstractButton>
-#include <QKeyEvent>
 #include <QPainter>
 #include <QLabel>
 #include <algorithm>
@@ -32,8 +31,8 @@ void setSpeedClamped(DisplayEngine& e, double v)
 void pauseToggle(DisplayEngine& e)
 {
     rv().RunState += 1;
-    if (rv().RunState > 1)
-        rv().RunState = 0;
+    if (rv().RunState > core::RunStatePaused)
+        rv().RunState = core::RunStateRunning;
     if (st().FullRangeSpeedControl == 1)
         e.StopEntryRunState = 99;
 }
@@ -98,7 +97,7 @@ int barMin(const DisplayEngine& e) { return e.VScroll1 ? e.VScroll1->Min() : 0; 
 bool standsStill(const DisplayEngine& e)
 {
     const double s = speed();
-    if (rv().RunState > 0)
+    if (rv().RunState > core::RunStateRunning)
         return true;
     if (st().FullRangeSpeedControl == 0)
         return s >= e.DeadZoneLow && s <= e.DeadZoneHigh;
@@ -126,24 +125,6 @@ void toggleArrow(DisplayEngine& e)
 
 // The engine's bookmark also shows the indicator and starts its 2 s.
 void addBookmark(DisplayEngine& e) { e.AddBookmarkAtTop(); }
-
-void setPanel(DisplayEngine& e, bool on)
-{
-    QWidget* panel[] = {e.Command3, e.Picture6, e.Label1, e.Label4, e.Label5, e.Label6, e.VScroll1, e.Vscroll2};
-    for (QWidget* w : panel)
-        if (w)
-            w->setVisible(on);
-    if (e.Picture7)
-        e.Picture7->hide();
-    if (on) {
-        ShowDirectionIndicator(e);
-    } else {
-        if (e.Picture4)
-            e.Picture4->hide();
-        if (e.Picture5)
-            e.Picture5->hide();
-    }
-}
 
 // The ShuttleXpress action codes and the keys they stand for.
 bool shuttleKey(int action, int& key, int& shift)
@@ -179,7 +160,7 @@ void ToggleBlankScreen(DisplayEngine& e)
             t->Picture10->image() = t->Picture1->image().copy(0, 0, e.Picture1->surfaceWidth(), e.Picture1->surfaceHeight());
         }
         if (fs)
-            setPanel(e, false);
+            SetPanelVisible(e, false);
         if (st().ArrowVisible == 1)
             setCueVisible(e, false);
         if (e.Picture1)
@@ -191,7 +172,7 @@ void ToggleBlankScreen(DisplayEngine& e)
         return;
     }
     if (fs)
-        setPanel(e, true);
+        SetPanelVisible(e, true);
     if (st().ArrowVisible == 1)
         setCueVisible(e, true);
     if (e.Picture10 && e.Picture1) {
@@ -219,16 +200,16 @@ void DisplayKeyCommand(DisplayEngine& e, int& key, int& shift)
 {
     int& state = rv().RunState;
     // Text-size requests come first and act in every state.
-    if (key == vk::BracketClose) {
-        state = 10;
+    if (key == vk::BracketClose && e.profile.textSizeKeys) {
+        state = core::RunStateEnlargeText;
         return;
     }
-    if (key == vk::BracketOpen) {
-        state = 11;
+    if (key == vk::BracketOpen && e.profile.textSizeKeys) {
+        state = core::RunStateReduceText;
         return;
     }
     // The RF remote's keys.
-    if (int(double(st().ControllerType)) == 21) {
+    if (int(double(st().ControllerType)) == core::RfWirelessController) {
         if (key == vk::B)
             key = vk::Space;
         else if (key == vk::Right)
@@ -252,11 +233,11 @@ void DisplayKeyCommand(DisplayEngine& e, int& key, int& shift)
         return; // an unassigned button does nothing
 
     // F12 while running pauses first; the paused phase then blanks.
-    if (key == vk::F12 && state == 0) {
+    if (key == vk::F12 && state == core::RunStateRunning) {
         e.BlankAfterPause = 1;
         key = vk::Space;
     }
-    if (state > 0) {
+    if (state > core::RunStateRunning) {
         if (key == vk::F12) {
             ToggleBlankScreen(e);
             key = 0;
@@ -294,7 +275,7 @@ void DisplayKeyCommand(DisplayEngine& e, int& key, int& shift)
         const bool looping = st().AutoLooping == 1;
         const bool ready = e.DisplayReady == 1;
         if (key == vk::Escape)
-            rv().DisplayCommand = 1; // and on to the rows below
+            rv().DisplayCommand = core::CommandExitToEditor; // and on to the rows below
         if (key == vk::F13 && shift == 0 && ready) {
             setSpeedClamped(e, speed() + speedKeyStep(e));
             key = 0;
@@ -351,7 +332,7 @@ void DisplayKeyCommand(DisplayEngine& e, int& key, int& shift)
             key = 0;
             return;
         }
-        if (key == vk::B && !looping && preparation().MarkerCount < 998) {
+        if (key == vk::B && e.profile.bookmarkKey && !looping && preparation().MarkerCount < 998) {
             addBookmark(e);
             key = 0;
             return;
@@ -368,7 +349,7 @@ void DisplayKeyCommand(DisplayEngine& e, int& key, int& shift)
         }
         if (!looping) {
             switch (key) {
-            case vk::Enter: state = 0; break;
+            case vk::Enter: state = core::RunStateRunning; break;
             case vk::Space: pauseToggle(e); break;
             case vk::PgUp: rv().BookmarkJumpRequest = 2; break;
             case vk::PgDn: rv().BookmarkJumpRequest = 1; break;
@@ -397,45 +378,6 @@ void DisplayKeyCommand(DisplayEngine& e, int& key, int& shift)
     }
     if (e.Picture1)
         e.Picture1->setFocus();
-}
-
-int shiftStateOf(const QKeyEvent* ev)
-{
-    const Qt::KeyboardModifiers m = ev->modifiers();
-    return (m & Qt::ShiftModifier ? ShiftMask : 0) | (m & Qt::ControlModifier ? CtrlMask : 0)
-           | (m & Qt::AltModifier ? AltMask : 0);
-}
-
-int virtualKeyOf(const QKeyEvent* ev)
-{
-    const int k = ev->key();
-    const bool keypad = ev->modifiers() & Qt::KeypadModifier;
-    if (k >= Qt::Key_0 && k <= Qt::Key_9)
-        return keypad ? 96 + (k - Qt::Key_0) : 48 + (k - Qt::Key_0);
-    if (k >= Qt::Key_A && k <= Qt::Key_Z)
-        return 65 + (k - Qt::Key_A);
-    if (k >= Qt::Key_F1 && k <= Qt::Key_F24)
-        return 112 + (k - Qt::Key_F1);
-    switch (k) {
-    case Qt::Key_Backspace: return vk::Back;
-    case Qt::Key_Return:
-    case Qt::Key_Enter: return vk::Enter;
-    case Qt::Key_Escape: return vk::Escape;
-    case Qt::Key_Space: return vk::Space;
-    case Qt::Key_PageUp: return vk::PgUp;
-    case Qt::Key_PageDown: return vk::PgDn;
-    case Qt::Key_End: return vk::End;
-    case Qt::Key_Home: return vk::Home;
-    case Qt::Key_Left: return vk::Left;
-    case Qt::Key_Up: return vk::Up;
-    case Qt::Key_Right: return vk::Right;
-    case Qt::Key_Down: return vk::Down;
-    case Qt::Key_BracketLeft:
-    case Qt::Key_BraceLeft: return vk::BracketOpen;
-    case Qt::Key_BracketRight:
-    case Qt::Key_BraceRight: return vk::BracketClose;
-    default: return 0;
-    }
 }
 
 } // namespace display

@@ -150,7 +150,7 @@ void DisplayWindow::buildControls()
     Command3->setFocusPolicy(Qt::NoFocus);
     e.Command3 = Command3;
     // Exit acts on the press of any mouse button.
-    connect(Command3, &platform::CB::MouseDown, this, [] { core::run().DisplayCommand = 1; });
+    connect(Command3, &platform::CB::MouseDown, this, [] { core::run().DisplayCommand = core::CommandExitToEditor; });
 
     e.VScroll1 = new platform::FlatScrollBar(Qt::Vertical, this);
     e.VScroll1->setObjectName(QStringLiteral("VScroll1"));
@@ -243,7 +243,7 @@ void DisplayWindow::formLoad()
             Placement();
             firstScreen();
             const RunExit exit = runLoop();
-            if (exit != RunExit::TextSizeChange || rv.DisplayCommand == 1)
+            if (exit != RunExit::TextSizeChange || rv.DisplayCommand == core::CommandExitToEditor)
                 break;
         }
     } else {
@@ -318,10 +318,8 @@ bool DisplayWindow::SetUp()
     setGeometry(rv.MonitorLeft, rv.MonitorTop, rv.MonitorWidth, rv.MonitorHeight);
 
     layoutControlStrip();
-    if (e.Label1)
-        e.Label1->setText(QStringLiteral("00:00"));
-    if (e.Label4)
-        e.Label4->setText(QStringLiteral("00:00"));
+    e.ShowClock(DisplayClock::Elapsed, QStringLiteral("00:00"));
+    e.ShowClock(DisplayClock::Remaining, QStringLiteral("00:00"));
     for (QLabel* l : {e.Label5, e.Label6}) {
         if (!l)
             continue;
@@ -339,10 +337,10 @@ bool DisplayWindow::SetUp()
     e.Picture3->setGeometry(e.Picture3->x(), area.top(), e.Picture3->width(), area.height());
 
     const int controller = st.ControllerType.toInt();
-    e.TriggerOrWirelessController = (controller == 20 || controller == 21) ? 1 : 0;
+    e.TriggerOrWirelessController = core::isMouseController(controller) ? 1 : 0;
     if (e.TriggerOrWirelessController)
         confineCursorToTextArea();
-    if (controller != 11)
+    if (controller != core::NoController)
         e.Picture1->setCursor(invisibleCursor());
 
     e.TextAreaHeight = e.Picture1->height();
@@ -496,15 +494,15 @@ void DisplayWindow::Placement()
         if (e.talent)
             placeTalentLayout();
         if (st.FullScreenDisplay.toInt() == 1) {
-            for (QWidget* w : std::initializer_list<QWidget*>{Command3, e.Picture6, e.Label1, e.Label4, e.Label5,
-                                                               e.Label6, e.Picture4, e.Picture5, e.Picture7,
-                                                               e.VScroll1, e.Vscroll2})
+            std::vector<QWidget*> hidden = e.panel();
+            hidden.insert(hidden.end(), {e.Picture4, e.Picture5, e.Picture7});
+            for (QWidget* w : hidden)
                 if (w)
                     w->hide();
             e.Picture1->move(e.Picture1->pos() + fullScreenShift());
             e.Picture3->move(e.Picture3->pos() + fullScreenShift());
         }
-        if (controller == 20 || controller == 21) {
+        if (core::isMouseController(controller)) {
             Command3->hide();
             e.Vscroll2->hide();
         }
@@ -529,22 +527,22 @@ void DisplayWindow::Placement()
         show();
 
         e.InitSpeedValues();
-        rv.ControllerApi = 0;
-        if (controller == 10 || controller == 12) {
+        rv.ControllerApi = core::NoControllerApi;
+        if (controller == core::UsbHandController || controller == core::UsbFootController) {
             e.AxisMaxSeen = 655;
             e.AxisMinSeen = 0;
             if (rv.DirectInputJoystickReady == 1) {
-                rv.ControllerApi = core::EnumerateDirectInputJoysticks() >= 1 ? 2 : 0;
+                rv.ControllerApi = core::EnumerateDirectInputJoysticks() >= 1 ? core::DirectInputJoystick : core::NoControllerApi;
             } else {
                 e.JoystickReadResult = core::CountJoysticks(true);
-                rv.ControllerApi = e.JoystickReadResult != 0 ? 1 : 0;
+                rv.ControllerApi = e.JoystickReadResult != 0 ? core::WinmmJoystick : core::NoControllerApi;
             }
         }
         e.PlaceSpeedThumb();
     }
 
     // Every pass.
-    rv.RunState = 3;
+    rv.RunState = core::RunStateReady;
     e.Vscroll2->setMax(0);
     e.Vscroll2->setMin(cint(e.Picture3->height() - 74.0));
     const int arrowMin = e.Vscroll2->Min();
@@ -564,7 +562,7 @@ void DisplayWindow::Placement()
     e.RunStartLine = rv.RunStartMode == 0 ? 0 : rv.StartLine;
     if (e.RunStartLine > rv.LineCount)
         e.RunStartLine = rv.LineCount;
-    if (controller == 20 || controller == 21)
+    if (core::isMouseController(controller))
         confineCursorToTextArea();
 }
 
@@ -608,10 +606,8 @@ void DisplayWindow::EndOfRun()
     core::Settings& st = core::settings();
     DisplayEngine& e = engine;
 
-    if (e.Label1)
-        e.Label1->setText(QStringLiteral("00:00"));
-    if (e.Label4)
-        e.Label4->setText(QStringLiteral("00:00"));
+    e.ShowClock(DisplayClock::Elapsed, QStringLiteral("00:00"));
+    e.ShowClock(DisplayClock::Remaining, QStringLiteral("00:00"));
 
     if (e.NewBookmarkCount > 0) {
         platform::RichTextBox* target = bookmarkTarget();
@@ -640,7 +636,7 @@ void DisplayWindow::EndOfRun()
     e.ComputeStopLine();
 
     const int controller = st.ControllerType.toInt();
-    if (controller == 20 || controller == 21)
+    if (core::isMouseController(controller))
         core::ReleaseCursor();
     e.Picture1->unsetCursor();
     e.talent = nullptr;

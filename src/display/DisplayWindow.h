@@ -79,8 +79,9 @@ protected:
     // Places the position bar and the cue-arrow strip beside the text area
     // (first pass); default: bar on the right, 40-pixel strip on the left.
     virtual void placeAroundTextArea(const QRect& area);
-    // How far full screen moves the text area and cue strip.
-    virtual QPoint fullScreenShift() const { return {10, 20}; }
+    // How far full screen at load moves the text area and cue strip
+    // (default: the profile's, as the full-screen key moves them).
+    virtual QPoint fullScreenShift() const { return engine.profile.fullScreenShift(); }
     // The windows hidden while the display runs (default: the editor).
     virtual QList<QWidget*> windowsHiddenDuringRun() const;
     // Shows what the run returns to (default: the editor window).

@@ -1,7 +1,6 @@
 #include "display/RunLoop.h"
 
 #include <QAbstractButton>
-#include <QLabel>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -83,7 +82,7 @@ private:
     }
     static void idle() { platform::clock().sleepMicros(500); }
     int step() const { return st.ScrollStepPixels; }
-    bool hand() const { return int(double(st.ControllerType)) == 10; }
+    bool hand() const { return int(double(st.ControllerType)) == core::UsbHandController; }
     bool fullRange() const { return st.FullRangeSpeedControl == 1; }
     bool fullScreen() const { return double(st.FullScreenDisplay) != 0; }
     int64_t freq() const { return e.CounterFrequency > 0 ? e.CounterFrequency : kFreq; }
@@ -98,11 +97,6 @@ private:
             e.ElapsedClockStart = timer();
     }
     QString elapsed() { return ElapsedText(timer() - e.ElapsedClockStart); }
-    void setLabel(QLabel* l, const QString& t)
-    {
-        if (l && l->text() != t)
-            l->setText(t);
-    }
     void expireBookmarkIndicator()
     {
         if (e.BookmarkShownTime == 0)
@@ -132,7 +126,7 @@ private:
     // ---- controllers ----
     bool readFailed() const
     {
-        return rv.ControllerApi == 1 ? rv.JoyGetPosResult != 0 : !in.DirectInputReadOk;
+        return rv.ControllerApi == core::WinmmJoystick ? rv.JoyGetPosResult != 0 : !in.DirectInputReadOk;
     }
     bool anyDirectDown() const
     {
@@ -154,7 +148,7 @@ private:
             pump();
             if (footSpacing)
                 footRepeatWait();
-            if (rv.DisplayCommand == 1 || counter() - start >= kReleaseWaitBound)
+            if (rv.DisplayCommand == core::CommandExitToEditor || counter() - start >= kReleaseWaitBound)
                 return false;
             idle();
         }
@@ -187,7 +181,7 @@ private:
 int Runner::readHand()
 {
     in.Button1Pressed = in.Button2Pressed = 0;
-    if (rv.ControllerApi == 1) {
+    if (rv.ControllerApi == core::WinmmJoystick) {
         joyread(e);
         if (readFailed())
             return 0;
@@ -199,7 +193,7 @@ int Runner::readHand()
             if (waitRelease([this] { readJoy(); }, [this] { return rv.JoystickInfo.wButtons == 2; }))
                 in.Button2Pressed = 1;
         }
-    } else if (rv.ControllerApi == 2) {
+    } else if (rv.ControllerApi == core::DirectInputJoystick) {
         joyread2(e);
         if (readFailed())
             return 0;
@@ -221,7 +215,7 @@ int Runner::readHand()
 int Runner::readFoot(bool spaced)
 {
     in.Button1Pressed = in.Button2Pressed = in.Button3Pressed = 0;
-    if (rv.ControllerApi == 1) {
+    if (rv.ControllerApi == core::WinmmJoystick) {
         joyread3(e);
         if (readFailed())
             return 0;
@@ -232,7 +226,7 @@ int Runner::readFoot(bool spaced)
             in.Button2Pressed = 1;
         else if (w == 3 && waitRelease([this] { readJoy(); }, [this] { return rv.JoystickInfo.wButtons == 3; }))
             in.Button3Pressed = 1;
-    } else if (rv.ControllerApi == 2) {
+    } else if (rv.ControllerApi == core::DirectInputJoystick) {
         if (spaced) {
             if (std::llabs(counter() - in.LastFootPollTime) < kFootRepeat)
                 return 0;
@@ -269,16 +263,16 @@ void Runner::handAction(int code)
 
 void Runner::pollStartWait()
 {
-    if (rv.ControllerApi == 1) {
+    if (rv.ControllerApi == core::WinmmJoystick) {
         if (hand())
             joyread(e);
         else
             joyread3(e);
         if (!readFailed() && rv.JoystickInfo.wButtons != 0) {
             waitRelease([this] { readJoy(); }, [this] { return rv.JoystickInfo.wButtons != 0; });
-            rv.RunState = 0;
+            rv.RunState = core::RunStateRunning;
         }
-    } else if (rv.ControllerApi == 2) {
+    } else if (rv.ControllerApi == core::DirectInputJoystick) {
         const bool isHand = hand();
         if (isHand)
             joyread2(e);
@@ -289,14 +283,14 @@ void Runner::pollStartWait()
                 waitRelease([this] { joyread2(e); }, [this] { return anyDirectDown(); });
             else
                 waitRelease([this] { joyread4(e); }, [this] { return anyDirectDown(); }, true);
-            rv.RunState = 0;
+            rv.RunState = core::RunStateRunning;
         }
     }
 }
 
 void Runner::pollWaiting()
 {
-    if (rv.ControllerApi == 1) {
+    if (rv.ControllerApi == core::WinmmJoystick) {
         if (!hand()) {
             joyread3(e); // a multimedia foot controller cannot start the run here
             return;
@@ -304,13 +298,13 @@ void Runner::pollWaiting()
         joyread(e);
         if (!readFailed() && rv.JoystickInfo.wButtons != 0
             && waitRelease([this] { readJoy(); }, [this] { return rv.JoystickInfo.wButtons != 0; }))
-            rv.RunState = 0;
-    } else if (rv.ControllerApi == 2) {
+            rv.RunState = core::RunStateRunning;
+    } else if (rv.ControllerApi == core::DirectInputJoystick) {
         if (hand()) {
             joyread2(e);
             if (!readFailed() && anyDirectDown()
                 && waitRelease([this] { joyread2(e); }, [this] { return anyDirectDown(); }))
-                rv.RunState = 0;
+                rv.RunState = core::RunStateRunning;
             return;
         }
         joyread4(e);
@@ -324,14 +318,14 @@ void Runner::pollWaiting()
             footRepeatWait();
         } else if (directButtonDown(in, 2)
                    && waitRelease([this] { joyread4(e); }, [this] { return directButtonDown(in, 2); })) {
-            rv.RunState = 0;
+            rv.RunState = core::RunStateRunning;
         }
     }
 }
 
 bool Runner::stopControllers()
 {
-    if (rv.ControllerApi == 0)
+    if (rv.ControllerApi == core::NoControllerApi)
         return false;
     if (hand()) {
         const int m = readHand();
@@ -362,12 +356,12 @@ void Runner::autoLoopStartWait()
     const int64_t start = counter();
     while (counter() - start < kStartWait) {
         pump();
-        if (rv.DisplayCommand == 1)
+        if (rv.DisplayCommand == core::CommandExitToEditor)
             break;
         pollStartWait();
         idle();
     }
-    rv.RunState = 0;
+    rv.RunState = core::RunStateRunning;
 }
 
 Next Runner::waitWhileStopped()
@@ -375,25 +369,25 @@ Next Runner::waitWhileStopped()
     // Only a real pause breaks the pacing schedule: between two steps of a
     // running scroll this passes straight through, and restarting the
     // schedule there would add every pass's own time to each step's wait.
-    const bool stopped = rv.RunState != 0;
+    const bool stopped = rv.RunState != core::RunStateRunning;
     if (stopped) {
         present(true);
         pacer_.restart();
     }
-    while (rv.RunState != 0) {
+    while (rv.RunState != core::RunStateRunning) {
         if (e.ScreenBlanked == 0) {
             expireBookmarkIndicator();
-            if (rv.RunState == 3)
+            if (rv.RunState == core::RunStateReady)
                 e.ElapsedClockStart = timer();
             pump();
             pollWaiting();
-            if (rv.RunState != 3) {
+            if (rv.RunState != core::RunStateReady) {
                 fixClock();
-                setLabel(e.Label1, elapsed());
+                e.ShowClock(DisplayClock::Elapsed, elapsed());
             }
             for (int i = 0; i < 50; ++i)
                 pump();
-            if (rv.DisplayCommand == 1)
+            if (rv.DisplayCommand == core::CommandExitToEditor)
                 return Next::EndOfRun;
             ServeBookmarkJump(e, true);
             e.StepWindowStart = counter();
@@ -404,12 +398,12 @@ Next Runner::waitWhileStopped()
             e.BlankAfterPause = 0;
             SendKey(e, vk::F12);
         }
-        if (rv.RunState == 10) {
+        if (rv.RunState == core::RunStateEnlargeText) {
             e.TextSizeRequest = 1;
-            rv.RunState = 0;
-        } else if (rv.RunState == 11) {
+            rv.RunState = core::RunStateRunning;
+        } else if (rv.RunState == core::RunStateReduceText) {
             e.TextSizeRequest = 2;
-            rv.RunState = 0;
+            rv.RunState = core::RunStateRunning;
         }
     }
     if (e.TextSizeRequest == 1 || e.TextSizeRequest == 2)
@@ -444,7 +438,7 @@ Next Runner::scrollPass()
             moved = true;
         } else {
             fixClock();
-            setLabel(e.Label1, elapsed());
+            e.ShowClock(DisplayClock::Elapsed, elapsed());
             expireBookmarkIndicator();
             pump();
         }
@@ -460,7 +454,7 @@ Next Runner::scrollPass()
         pump();
         fixClock();
         e.TimeText = elapsed();
-        setLabel(e.Label1, e.TimeText);
+        e.ShowClock(DisplayClock::Elapsed, e.TimeText);
     }
     if (!moved) {
         // Standing still: show what is still pending and give the processor
@@ -469,7 +463,7 @@ Next Runner::scrollPass()
         presentPending();
         idle();
     }
-    if (rv.DisplayCommand == 1) {
+    if (rv.DisplayCommand == core::CommandExitToEditor) {
         pump();
         return Next::EndOfRun;
     }
@@ -498,7 +492,7 @@ void Runner::stepSchedule()
     const int duty = !fullScreen() ? e.StepCounter : (e.StepCounter == 15 ? 15 : -1);
     switch (duty) {
     case 0:
-        setLabel(e.Label4, e.TimeText);
+        e.ShowClock(DisplayClock::Remaining, e.TimeText);
         break;
     case 15:
         e.SuppressScrollEvent = 1;
@@ -511,7 +505,7 @@ void Runner::stepSchedule()
         e.TimeText = elapsed();
         break;
     case 45:
-        setLabel(e.Label1, e.TimeText);
+        e.ShowClock(DisplayClock::Elapsed, e.TimeText);
         break;
     case 60:
         expireBookmarkIndicator();
@@ -539,7 +533,7 @@ void Runner::paceStep(int speed)
 
 Next Runner::betweenSteps()
 {
-    if (rv.ControllerApi != 0) {
+    if (rv.ControllerApi != core::NoControllerApi) {
         if (hand()) {
             const int m = readHand();
             if (m == 1) {
@@ -592,12 +586,12 @@ Next Runner::enterStop(bool endReachedAtStart)
     pacer_.restart();
     if (!endReachedAtStart && rv.ScrollRow > 0 && rv.ScrollRow < prep.RowMapLastRow)
         return Next::Head;
-    rv.RunState = 1;
+    rv.RunState = core::RunStatePaused;
     focus();
     present(true);
     if (e.EndReached == 1) {
         focus();
-        while (rv.DisplayCommand == 0) {
+        while (rv.DisplayCommand == core::CommandNone) {
             pump();
             idle();
         }
@@ -610,7 +604,7 @@ Next Runner::enterStop(bool endReachedAtStart)
 
 Next Runner::autoLoopRestart()
 {
-    rv.RunState = 0;
+    rv.RunState = core::RunStateRunning;
     if (e.ScrollDirection == -1) {
         e.ScrollDirection = 1;
         e.SignedScrollStep = step();
@@ -627,14 +621,14 @@ Next Runner::autoLoopRestart()
     const int64_t start = counter();
     while (counter() - start < kStartWait) {
         pump();
-        if (rv.DisplayCommand == 1)
+        if (rv.DisplayCommand == core::CommandExitToEditor)
             return Next::EndOfRun;
-        if (rv.ControllerApi == 1) {
+        if (rv.ControllerApi == core::WinmmJoystick) {
             if (hand())
                 joyread(e);
             else
                 joyread3(e);
-        } else if (rv.ControllerApi == 2) {
+        } else if (rv.ControllerApi == core::DirectInputJoystick) {
             if (hand())
                 joyread2(e);
             else
@@ -659,12 +653,12 @@ Next Runner::stopProper()
         }
         expireBookmarkIndicator();
         pump();
-        if (rv.DisplayCommand == 1)
+        if (rv.DisplayCommand == core::CommandExitToEditor)
             return Next::EndOfRun;
         for (int i = 0; i < 500; ++i)
             pump();
         fixClock();
-        setLabel(e.Label1, elapsed());
+        e.ShowClock(DisplayClock::Elapsed, elapsed());
         if (stopControllers())
             break;
         if (rv.BookmarkJumpRequest != 0) {
@@ -687,12 +681,12 @@ Next Runner::stopProper()
         pump();
         idle();
     }
-    if (rv.RunState == 10) {
+    if (rv.RunState == core::RunStateEnlargeText) {
         e.TextSizeRequest = 1;
-        rv.RunState = 1;
-    } else if (rv.RunState == 11) {
+        rv.RunState = core::RunStatePaused;
+    } else if (rv.RunState == core::RunStateReduceText) {
         e.TextSizeRequest = 2;
-        rv.RunState = 1;
+        rv.RunState = core::RunStatePaused;
     }
     if (e.TextSizeRequest == 1 || e.TextSizeRequest == 2)
         return Next::TextSizeFromStop;
@@ -705,7 +699,7 @@ Next Runner::stopProper()
     }
     e.ReverseToBackwardRequested = 0;
     e.ReverseToForwardRequested = 0;
-    rv.RunState = 0;
+    rv.RunState = core::RunStateRunning;
     return Next::StartOfLoop;
 }
 
@@ -777,7 +771,7 @@ RunExit Runner::run()
             if (st.AutoLooping == 1)
                 autoLoopStartWait();
             e.ElapsedClockStart = timer();
-            next = rv.DisplayCommand == 1 ? Next::EndOfRun : Next::StartOfLoop;
+            next = rv.DisplayCommand == core::CommandExitToEditor ? Next::EndOfRun : Next::StartOfLoop;
             break;
         case Next::StartOfLoop:
             e.StepCounter = -1;

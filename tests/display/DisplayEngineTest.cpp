@@ -313,3 +313,45 @@ TEST_F(EngineTest, CarriedBookmarksLandOnTheDisplaysOwnLines)
     for (Case c : {Case{0, 0}, Case{5, 0}, Case{6, 1}, Case{22, 2}, Case{38, 4}, Case{1000, 4}, Case{-3, 0}})
         EXPECT_EQ(p.lineOfChar(c.pos, e.ScriptLineCount), c.line) << c.pos;
 }
+
+// A mirrored profile draws the same screens as the plain one, each row
+// reversed left to right: the first screen, forward and backward steps of
+// one and two rows, and a redraw from a line.
+TEST_F(EngineTest, MirroredProfileShowsEveryRowMirrored)
+{
+    QStringList lines;
+    for (int i = 0; i < 40; ++i)
+        lines << QStringLiteral("Line %1 reads left to right").arg(i);
+    setLines(lines);
+    auto frames = [&](bool mirrored, int step) {
+        e.profile.mirrored = mirrored;
+        core::settings().ScrollStepPixels = step;
+        core::RunValues& rv = core::run();
+        std::vector<QImage> out;
+        EXPECT_TRUE(e.FillFirstScreen());
+        out.push_back(text->snapshot());
+        for (int i = 0; i < 120; i += step) {
+            rv.ScrollRow += step;
+            e.StepCopy(true);
+            out.push_back(text->snapshot());
+        }
+        rv.ScrollRow -= e.TextAreaHeight - 20;
+        for (int i = 0; i < 30; i += step) {
+            rv.ScrollRow -= step;
+            e.StepCopy(false);
+            out.push_back(text->snapshot());
+        }
+        e.DrawScreenFromRow(57);
+        out.push_back(text->snapshot());
+        return out;
+    };
+    for (int step : {1, 2}) {
+        SCOPED_TRACE(step);
+        const std::vector<QImage> plain = frames(false, step);
+        const std::vector<QImage> mirrored = frames(true, step);
+        ASSERT_EQ(plain.size(), mirrored.size());
+        ASSERT_NE(plain[0], plain[0].mirrored(true, false)); // the text is not symmetric
+        for (size_t i = 0; i < plain.size(); ++i)
+            ASSERT_EQ(mirrored[i], plain[i].mirrored(true, false)) << "frame " << i;
+    }
+}
