@@ -324,10 +324,16 @@ TEST_F(AppTest, ChildMirroredRunScreenshot)
             const QRect area(e.Picture1->mapToGlobal(QPoint(0, 0)), e.Picture1->size());
             const QRgb back = e.Picture1->BackColor().rgb();
             EXPECT_GT(pixelsOtherThan(shot, area, back), 500) << "no text on the display";
-            // Left-aligned lines reversed: their ink hugs the right edge.
-            const int half = area.width() / 2;
-            EXPECT_GT(pixelsOtherThan(shot, QRect(area.left() + half, area.top(), half, area.height()), back),
-                      3 * pixelsOtherThan(shot, QRect(area.left(), area.top(), half, area.height()), back));
+            // Left-aligned lines reversed: their ink starts at the right edge
+            // and leaves a ragged margin on the left.
+            int inkLeft = area.right(), inkRight = area.left();
+            for (int x = area.left(); x <= area.right(); ++x)
+                if (pixelsOtherThan(shot, QRect(x, area.top(), 1, area.height()), back) > 0) {
+                    inkLeft = std::min(inkLeft, x);
+                    inkRight = std::max(inkRight, x);
+                }
+            EXPECT_LT(area.right() - inkRight, 60);
+            EXPECT_GT(inkLeft - area.left(), 4 * (area.right() - inkRight));
             EXPECT_EQ(d->Command3->geometry().left(), 0);
             EXPECT_GT(pixelsOtherThan(shot, d->Command3->geometry(), qRgb(0, 0, 0)), 100) << "no Exit button";
             EXPECT_GT(e.Picture3->geometry().left(), e.Picture1->geometry().right());

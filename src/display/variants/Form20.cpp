@@ -39,8 +39,13 @@ void Form20::buildMirroredControls()
     Remainingtime = picture(Statuspic, "Remainingtime", c.Remainingtime);
     Picture11 = picture(Statuspic, "Picture11", c.Picture11);
     Picture12 = picture(Statuspic, "Picture12", c.Picture12);
-    Picture11->image() = mirroredElapsedCaption().scaled(c.Picture11.size());
-    Picture12->image() = mirroredRemainingCaption().scaled(c.Picture12.size());
+    // The caption bitmaps keep their own size inside their pictures.
+    for (auto [pic, caption] : {std::pair{Picture11, mirroredElapsedCaption()},
+                                std::pair{Picture12, mirroredRemainingCaption()}}) {
+        pic->setBackColor(Qt::black);
+        pic->Cls();
+        platform::bitBlt(pic->image(), 0, 1, caption.width(), caption.height(), caption, 0, 0);
+    }
     elapsedsource = picture(this, "elapsedsource", QRect(0, 0, 120, 20));
     remainingsource = picture(this, "remainingsource", QRect(0, 0, 120, 20));
     elapsedsource->hide();
@@ -58,6 +63,12 @@ void Form20::buildMirroredControls()
     for (QLabel* l : {e.Label1, e.Label4, e.Label5, e.Label6})
         if (l)
             l->hide();
+    e.showClock = [this](display::DisplayClock which, const QString& text) {
+        showClock(which == display::DisplayClock::Elapsed, text);
+    };
+    // The operator's panel that full screen and the blanked screen hide: the
+    // clock panel in the place of the clock labels.
+    e.PanelWidgets = {Command3, e.Picture6, Statuspic, e.VScroll1, e.Vscroll2};
 }
 
 void Form20::showClock(bool elapsed, const QString& text)
@@ -91,8 +102,6 @@ void Form20::layoutControlStrip()
     Command3->setGeometry(s.Command3);
     Statuspic->setGeometry(s.Statuspic);
     Statuspic->show();
-    showClock(true, QStringLiteral("00:00"));
-    showClock(false, QStringLiteral("00:00"));
 }
 
 void Form20::placeAroundTextArea(const QRect& area)
