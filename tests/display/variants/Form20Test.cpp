@@ -152,6 +152,12 @@ TEST_F(Form20Test, MirroredSpeedBarThumbAndWheel)
     display::SendKey(e, display::vk::Down); // +20
     EXPECT_EQ(speed(), 120);
     EXPECT_EQ(e.Image1->x(), 127);
+    core::settings().ScrollSpeed = 1;
+    QWheelEvent wheel(QPointF(10, 10), e.Picture1->mapToGlobal(QPointF(10, 10)), QPoint(), QPoint(0, 120),
+                      Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(e.Picture1, &wheel);
+    EXPECT_EQ(speed(), 0);
+    EXPECT_EQ(e.Image1->x(), 23);
     w.EndOfRun();
 }
 
