@@ -112,16 +112,6 @@ void setCueVisible(DisplayEngine& e, bool on)
         e.talent->Picture3->setVisible(on);
 }
 
-void toggleArrow(DisplayEngine& e)
-{
-    st().ArrowVisible += 1;
-    if (st().ArrowVisible < 2) {
-        setCueVisible(e, true);
-    } else {
-        st().ArrowVisible = 0;
-        setCueVisible(e, false);
-    }
-}
 
 // The engine's bookmark also shows the indicator and starts its 2 s.
 void addBookmark(DisplayEngine& e) { e.AddBookmarkAtTop(); }
@@ -143,6 +133,34 @@ bool shuttleKey(int action, int& key, int& shift)
 }
 
 } // namespace
+
+void ToggleCueArrow(DisplayEngine& e)
+{
+    st().ArrowVisible += 1;
+    if (st().ArrowVisible < 2) {
+        setCueVisible(e, true);
+    } else {
+        st().ArrowVisible = 0;
+        setCueVisible(e, false);
+    }
+}
+
+bool ShuttleRemap(int& key, int& shift)
+{
+    // Each button is replaced once by its action's key.
+    int action = -1;
+    if (key == vk::F24 && shift == 0)
+        action = st().ShuttleButton1Action;
+    else if (key == vk::F22 && shift == ShiftMask)
+        action = st().ShuttleButton2Action;
+    else if (key == vk::F24 && shift != 0)
+        action = st().ShuttleButton3Action;
+    else if (key == vk::F23 && shift != 0)
+        action = st().ShuttleButton4Action;
+    else if (key == vk::F23 && shift == 0)
+        action = st().ShuttleButton5Action;
+    return action < 0 || shuttleKey(action, key, shift);
+}
 
 void ToggleBlankScreen(DisplayEngine& e)
 {
@@ -217,19 +235,7 @@ void DisplayKeyCommand(DisplayEngine& e, int& key, int& shift)
         else if (key == vk::Left)
             key = vk::PgUp;
     }
-    // The ShuttleXpress buttons, each replaced once by its action's key.
-    int action = -1;
-    if (key == vk::F24 && shift == 0)
-        action = st().ShuttleButton1Action;
-    else if (key == vk::F22 && shift == ShiftMask)
-        action = st().ShuttleButton2Action;
-    else if (key == vk::F24 && shift != 0)
-        action = st().ShuttleButton3Action;
-    else if (key == vk::F23 && shift != 0)
-        action = st().ShuttleButton4Action;
-    else if (key == vk::F23 && shift == 0)
-        action = st().ShuttleButton5Action;
-    if (action >= 0 && !shuttleKey(action, key, shift))
+    if (!ShuttleRemap(key, shift))
         return; // an unassigned button does nothing
 
     // F12 while running pauses first; the paused phase then blanks.
@@ -338,7 +344,7 @@ void DisplayKeyCommand(DisplayEngine& e, int& key, int& shift)
             return;
         }
         if (key == vk::F9) {
-            toggleArrow(e);
+            ToggleCueArrow(e);
             key = 0;
             return;
         }

@@ -24,6 +24,13 @@ void SendKey(DisplayEngine& e, int key);
 using platform::keyCodeOf;
 using platform::shiftStateOf;
 
+// The ShuttleXpress buttons (F24, Shift+F22, Shift/Ctrl/Alt+F24, the same
+// with F23, F23) become the keys of the actions assigned to them. Returns
+// false when the button has no action (the key is then consumed: 0).
+bool ShuttleRemap(int& key, int& shift);
+// F9: the cue-arrow strips (the display's and the talent's) on or off.
+void ToggleCueArrow(DisplayEngine& e);
+
 // The blank-screen toggle of F12 while the display stands.
 void ToggleBlankScreen(DisplayEngine& e);
 

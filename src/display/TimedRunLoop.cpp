@@ -1,0 +1,427 @@
+#include "display/TimedRunLoop.h"
+
+#include <QAbstractButton>
+#include <QLabel>
+#include <QScrollBar>
+#include <algorithm>
+#include <cmath>
+
+#include "core/RunValues.h"
+#include "core/Settings.h"
+#include "display/ControllerInput.h"
+#include "display/DisplayEngine.h"
+#include "display/DisplayKeys.h"
+#include "display/FramePresenter.h"
+#include "display/RunLoop.h"
+#include "platform/Clock.h"
+#include "platform/Controls.h"
+#include "platform/Pump.h"
+
+namespace display {
+
+namespace {
+
+constexpr int64_t kFrame = FramePresenter::kFrameTicks;
+// How long a waiting pass gives the processor away between two looks at the
+// controller.
+constexpr int64_t kWaitingPass = platform::Clock::kFrequency / 100;
+
+const QString kStart = QStringLiteral("Start");
+const QString kReset = QStringLiteral("Reset");
+
+core::RunValues& rv() { return core::run(); }
+core::Settings& st() { return core::settings(); }
+int64_t counter() { return platform::clock().counter(); }
+bool fullScreen() { return st().FullScreenDisplay.toInt() != 0; }
+
+void setLabel(QLabel* l, const QString& t)
+{
+    if (l && l->text() != t)
+        l->setText(t);
+}
+
+} // namespace
+
+QString DurationText(int seconds)
+{
+    const int m = int(std::floor(seconds / 60.0));
+    const int n = m * 100 + (seconds - m * 60);
+    return QStringLiteral("%1:%2").arg(n / 100, 2, 10, QLatin1Char('0')).arg(n % 100, 2, 10, QLatin1Char('0'));
+}
+
+TimedRun::TimedRun(DisplayEngine& engine, TimedControls controls) : e(engine), c(std::move(controls)) {}
+
+bool TimedRun::captionIsStart() const { return !c.Command1 || c.Command1->text() == kStart; }
+
+void TimedRun::setCaption(bool start)
+{
+    if (c.Command1)
+        c.Command1->setText(start ? kStart : kReset);
+}
+
+void TimedRun::showDurationBar(bool show)
+{
+    if (c.HScroll1)
+        c.HScroll1->setVisible(show);
+}
+
+void TimedRun::focusTextArea()
+{
+    if (e.Picture1 && e.Picture1->isVisible())
+        e.Picture1->setFocus();
+}
+
+int64_t TimedRun::rowsLeft() const { return int64_t(preparation().RowMapLastRow) - rv().ScrollRow; }
+
+// ---------------------------------------------------------------------------
+// Handlers
+
+void TimedRun::StartReset()
+{
+    if (captionIsStart()) {
+        setCaption(false);
+        showDurationBar(false);
+        rv().RunState = 0;
+    } else {
+        rv().RunState = 0;
+        rv().DisplayCommand = 3;
+    }
+    focusTextArea();
+}
+
+void TimedRun::DurationChanged(int seconds)
+{
+    st().TimedDurationSeconds = seconds;
+    setLabel(c.Label3, DurationText(seconds));
+    focusTextArea();
+    // Before any set-up there are no rows to plan for; the plan takes the
+    // duration at the next set-up.
+    if (running_) {
+        pacing.changeDuration(seconds, counter(), rowsLeft());
+        planChanged_ = true;
+    } else {
+        pacing.changeDuration(seconds, counter(), std::max<int64_t>(0, rowsLeft()));
+    }
+}
+
+void TimedRun::KeyCommand(int& key, int& shift)
+{
+    if (!ShuttleRemap(key, shift))
+        return;
+    if (key == vk::F23 && shift == 0)
+        key = vk::Space;
+    if (key == vk::Escape)
+        rv().DisplayCommand = 1;
+    if (key == vk::Space)
+        StartReset();
+    if (key == vk::F9) {
+        ToggleCueArrow(e);
+        key = 0;
+        return;
+    }
+    if (key == vk::F10) {
+        ToggleFullScreen();
+        key = 0;
+        return;
+    }
+    focusTextArea();
+}
+
+void TimedRun::ToggleFullScreen()
+{
+    // The toggle pumps events between its moves, so a quick second F10
+    // arrives inside it; it runs once this one has finished.
+    if (toggling_) {
+        ++pendingToggles_;
+        return;
+    }
+    toggling_ = true;
+    do {
+        st().FullScreenDisplay = st().FullScreenDisplay.toInt() + 1;
+        const QPoint shift(10, 20);
+        if (st().FullScreenDisplay.toInt() > 1) {
+            if (e.Picture3)
+                e.Picture3->move(e.Picture3->pos() - shift);
+            platform::pumpEvents();
+            if (e.Picture1)
+                e.Picture1->move(e.Picture1->pos() - shift);
+            platform::pumpEvents();
+            for (QWidget* w : c.panel)
+                if (w)
+                    w->setVisible(w == c.HScroll1 ? captionIsStart() : true);
+            st().FullScreenDisplay = 0;
+        } else {
+            for (QWidget* w : c.panel)
+                if (w)
+                    w->hide();
+            platform::pumpEvents();
+            if (e.Picture1)
+                e.Picture1->move(e.Picture1->pos() + shift);
+            platform::pumpEvents();
+            if (e.Picture3)
+                e.Picture3->move(e.Picture3->pos() + shift);
+        }
+    } while (pendingToggles_-- > 0);
+    pendingToggles_ = 0;
+    toggling_ = false;
+}
+
+// ---------------------------------------------------------------------------
+// The cycle
+
+void TimedRun::run()
+{
+    for (;;) {
+        rv().RunState = 3;
+        Outcome o = Outcome::Ended;
+        if (e.FillFirstScreen()) {
+            timingSetUp();
+            o = waitForStart();
+            if (o == Outcome::Start)
+                o = runSteps();
+        } else {
+            // The whole script stands on the first screen: nothing to run.
+            e.ElapsedClockStart = DisplayEngine::timer();
+            lastRowShownTick = counter();
+        }
+        if (o == Outcome::Exit)
+            break;
+        if (endBlock(o == Outcome::Reset) == Outcome::Exit)
+            break;
+    }
+    running_ = false;
+    present();
+}
+
+void TimedRun::timingSetUp()
+{
+    const int d = st().TimedDurationSeconds;
+    if (c.HScroll1 && d >= c.HScroll1->minimum() && d <= c.HScroll1->maximum())
+        c.HScroll1->setValue(d);
+    setLabel(c.Label3, DurationText(d));
+    e.CounterFrequency = platform::Clock::kFrequency;
+    pacing.setUp(st().TimedDurationSeconds, rowsLeft(), e.scrollStepPixels(), e.CounterFrequency);
+    lastRowShownTick = -1;
+    e.StepCounter = -1;
+    e.ElapsedClockStart = DisplayEngine::timer();
+    e.StepWindowStart = counter();
+}
+
+// Waiting passes until a start, a reset or an exit.
+TimedRun::Outcome TimedRun::waitForStart()
+{
+    waiting_ = true;
+    const Outcome o = waitingPasses();
+    waiting_ = false;
+    return o;
+}
+
+TimedRun::Outcome TimedRun::waitingPasses()
+{
+    for (;;) {
+        if (rv().RunState == 3)
+            e.ElapsedClockStart = DisplayEngine::timer();
+        platform::pumpEvents();
+        if (rv().ControllerApi != 0 && rv().RunState == 3 && pollController())
+            rv().RunState = 0;
+        if (rv().RunState != 3) {
+            if (e.ElapsedClockStart > DisplayEngine::timer())
+                e.ElapsedClockStart = DisplayEngine::timer();
+            setLabel(e.Label1, ElapsedText(DisplayEngine::timer() - e.ElapsedClockStart));
+        }
+        WaitForTick(platform::clock(), counter() + kWaitingPass, platform::pumpEvents,
+                    [] { return rv().DisplayCommand != 0 || rv().RunState != 3; });
+        if (rv().DisplayCommand == 1)
+            return Outcome::Exit;
+        if (rv().DisplayCommand == 3)
+            return Outcome::Reset;
+        if (rv().RunState == 0)
+            return Outcome::Start;
+    }
+}
+
+// A controller button held in the ready state starts the run once it is
+// released. The wait for the release also ends on Esc, on a failed read and
+// after a bound, and then starts nothing.
+bool TimedRun::pollController()
+{
+    DisplayInput& in = inputOf(e);
+    const bool winmm = rv().ControllerApi == 1;
+    auto read = [&] {
+        if (winmm)
+            joyread3(e);
+        else
+            joyread4(e);
+        return winmm ? rv().JoyGetPosResult == 0 : in.DirectInputReadOk;
+    };
+    auto held = [&] {
+        if (winmm)
+            return rv().JoystickInfo.wButtons != 0;
+        return directButtonDown(in, 0) || directButtonDown(in, 1) || directButtonDown(in, 2);
+    };
+    if (!read() || !held())
+        return false;
+    const int64_t since = counter();
+    for (;;) {
+        platform::pumpEvents();
+        if (rv().DisplayCommand == 1 || counter() - since >= kReleaseWaitBound)
+            return false;
+        platform::clock().sleepMicros(500);
+        if (!read())
+            return false;
+        if (!held())
+            return true;
+    }
+}
+
+TimedRun::Outcome TimedRun::runSteps()
+{
+    running_ = true;
+    planChanged_ = false;
+    e.StepSeconds = 0; // measured afresh; until then the plan's own rate
+    e.TimeText = TimedClockText(pacing.remainingSeconds());
+    const int64_t start = counter();
+    pacing.start(start);
+    e.StepWindowStart = start;
+    lastPresent_ = start - kFrame;
+    while (!atEnd()) {
+        // Every step that is due, drawn now; a pass draws at most a frame's
+        // worth of work before it shows it and looks at the requests again.
+        const int64_t passStart = counter();
+        const int64_t due = pacing.stepsDue(passStart);
+        int drawn = 0;
+        while (pacing.stepsTaken() < due && !atEnd()) {
+            takeStep();
+            if (++drawn >= std::max(1, e.TextAreaHeight) || counter() - passStart >= kFrame)
+                break;
+        }
+        if (drawn > 0)
+            present();
+        if (atEnd()) {
+            lastRowShownTick = counter();
+            break;
+        }
+        if (afterPass)
+            afterPass();
+        if (rv().DisplayCommand != 0)
+            break;
+        // Sleep until the next step is due, and no sooner than the next
+        // frame: steps quicker than the screen are drawn together. The last
+        // step keeps its own moment.
+        int64_t wake = pacing.nextDeadline();
+        if (!pacing.nextIsLast())
+            wake = std::max(wake, lastPresent_ + kFrame);
+        planChanged_ = false;
+        WaitForTick(platform::clock(), wake, platform::pumpEvents,
+                    [this] { return rv().DisplayCommand != 0 || planChanged_; });
+        if (rv().DisplayCommand != 0)
+            break;
+    }
+    running_ = false;
+    if (rv().DisplayCommand == 1) {
+        platform::pumpEvents();
+        return Outcome::Exit;
+    }
+    if (rv().DisplayCommand == 3) {
+        platform::pumpEvents();
+        return Outcome::Reset;
+    }
+    return Outcome::Ended;
+}
+
+bool TimedRun::atEnd() const { return rv().ScrollRow + e.scrollStepPixels() > preparation().RowMapLastRow; }
+
+// One step forward: the text area moves up, the row's line is drawn when
+// new, the new strip goes in at the bottom, the talent window the same.
+void TimedRun::takeStep()
+{
+    const Preparation& p = preparation();
+    const int s = e.scrollStepPixels();
+    rv().ScrollRow += s;
+    // A row inside the script without a line is passed over.
+    while (p.row(rv().ScrollRow).line == 0 && rv().ScrollRow > 0 && rv().ScrollRow < p.RowMapLastRow)
+        rv().ScrollRow += s;
+    if (++e.StepCounter > 90)
+        e.StepCounter = 0;
+    e.LastBlitTime = counter();
+    e.TextAreaSelfCopy(true);
+    e.TalentScrollUp();
+    e.PrepareLineForRow(rv().ScrollRow);
+    e.StripToTextArea(e.textBottomStripY());
+    e.TalentBottomStrip();
+    if (!fullScreen())
+        housekeeping();
+    pacing.stepTaken(std::max<int64_t>(0, rowsLeft()));
+}
+
+void TimedRun::housekeeping()
+{
+    const Preparation& p = preparation();
+    switch (e.StepCounter) {
+    case 0:
+        setLabel(e.Label4, e.TimeText);
+        break;
+    case 15:
+        e.SetPositionBarSilently(std::max(0, p.row(rv().ScrollRow).line - 1));
+        break;
+    case 30:
+        if (e.ElapsedClockStart > DisplayEngine::timer())
+            e.ElapsedClockStart = DisplayEngine::timer();
+        e.TimeText = ElapsedText(DisplayEngine::timer() - e.ElapsedClockStart);
+        break;
+    case 45:
+        setLabel(e.Label1, e.TimeText);
+        break;
+    case 75:
+        e.TimeText = TimedClockText(pacing.remainingSeconds(e.StepSeconds));
+        break;
+    case 90: {
+        const int64_t now = counter();
+        e.CounterNow = now;
+        e.StepWindowTicks = now - e.StepWindowStart;
+        e.StepWindowStart = now;
+        e.StepSeconds = double(e.StepWindowTicks) / 91.0 / double(e.CounterFrequency);
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+void TimedRun::present()
+{
+    lastPresent_ = counter();
+    if (e.Picture1)
+        e.Picture1->present();
+    if (e.talent && e.talent->Picture1)
+        e.talent->Picture1->present();
+}
+
+// The end of the script, a reset, or a script that fits the first screen.
+TimedRun::Outcome TimedRun::endBlock(bool resetAsked)
+{
+    present();
+    if (e.ElapsedClockStart > DisplayEngine::timer())
+        e.ElapsedClockStart = DisplayEngine::timer();
+    e.TimeText = ElapsedText(DisplayEngine::timer() - e.ElapsedClockStart);
+    setLabel(e.Label1, e.TimeText);
+    e.TimeText = QStringLiteral("00:00");
+    setLabel(e.Label4, e.TimeText);
+    rv().RunState = 3;
+    if (!fullScreen())
+        showDurationBar(true);
+    setCaption(false);
+    if (!resetAsked && rv().DisplayCommand != 3) {
+        while (rv().RunState != 0 && rv().DisplayCommand != 1)
+            WaitForTick(platform::clock(), counter() + kWaitingPass, platform::pumpEvents,
+                        [] { return rv().RunState == 0 || rv().DisplayCommand == 1; });
+        if (rv().DisplayCommand == 1)
+            return Outcome::Exit;
+    }
+    rv().DisplayCommand = 0;
+    setCaption(true);
+    rv().RunState = 3;
+    return Outcome::Reset;
+}
+
+} // namespace display
