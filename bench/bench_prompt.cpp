@@ -1,6 +1,6 @@
 // Whole prompter runs on a real X server: the processor time of a run at 60
-// rows per second with a talent window, and the memory held while a 50,000-word
-// script is prompted.
+// rows per second with a talent window and of a mirrored run, and the memory
+// held while a 50,000-word script is prompted.
 //
 // The program starts a private Xvfb of 3840×1080 split into two RandR monitors
 // of 1920×1080 (the operator's and the talent's), then runs itself again as a
@@ -21,7 +21,7 @@
 
 #include "core/RunValues.h"
 #include "core/Settings.h"
-#include "display/Form4.h"
+#include "display/DisplayWindow.h"
 #include "display/variants/Install.h"
 #include "display/Install.h"
 #include "platform/Clock.h"
@@ -81,7 +81,8 @@ public:
     }
 };
 
-int childRun(int words, double seconds)
+// `display`: the window the run uses, "Form4" or the mirrored "Form20".
+int childRun(int words, double seconds, const QByteArray& display)
 {
     core::resetSettings();
     core::resetRunValues();
@@ -92,7 +93,8 @@ int childRun(int words, double seconds)
     rv.ScreenHeightPx = float(primary->geometry().height());
     rv.LayoutScaleX = rv.ScreenWidthPx / 640.0;
     rv.LayoutScaleY = rv.ScreenHeightPx / 480.0;
-    st.DisplayConfiguration = QGuiApplication::screens().size() > 1 ? 3 : 0;
+    const bool mirrored = display == "Form20";
+    st.DisplayConfiguration = mirrored ? 1 : QGuiApplication::screens().size() > 1 ? 3 : 0;
     st.ControllerType = 11;
     st.FullRangeSpeedControl = 0;
     st.DeadZoneSize = 0;
@@ -121,11 +123,11 @@ int childRun(int words, double seconds)
     PaintCounter paints;
     long long paintsAtStart = 0;
     double rss = 0, hwm = 0;
-    display::Form4* form = nullptr;
+    display::DisplayWindow* form = nullptr;
     platform::setPumpHook([&] {
         const int64_t now = clk.counter();
         if (!form) {
-            form = platform::Forms::instance<display::Form4>();
+            form = qobject_cast<display::DisplayWindow*>(platform::Forms::find(display));
             if (form)
                 form->engine.Picture1->installEventFilter(&paints);
         }
@@ -172,7 +174,7 @@ int childRun(int words, double seconds)
             break;
         }
     });
-    platform::Forms::load("Form4");
+    platform::Forms::load(display);
     platform::setPumpHook({});
     if (phase != Done) {
         std::printf("child failed: the run ended before the measurement\n");
@@ -244,13 +246,13 @@ private:
 };
 
 // Runs the child and returns its "child NAME VALUE" lines as a map.
-QMap<QString, double> runChild(const Xvfb& x, int words, double seconds)
+QMap<QString, double> runChild(const Xvfb& x, int words, double seconds, const QString& display = "Form4")
 {
     QProcess p;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("DISPLAY"), x.display());
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-    env.insert(QString::fromLatin1(kChildVar), QStringLiteral("%1:%2").arg(words).arg(seconds));
+    env.insert(QString::fromLatin1(kChildVar), QStringLiteral("%1:%2:%3").arg(words).arg(seconds).arg(display));
     p.setProcessEnvironment(env);
     p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     p.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--benchmark_filter=^$")});
@@ -277,7 +279,7 @@ void figures()
     const QByteArray child = qgetenv(kChildVar);
     if (!child.isEmpty()) {
         const QList<QByteArray> parts = child.split(':');
-        const int rc = childRun(parts.value(0).toInt(), parts.value(1).toDouble());
+        const int rc = childRun(parts.value(0).toInt(), parts.value(1).toDouble(), parts.value(2, "Form4"));
         std::fflush(stdout);
         _exit(rc); // the measurement is out; skip tearing the windows down
 
@@ -287,10 +289,14 @@ void figures()
         return;
     std::printf("60 rows/s for 8 s, two 1920x1080 monitors (operator + talent window), 5,000 words:\n");
     const auto cpu = runChild(x, 5000, 8.0);
+    std::printf("Mirrored display on monitor 1, 60 rows/s for 8 s, 5,000 words:\n");
+    const auto mirroredCpu = runChild(x, 5000, 8.0, QStringLiteral("Form20"));
     std::printf("50,000-word script, 5 s at 60 rows/s:\n");
     const auto big = runChild(x, 50000, 5.0);
     if (cpu.contains(QStringLiteral("cpu_pct")))
         benchsupport::printFigure("scroll_cpu_pct", cpu.value(QStringLiteral("cpu_pct")), "%");
+    if (mirroredCpu.contains(QStringLiteral("cpu_pct")))
+        benchsupport::printFigure("scroll_cpu_mirrored_pct", mirroredCpu.value(QStringLiteral("cpu_pct")), "%");
     if (big.contains(QStringLiteral("rss_mb")))
         benchsupport::printFigure("prompt_rss_50k_mb", big.value(QStringLiteral("rss_mb")), "MB");
 }

@@ -112,6 +112,7 @@ struct RunValues {
     // ---- dialogs ----
     int DialogDone = 0;
     int LastAnswer = 0;         // 6 Yes, 7 No, 2 Cancel
+    int BookmarkAnswer = 0;     // the mirrored bookmark question: 1 Yes, 0 No
     int NoticeClosed = 1;
     QString LastSearchText;     // last text searched anywhere (display or editor)
     // Search protocol between a find dialog and its caller: the dialog's text

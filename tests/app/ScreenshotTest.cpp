@@ -7,6 +7,7 @@
 #include "core/Layout.h"
 #include "display/Form4.h"
 #include "display/SpeakerScript.h"
+#include "display/variants/Form20.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -62,6 +63,16 @@ QImage grabWhen(QScreen* s, const std::function<bool(const QImage&)>& ready)
     return shot;
 }
 
+// A script as a file brings it: white text in a font of its own.
+QString eveningNewsRtf(int lines)
+{
+    QString rtf = QStringLiteral("{\\rtf1\\ansi{\\fonttbl{\\f0\\fswiss Arial;}}"
+                                 "{\\colortbl;\\red255\\green255\\blue255;}\\f0\\fs54\\cf1 ");
+    for (int i = 1; i <= lines; ++i)
+        rtf += QStringLiteral("Line %1 of the evening news\\par ").arg(i);
+    return rtf + QStringLiteral("}");
+}
+
 // Runs `childTest` of this binary under a fresh Xvfb and checks it passed
 // and wrote its PNGs (each as large as `sizes` says).
 void runUnderXvfb(int w, int h, bool twoMonitors, const QString& childTest,
@@ -108,6 +119,15 @@ TEST(AppScreenshots, RunningDisplayAndTalentWindowOnTwoMonitors)
     runUnderXvfb(monitor.width(), monitor.height(), true, "ChildTwoMonitorRunScreenshot",
                  {{screenshotDir() + "/display-monitor1.png", monitor},
                   {screenshotDir() + "/talent-monitor2.png", monitor}});
+}
+
+TEST(AppScreenshots, RunningMirroredDisplay)
+{
+    if (testsupport::isChild())
+        GTEST_SKIP() << "parent only";
+    const QSize screen(1920, 1080);
+    runUnderXvfb(screen.width(), screen.height(), false, "ChildMirroredRunScreenshot",
+                 {{screenshotDir() + "/mirrored-display.png", screen}});
 }
 
 // ---- children (run only under Xvfb, started by the parents above) ----
@@ -190,12 +210,7 @@ TEST_F(AppTest, ChildTwoMonitorRunScreenshot)
     ASSERT_EQ(screens.size(), 2);
     core::Form1* f = loadMainWindow();
     ASSERT_NE(f, nullptr);
-    // A script as a file brings it: white text in a font of its own.
-    QString rtf = QStringLiteral("{\\rtf1\\ansi{\\fonttbl{\\f0\\fswiss Arial;}}"
-                                 "{\\colortbl;\\red255\\green255\\blue255;}\\f0\\fs54\\cf1 ");
-    for (int i = 1; i <= 40; ++i)
-        rtf += QStringLiteral("Line %1 of the evening news\\par ").arg(i);
-    f->rtb1->setTextRTF(rtf + QStringLiteral("}"));
+    f->rtb1->setTextRTF(eveningNewsRtf(40));
     ASSERT_GT(f->rtb1->lineCount(), 30);
     core::settings().DisplayConfiguration = 3;
 
@@ -281,4 +296,88 @@ TEST_F(AppTest, ChildTwoMonitorRunScreenshot)
     EXPECT_EQ(phase, Done);
     EXPECT_TRUE(platform::Dialogs::shown().isEmpty());
     EXPECT_FALSE(platform::Forms::isLoaded<display::SpeakerScript>());
+}
+
+// The mirrored display running: the text reads right to left, the Exit
+// button stands at the left edge and the cue strip right of the text.
+TEST_F(AppTest, ChildMirroredRunScreenshot)
+{
+    if (!testsupport::isChild())
+        GTEST_SKIP() << "runs under Xvfb, started by AppScreenshots";
+    QScreen* screen = QGuiApplication::primaryScreen();
+    core::Form1* f = loadMainWindow();
+    ASSERT_NE(f, nullptr);
+    f->rtb1->setTextRTF(eveningNewsRtf(40));
+    core::settings().DisplayConfiguration = 1;
+
+    enum { WaitingForFirstScreen, Scrolling, Pausing, Done } phase = WaitingForFirstScreen;
+    int steps = 0, pumpsPaused = 0, pumpsWaiting = 0;
+    int64_t lastBlit = 0;
+    bool inside = false;
+    extraPump = [&] {
+        auto* d = platform::Forms::instance<variants::Form20>();
+        if (inside || phase == Done || !d || !d->isVisible())
+            return;
+        display::DisplayEngine& e = d->engine;
+        switch (phase) {
+        case WaitingForFirstScreen:
+            if (core::run().RunState != 3 || !e.eventHandler || !e.Picture1->isVisible()) {
+                pumpsWaiting = 0;
+            } else if (++pumpsWaiting > 20) {
+                lastBlit = e.LastBlitTime;
+                phase = Scrolling;
+                QTest::keyClick(e.Picture1, Qt::Key_Space);
+            }
+            break;
+        case Scrolling:
+            if (e.LastBlitTime != lastBlit) {
+                lastBlit = e.LastBlitTime;
+                if (++steps == 120) {
+                    QTest::keyClick(e.Picture1, Qt::Key_Space); // pause
+                    phase = Pausing;
+                }
+            }
+            break;
+        case Pausing: {
+            if (++pumpsPaused < 50)
+                break;
+            inside = true;
+            letXCatchUp(200);
+            EXPECT_EQ(d->geometry(), screen->geometry());
+            const QImage shot = grabScreen(screen);
+            EXPECT_TRUE(shot.save(shotPath("CORVANE_SHOT1")));
+            const QRect area(e.Picture1->mapToGlobal(QPoint(0, 0)), e.Picture1->size());
+            const QRgb back = e.Picture1->BackColor().rgb();
+            EXPECT_GT(pixelsOtherThan(shot, area, back), 500) << "no text on the display";
+            // Left-aligned lines reversed: their ink starts at the right edge
+            // and leaves a ragged margin on the left.
+            int inkLeft = area.right(), inkRight = area.left();
+            for (int x = area.left(); x <= area.right(); ++x)
+                if (pixelsOtherThan(shot, QRect(x, area.top(), 1, area.height()), back) > 0) {
+                    inkLeft = std::min(inkLeft, x);
+                    inkRight = std::max(inkRight, x);
+                }
+            EXPECT_LT(area.right() - inkRight, 60);
+            EXPECT_GT(inkLeft - area.left(), 4 * (area.right() - inkRight));
+            EXPECT_EQ(d->Command3->geometry().left(), 0);
+            EXPECT_GT(pixelsOtherThan(shot, d->Command3->geometry(), qRgb(0, 0, 0)), 100) << "no Exit button";
+            EXPECT_GT(e.Picture3->geometry().left(), e.Picture1->geometry().right());
+            EXPECT_TRUE(d->Statuspic->isVisible());
+            QTest::keyClick(e.Picture1, Qt::Key_Escape);
+            phase = Done;
+            inside = false;
+            break;
+        }
+        case Done:
+            break;
+        }
+        if (phase != Done && platform::pumpCount() > 3'000'000) {
+            ADD_FAILURE() << "the run did not reach the screenshot (" << steps << " steps)";
+            core::run().DisplayCommand = 1;
+            phase = Done;
+        }
+    };
+    f->StartButton->click();
+    EXPECT_EQ(phase, Done);
+    EXPECT_TRUE(platform::Dialogs::shown().isEmpty());
 }

@@ -1,0 +1,139 @@
+#include "display/variants/MirroredLayout.h"
+
+#include "display/ControllerInput.h"
+#include "platform/Picture.h"
+
+#include <QPainter>
+#include <algorithm>
+#include <cmath>
+
+namespace variants {
+
+using display::roundHalfEven;
+
+MirroredStrip mirroredStrip(double screenW, double screenH)
+{
+    const int x0 = roundHalfEven((screenW - 640) / 2.0);
+    const int y = roundHalfEven(screenH - 480) + 445;
+    MirroredStrip s;
+    s.Vscroll2 = QRect(roundHalfEven(screenW) - 18, y, 18, 32);
+    s.Indicators = QRect(x0 + 576, y, 39, 33);
+    s.Picture6 = QRect(x0 + 219, y, 347, 34);
+    s.Command3 = QRect(0, y, 68, 33);
+    s.Statuspic = QRect(x0 + 71, y, 2175 / 15, 510 / 15);
+    return s;
+}
+
+ClockPanelLayout clockPanelLayout()
+{
+    return {QRect(0, -1, 49, 15), QRect(0, 15, 49, 15), QRect(58, -1, 89, 23), QRect(58, 14, 81, 16)};
+}
+
+int mirroredTextColumnLeft(double screenW, int rtbWidth)
+{
+    return roundHalfEven(((screenW - kStoredCueStripWidth - kStoredPositionBarWidth) - (rtbWidth - 28) * 2.0) / 2.0);
+}
+
+QRect mirroredTextArea(double screenW, double screenH, int textColumnLeft)
+{
+    const int width = roundHalfEven(screenW - 39) - 2 * textColumnLeft - 20;
+    const int height = roundHalfEven(screenH - 36);
+    return QRect(textColumnLeft + 19, 0, std::max(1, width), std::max(1, height));
+}
+
+QRect mirroredPositionBar(const QRect& area)
+{
+    return QRect(area.left() - kMirroredPositionBarWidth, area.top(), kMirroredPositionBarWidth, area.height());
+}
+
+QRect mirroredCueStrip(const QRect& area)
+{
+    return QRect(area.left() + area.width(), area.top(), kMirroredCueStripWidth, area.height());
+}
+
+// ---- pictures ----
+
+QImage mirroredCaption(int w, int h, const QString& text, const QFont& font, QColor fg, QColor bg,
+                       Qt::Alignment align)
+{
+    QImage img(w, h, QImage::Format_RGB32);
+    img.fill(bg);
+    {
+        QPainter p(&img);
+        p.setFont(font);
+        p.setPen(fg);
+        p.drawText(img.rect(), int(align), text);
+    }
+    return img.mirrored(true, false);
+}
+
+namespace {
+QFont arialBold(int pixels)
+{
+    QFont f(QStringLiteral("Arial"));
+    f.setBold(true);
+    f.setPixelSize(pixels);
+    return f;
+}
+} // namespace
+
+QImage mirroredSpeedBar(bool splitRange)
+{
+    // The standard bar has its run and pause zones on the left and the slow
+    // end on the right; this is its mirror image.
+    QImage img(347, 34, QImage::Format_RGB32);
+    img.fill(QColor(32, 32, 32));
+    QPainter g(&img);
+    g.fillRect(QRect(14, 14, 260, 6), QColor(128, 128, 128));
+    g.fillRect(QRect(315, 4, 30, 26), QColor(160, 0, 0));
+    g.fillRect(QRect(278, 4, 32, 26), QColor(0, 128, 0));
+    if (splitRange)
+        g.fillRect(QRect(142, 8, 3, 18), QColor(255, 255, 255));
+    return img;
+}
+
+QImage mirroredBookmarkMark()
+{
+    return mirroredCaption(39, 33, QStringLiteral("B"), arialBold(24), QColor(255, 255, 0), QColor(64, 64, 64));
+}
+
+QImage mirroredExitFace()
+{
+    return mirroredCaption(41, 18, QStringLiteral("Exit"), arialBold(16), Qt::black, QColor(0xF0, 0xF0, 0xF0));
+}
+
+QImage mirroredElapsedCaption()
+{
+    return mirroredCaption(58, 17, QStringLiteral("Elapsed:"), arialBold(11), Qt::white, Qt::black,
+                           Qt::AlignLeft | Qt::AlignVCenter);
+}
+
+QImage mirroredRemainingCaption()
+{
+    return mirroredCaption(76, 16, QStringLiteral("Remaining:"), arialBold(11), Qt::white, Qt::black,
+                           Qt::AlignLeft | Qt::AlignVCenter);
+}
+
+// ---- clocks ----
+
+QFont clockFont()
+{
+    return arialBold(16);
+}
+
+void showMirroredClock(QImage& source, QImage& clock, const QString& text)
+{
+    source.fill(Qt::white);
+    {
+        QPainter p(&source);
+        p.setFont(clockFont());
+        p.setPen(Qt::black);
+        p.drawText(QRect(0, 0, source.width(), source.height()), Qt::AlignLeft | Qt::AlignTop, text);
+    }
+    const int w = clock.width();
+    const int h = clock.height();
+    platform::stretchBlt(clock, w - 2, 0, -w, h, source, 0, 0, std::min(w, source.width()),
+                         std::min(h, source.height()));
+}
+
+} // namespace variants

@@ -1,0 +1,74 @@
+#pragma once
+#include <QColor>
+#include <QFont>
+#include <QImage>
+#include <QRect>
+#include <QString>
+
+namespace variants {
+
+// The mirrored display's geometry and pictures. A beam-splitter glass shows
+// the operator's screen left to right reversed, so every control of the
+// standard display's strip stands at its mirror place and every picture that
+// carries text or a direction is stored mirrored. Plain functions of the
+// screen size, so they are tested without a window.
+
+// The control strip along the bottom of a W x H screen: a 640 x 480 grid at
+// the bottom centre, every control 445 rows below the grid's top.
+struct MirroredStrip {
+    QRect Vscroll2;   // cue-arrow up-down, anchored to the right screen edge
+    QRect Indicators; // Picture4, Picture5, Picture7 (direction marks, bookmark mark)
+    QRect Picture6;   // speed bar
+    QRect Command3;   // Exit, anchored to the left screen edge
+    QRect Statuspic;  // clock panel
+};
+MirroredStrip mirroredStrip(double screenW, double screenH);
+
+// Places inside the clock panel (its stored layout, 15 twips a pixel): the
+// clocks stand left of their captions.
+struct ClockPanelLayout {
+    QRect ElapsedTime, Remainingtime, Picture11, Picture12;
+};
+ClockPanelLayout clockPanelLayout();
+
+// The stored widths the first font fit measures with: the cue strip
+// (600 twips) and the position bar (255 twips).
+constexpr int kStoredCueStripWidth = 40;
+constexpr int kStoredPositionBarWidth = 17;
+// The widths the mirrored display gives them once placed.
+constexpr int kMirroredCueStripWidth = 50;
+constexpr int kMirroredPositionBarWidth = 19;
+
+// Left margin of the text column for an editor text of rtbWidth pixels,
+// rounded half to even.
+int mirroredTextColumnLeft(double screenW, int rtbWidth);
+// The text area for that column: the mirror of the standard display's.
+QRect mirroredTextArea(double screenW, double screenH, int textColumnLeft);
+// Position bar on the text's left, the 50-pixel cue strip on its right.
+QRect mirroredPositionBar(const QRect& textArea);
+QRect mirroredCueStrip(const QRect& textArea);
+
+// ---- pictures stored mirrored ----
+// Text drawn centred into a w x h picture and stored left-right reversed.
+QImage mirroredCaption(int w, int h, const QString& text, const QFont& font, QColor fg, QColor bg,
+                       Qt::Alignment align = Qt::AlignCenter);
+// The two speed-bar pictures (full range and split range), mirror images of
+// the standard display's.
+QImage mirroredSpeedBar(bool splitRange);
+// The bookmark-added mark: a mirrored letter B, 39 x 33.
+QImage mirroredBookmarkMark();
+// The face of the Exit button: the word "Exit" mirrored, 41 x 18.
+QImage mirroredExitFace();
+// The clock captions "Elapsed:" (58 x 17) and "Remaining:" (76 x 16).
+QImage mirroredElapsedCaption();
+QImage mirroredRemainingCaption();
+
+// ---- clocks ----
+// The clocks' font: Arial 12 points bold, in pixels so the clocks keep their
+// size on every screen.
+QFont clockFont();
+// Prints `text` at the top left of the cleared source (black on white) and
+// copies the clock's w x h block mirrored into `clock`, its right edge two
+// pixels short of the clock's: the clock reads correctly through the glass.
+void showMirroredClock(QImage& source, QImage& clock, const QString& text);
+} // namespace variants
