@@ -90,8 +90,7 @@ private:
     // False when the editor cannot hold the text (nothing is inserted then).
     bool insertPlain(const QString& text, bool append, int insertAt);
     void endQuietly();
-    // `why`, when given, follows the message on a paragraph of its own.
-    void loadFailed(const QString& why = {});
+    void loadFailed(const QString& why);
     void setEditorFontSize(QTextCharFormat& f) const;
     void focusEditor();
     void zoom();
