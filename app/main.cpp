@@ -5,6 +5,7 @@
 #include "display/variants/Install.h"
 #include "editor/Install.h"
 #include "files/Install.h"
+#include "runorder/Install.h"
 #include "setup/Install.h"
 #include "platform/TextRendering.h"
 
@@ -32,6 +33,7 @@ int main(int argc, char** argv)
     editor::install();
     files::install();
     setup::install();
+    runorder::install();
 
     auto* splash = platform::Forms::load<core::Form2>();
     if (!splash || splash->endProgram())

@@ -1,10 +1,25 @@
 #pragma once
 #include <QString>
 #include <cstdint>
+#include <vector>
 
 #include "platform/Joystick.h"
 
+namespace platform {
+class RichTextBox;
+}
+
 namespace core {
+
+// One script of a joined run order: where its characters stand in the run
+// order's text (the separator in front of it excluded) and where it came from.
+struct RunOrderSegment {
+    int start = 0;           // character index in MainBox
+    int length = 0;          // characters of the script
+    QString entry;           // the display-order entry as shown ("STORY 1.RTF", "CURRENT EDITOR TEXT")
+    QString path;            // the script file; empty for the editor's text
+    bool editorText = false; // the editor's text as it was when the run order started
+};
 
 // The shared values of a prompter run and of the windows that talk to each
 // other through them. One instance, reached by run(); tests reset it.
@@ -34,6 +49,17 @@ struct RunValues {
     platform::JoystickInfo JoystickInfo;
     int JoyGetPosResult = 0;
     int DirectInputJoystickReady = 0;
+
+    // ---- run order ----
+    // The joined run-order text: the run-order window's hidden rich-text box
+    // `MainBox`, the script source of the run-order displays (Form25 to
+    // Form28). The run order sets it, with the segments, just before it
+    // loads one of them; the display hides the run-order window and the
+    // editor at its start and shows the editor at its end, and the run order
+    // shows its own window again once the display's load has returned.
+    platform::RichTextBox* MainBox = nullptr;
+    // The scripts of MainBox in display order.
+    std::vector<RunOrderSegment> RunOrderSegments;
 
     // ---- preparation inputs ----
     int PreparingDisplayKind = 0; // 1 Form4, 2 Form20, 3 Form21, 4 Form22, 11-14 run-order twins

@@ -19,6 +19,7 @@
 #include "platform/Pump.h"
 #include "platform/RichTextBox.h"
 #include "platform/Screens.h"
+#include "runorder/Install.h"
 #include "setup/Install.h"
 #include "core/FormTestFixture.h"
 #include "support/TestSupport.h"
@@ -40,6 +41,7 @@ inline void installEverything()
     editor::install();
     files::install();
     setup::install();
+    runorder::install();
 }
 
 // The core's window fixture (fresh state, fake clock, private program

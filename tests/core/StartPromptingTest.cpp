@@ -21,6 +21,18 @@ TEST(ChooseDisplay, EveryConfigurationAndTiming)
     }
 }
 
+TEST(ChooseDisplay, RunOrderTwinsByTheSameRule)
+{
+    struct Case { int config; const char* plain; const char* timed; };
+    const Case cases[] = {{0, "Form25", "Form27"}, {1, "Form26", "Form28"}, {2, "", ""},
+                          {3, "Form25", "Form27"}, {4, "Form25", "Form27"}, {5, "", ""}, {-1, "", ""}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.config);
+        EXPECT_EQ(core::ChooseRunOrderDisplay(c.config, 0), QByteArray(c.plain));
+        EXPECT_EQ(core::ChooseRunOrderDisplay(c.config, 2), QByteArray(c.timed));
+    }
+}
+
 // A stand-in display: its load is the whole "run", which sees the shared
 // values and leaves StopLine as a display does.
 class StartPromptingTest : public CoreFormTest {

@@ -1,0 +1,46 @@
+#pragma once
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <vector>
+
+#include "core/RunValues.h"
+#include "runorder/RunOrderList.h"
+
+namespace platform {
+class RichTextBox;
+}
+
+namespace runorder {
+
+// The path of a file entry in the run-order folder (the folder with or
+// without its closing "/").
+QString scriptPath(const QString& folder, const ScriptEntry& e);
+
+// Loads one script into box: the editor's text with its own formatting, a
+// plain-text file in the editor's default colour, size and font, an RTF file
+// with its own formatting. False when it could not be read (box is then
+// empty); the editor's text needs an editor.
+bool loadScript(const ScriptEntry& e, const QString& folder, const platform::RichTextBox* editor,
+                platform::RichTextBox& box);
+
+struct JoinOutcome {
+    bool stopped = false; // the operator stopped at a script that could not be loaded
+    QStringList failed;   // the entries left out because they could not be loaded
+    std::vector<core::RunOrderSegment> segments;
+};
+
+// Joins exactly the scripts of `order` into mainBox, in order: the first
+// script, then for every further one two line breaks and the script, each
+// with its own paragraph formats. Every script passes through workBox, which
+// is empty again afterwards. goOn is asked about each script that cannot be
+// loaded: true leaves it out and goes on, false stops (mainBox is then empty).
+JoinOutcome joinRunOrder(const std::vector<ScriptEntry>& order, const QString& folder,
+                         const platform::RichTextBox* editor, platform::RichTextBox& workBox,
+                         platform::RichTextBox& mainBox, const std::function<bool(const ScriptEntry&)>& goOn);
+
+// Hands the joined text over: MainBox takes its own RTF back, so what a
+// display copies from the returned RTF has exactly MainBox's characters.
+QString handOver(platform::RichTextBox& mainBox);
+
+} // namespace runorder

@@ -1,0 +1,30 @@
+// The editor's Run Order button opens the run-order window, which stays
+// until the operator leaves it.
+#include "AppFixture.h"
+
+#include "runorder/Runorder.h"
+
+#include <QTest>
+
+using apptest::AppTest;
+
+TEST_F(AppTest, RunOrderButtonShowsTheRunOrderWindowUntilItsExit)
+{
+    core::Form1* f = loadMainWindow();
+    ASSERT_NE(f, nullptr);
+    int pumpsWhileShown = 0;
+    extraPump = [&] {
+        auto* w = platform::Forms::instance<runorder::Runorder>();
+        if (!w || !w->isVisible())
+            return;
+        if (++pumpsWhileShown == 3)
+            QTest::mouseClick(w->ExitButton, Qt::LeftButton);
+        ASSERT_LT(pumpsWhileShown, 1000) << "the window did not leave";
+    };
+    QTest::mouseClick(f->RunOrderButton, Qt::LeftButton);
+    EXPECT_EQ(pumpsWhileShown, 3);
+    auto* w = platform::Forms::instance<runorder::Runorder>();
+    ASSERT_NE(w, nullptr);
+    EXPECT_FALSE(w->isVisible());
+    EXPECT_EQ(w->SelectDirectory->tx(), core::settings().RunOrderFolder);
+}
