@@ -2,6 +2,7 @@
 
 #include "display/Install.h"
 #include "display/variants/Form21.h"
+#include "display/variants/Form27.h"
 
 namespace variants {
 
@@ -10,6 +11,7 @@ void install()
     // Each variant window registers here with
     // display::registerDisplayWindow<T>("Name").
     display::registerDisplayWindow<Form21>("Form21");
+    display::registerDisplayWindow<Form27>("Form27");
 }
 
 } // namespace variants

@@ -35,6 +35,8 @@ public:
 
 protected:
     Talent talentWindow() const override;
+    // The script's RTF is taken as the run's starter left it.
+    bool reReadSource() const override { return false; }
     void layoutControlStrip() override;
     void firstScreen() override;
     display::RunExit runLoop() override;

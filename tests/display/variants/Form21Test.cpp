@@ -6,6 +6,7 @@
 #include "display/Install.h"
 #include "display/SpeakerScript.h"
 #include "display/variants/Form21.h"
+#include "display/variants/Form27.h"
 #include "display/variants/Install.h"
 #include "platform/CB.h"
 #include "platform/Controls.h"
@@ -163,4 +164,47 @@ TEST_F(Form21Test, InstallRegistersTheTimedDisplay)
 {
     variants::install();
     EXPECT_TRUE(platform::Forms::hasFactory("Form21"));
+    EXPECT_TRUE(platform::Forms::hasFactory("Form27"));
+}
+
+// Form27 is the same timed run on the run order's joined text: it reads
+// MainBox, prepares it as the run-order kind and ends on time.
+TEST_F(Form21Test, RunOrderTwinPromptsMainBox)
+{
+    oneScreen();
+    platform::RichTextBox mainBox;
+    mainBox.resize(640, 400);
+    QString body;
+    for (int i = 1; i <= 30; ++i)
+        body += QStringLiteral("Run order line %1\\par ").arg(i);
+    mainBox.setTextRTF(QStringLiteral("{\\rtf1\\ansi{\\fonttbl{\\f0\\fswiss Liberation Sans;}}\\f0\\fs54 ") + body +
+                       QStringLiteral("}"));
+    core::run().MainBox = &mainBox;
+    script(QStringLiteral("The editor's own script\\par "));
+    core::settings().TimedDurationSeconds = 20;
+    variants::TimedDisplayWindow* w = nullptr;
+    bool started = false;
+    onPump = [&] {
+        if (!w)
+            w = platform::Forms::instance<variants::Form27>();
+        if (!w)
+            return;
+        if (!started && w->timedRun().waitingForStart()) {
+            started = true;
+            w->timedRun().StartReset();
+        }
+        if (w->timedRun().lastRowShownTick >= 0 && core::run().RunState == 3)
+            core::run().DisplayCommand = 1;
+    };
+    platform::Forms::load("Form27");
+    w = platform::Forms::instance<variants::Form27>();
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->engine.rtb1, &mainBox);
+    EXPECT_EQ(core::run().PreparingDisplayKind, 13);
+    EXPECT_EQ(core::run().LineCount, 30); // one line a paragraph of MainBox
+    const int64_t took = w->timedRun().lastRowShownTick - w->timedRun().pacing.startTick();
+    EXPECT_LE(std::llabs(took - 20 * platform::Clock::kFrequency), FramePresenter::kFrameTicks) << took;
+    EXPECT_FALSE(w->isVisible());
+    platform::Forms::unload<variants::Form27>();
+    core::run().MainBox = nullptr;
 }
