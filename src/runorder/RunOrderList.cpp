@@ -15,7 +15,7 @@ QStringList scanScriptFiles(const QString& folder)
         return {};
     // Ordinary files only: without QDir::Hidden and QDir::System, hidden
     // files, sockets and broken links stay out.
-    const QStringList names = dir.entryList(QDir::Files | QDir::Readable | QDir::NoDotAndDotDot, QDir::Unsorted);
+    const QStringList names = dir.entryList(QDir::Files | QDir::NoDotAndDotDot, QDir::Unsorted);
     struct Named {
         QString upper;
         QString name;

@@ -96,7 +96,8 @@ QPixmap pictureFace(const QString& word, Icon icon)
     // once the red is left undrawn.
     p.setRenderHint(QPainter::Antialiasing, false);
     p.setRenderHint(QPainter::TextAntialiasing, false);
-    QFont f = arial(0, true);
+    QFont f(QStringLiteral("Arial"));
+    f.setBold(true);
     f.setPixelSize(16);
     f.setStyleStrategy(QFont::NoAntialias);
     p.setFont(f);
@@ -436,6 +437,8 @@ void Runorder::RemoveAllButton_Click()
 void Runorder::ExitButton_Click()
 {
     MainBox->setText(QString());
+    if (core::run().MainBox == MainBox)
+        core::run().RunOrderSegments.clear();
     hide();
 }
 

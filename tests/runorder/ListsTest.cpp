@@ -8,6 +8,8 @@
 #include <QMouseEvent>
 #include <QScrollBar>
 #include <QTest>
+#include <QWindow>
+#include <cmath>
 
 using runorder::Runorder;
 
@@ -22,6 +24,11 @@ TEST_F(RunorderTest, GridListsTxtAndRtfOfAnyCaseSortedEditorTextFirst)
     EXPECT_EQ(gridTexts(w), QStringList({"A.TXT", "B.RTF", "C.TXT", "D.RTF"}));
     EXPECT_FALSE(w->StartButton->isVisible()) << "nothing in the display order yet";
     EXPECT_TRUE(w->DisplayList->isEnabled());
+    // The window keeps its size in twips; the closed folder panel is out of view.
+    const int tx = platform::Screens::twipsPerPixelX(), ty = platform::Screens::twipsPerPixelY();
+    EXPECT_EQ(w->size(), QSize(int(std::lround(7020.0 / tx)), int(std::lround(6180.0 / ty))));
+    EXPECT_FALSE(w->panelOpen());
+    EXPECT_GE(w->DirectoryPicture->y(), w->height());
 
     // A single line break is text enough; the entry comes first.
     editor->rtb1->setText("\n");
@@ -237,4 +244,24 @@ TEST_F(DragTest, HeldAtTheTopTheListScrollsUpALineAtATime)
     EXPECT_EQ(list->verticalScrollBar()->value(), 0);
     EXPECT_EQ(list->item(0)->text(), dragged);
     release(w, nearTop);
+}
+
+// Through the window system's routing: the list keeps the pointer while the
+// button is held, wherever the pointer goes.
+TEST_F(DragTest, RealPointerDragThroughTheWindow)
+{
+    Runorder* w = withEntries(4);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
+    QWindow* win = w->windowHandle();
+    ASSERT_NE(win, nullptr);
+    auto at = [&](QWidget* child, const QPoint& p) { return child->mapTo(w, p); };
+    QTest::mousePress(win, Qt::LeftButton, {}, at(vp(w), rowCentre(w, 0)));
+    ASSERT_TRUE(w->dragging());
+    QTest::mouseMove(win, at(vp(w), rowCentre(w, 3)));
+    EXPECT_EQ(orderTexts(w), QStringList({"S01.TXT", "S02.TXT", "S03.TXT", "S00.TXT"}));
+    QTest::mouseMove(win, at(w->Label12, w->Label12->rect().center()));
+    EXPECT_EQ(w->DragIconState, 2);
+    QTest::mouseRelease(win, Qt::LeftButton, {}, at(w->Label12, w->Label12->rect().center()));
+    EXPECT_FALSE(w->dragging());
+    EXPECT_EQ(orderTexts(w), QStringList({"S01.TXT", "S02.TXT", "S03.TXT", "S00.TXT"}));
 }
