@@ -3,6 +3,7 @@
 // run order's joined text. Each runs in a child process of this binary under
 // its own Xvfb; the PNGs go to the build folder's screenshots/.
 #include "AppFixture.h"
+#include "ScreenshotSupport.h"
 
 #include "display/SpeakerScript.h"
 #include "display/variants/Form21.h"
@@ -20,12 +21,7 @@ using apptest::AppTest;
 
 namespace {
 
-QString shotDir()
-{
-    const QString dir = QDir::cleanPath(QCoreApplication::applicationDirPath() + "/../screenshots");
-    QDir().mkpath(dir);
-    return dir;
-}
+using namespace shots;
 
 QString scriptRtf(const QString& what, int lines)
 {
@@ -34,37 +30,6 @@ QString scriptRtf(const QString& what, int lines)
     for (int i = 1; i <= lines; ++i)
         rtf += QStringLiteral("%1 line %2\\par ").arg(what).arg(i);
     return rtf + QStringLiteral("}");
-}
-
-// Pixels of `area` in `img` other than `back`.
-int inked(const QImage& img, const QRect& area, QRgb back)
-{
-    int n = 0;
-    const QRect r = area.intersected(img.rect());
-    for (int y = r.top(); y <= r.bottom(); ++y)
-        for (int x = r.left(); x <= r.right(); ++x)
-            n += (img.pixel(x, y) & 0xFFFFFF) != (back & 0xFFFFFF);
-    return n;
-}
-
-QImage grab(QScreen* s) { return s->grabWindow(0).toImage().convertToFormat(QImage::Format_RGB32); }
-
-void runTimedChild(bool twoMonitors, const QString& child, const QStringList& shots)
-{
-    testsupport::XvfbServer x;
-    ASSERT_TRUE(x.start(1920, 1080, twoMonitors));
-    QStringList env;
-    for (int i = 0; i < shots.size(); ++i) {
-        QFile::remove(shots[i]);
-        env << QStringLiteral("CORVANE_SHOT%1=%2").arg(i + 1).arg(shots[i]);
-    }
-    QString output;
-    EXPECT_EQ(x.runChild(QStringLiteral("TimedShots.") + child, &output, env), 0) << output.toStdString();
-    EXPECT_TRUE(output.contains(QStringLiteral("[  PASSED  ] 1 test"))) << output.toStdString();
-    for (const QString& s : shots) {
-        const QImage img(s);
-        EXPECT_EQ(img.size(), QSize(1920, 1080)) << s.toStdString();
-    }
 }
 
 } // namespace
@@ -90,23 +55,22 @@ void photographTimedRun(const std::function<variants::TimedDisplayWindow*()>& fi
         }
         if (started && core::run().ScrollRow > d->engine.TextAreaHeight - 20 + d->engine.TextAreaHeight / 2) {
             inside = true;
-            QTest::qWait(300);
-            QCoreApplication::processEvents();
+            letXCatchUp();
             const QRgb back = d->engine.Picture1->BackColor().rgb();
-            const QImage m1 = grab(screens[0]);
+            const QImage m1 = grabScreen(screens[0]);
             EXPECT_TRUE(m1.save(qEnvironmentVariable("CORVANE_SHOT1")));
             const QRect area1(d->engine.Picture1->mapToGlobal(QPoint(0, 0)), d->engine.Picture1->size());
-            EXPECT_GT(inked(m1, area1, back), 500) << "no text on the display";
+            EXPECT_GT(pixelsOtherThan(m1, area1, back), 500) << "no text on the display";
             EXPECT_EQ(d->Command1->text(), QStringLiteral("Reset"));
             if (screens.size() > 1) {
                 auto* talent = platform::Forms::instance<display::SpeakerScript>();
                 EXPECT_NE(talent, nullptr);
-                const QImage m2 = grab(screens[1]);
+                const QImage m2 = grabScreen(screens[1]);
                 EXPECT_TRUE(m2.save(qEnvironmentVariable("CORVANE_SHOT2")));
                 if (talent) {
                     const QRect area2(talent->Picture1->mapToGlobal(QPoint(0, 0)) - screens[1]->geometry().topLeft(),
                                       talent->Picture1->size());
-                    EXPECT_GT(inked(m2, area2, back), 500) << "no text on the talent window";
+                    EXPECT_GT(pixelsOtherThan(m2, area2, back), 500) << "no text on the talent window";
                 }
             }
             core::run().DisplayCommand = 1;
@@ -128,15 +92,19 @@ TEST(TimedScreenshots, Form21WithItsTalentWindowOnMonitor2)
 {
     if (testsupport::isChild())
         GTEST_SKIP() << "parent only";
-    runTimedChild(true, "ChildTimedForm21Screenshot",
-                  {shotDir() + "/form21-monitor1.png", shotDir() + "/form21-talent-monitor2.png"});
+    const QSize monitor(1920, 1080);
+    runUnderXvfb(1920, 1080, true, "ChildTimedForm21Screenshot",
+                 {{screenshotDir() + "/form21-monitor1.png", monitor},
+                  {screenshotDir() + "/form21-talent-monitor2.png", monitor}},
+                 QStringLiteral("TimedShots"));
 }
 
 TEST(TimedScreenshots, Form27)
 {
     if (testsupport::isChild())
         GTEST_SKIP() << "parent only";
-    runTimedChild(false, "ChildTimedForm27Screenshot", {shotDir() + "/form27.png"});
+    runUnderXvfb(1920, 1080, false, "ChildTimedForm27Screenshot", {{screenshotDir() + "/form27.png", {1920, 1080}}},
+                 QStringLiteral("TimedShots"));
 }
 
 TEST_F(TimedShots, ChildTimedForm21Screenshot)
