@@ -10,6 +10,7 @@
 #include <QPixmap>
 #include <QScreen>
 #include <QTest>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace shots {
@@ -24,13 +25,6 @@ inline QString screenshotDir()
 // What a child is to write (set by the parent).
 inline QString shotPath(const char* var) { return qEnvironmentVariable(var); }
 
-// Lets the X server map and paint what is pending.
-inline void letXCatchUp(int ms = 300)
-{
-    QTest::qWait(ms);
-    QCoreApplication::processEvents();
-}
-
 // Pixels of `area` in `img` that differ from `background`.
 inline int pixelsOtherThan(const QImage& img, const QRect& area, QRgb background)
 {
@@ -44,6 +38,18 @@ inline int pixelsOtherThan(const QImage& img, const QRect& area, QRgb background
 }
 
 inline QImage grabScreen(QScreen* s) { return s->grabWindow(0).toImage().convertToFormat(QImage::Format_RGB32); }
+
+// The screen once what the windows drew has reached the X server (ready()
+// holds for the picture), or as it stands when the bound passes.
+inline QImage grabWhen(QScreen* s, const std::function<bool(const QImage&)>& ready)
+{
+    QImage shot;
+    testsupport::waitUntil([&] {
+        shot = grabScreen(s);
+        return ready(shot);
+    });
+    return shot;
+}
 
 // Runs `childTest` of this binary under a fresh Xvfb and checks it passed
 // and wrote its PNGs (each as large as `sizes` says).

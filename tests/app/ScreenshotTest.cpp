@@ -11,6 +11,7 @@
 
 #include <QComboBox>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFontMetrics>
 #include <QFrame>
 #include <QGuiApplication>
@@ -18,6 +19,8 @@
 #include <QPixmap>
 #include <QScreen>
 #include <QTest>
+
+#include <algorithm>
 
 using apptest::AppTest;
 
@@ -59,7 +62,6 @@ TEST_F(AppTest, ChildMainWindowScreenshot)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(f));
     f->rtb1->setFocus();
     QTest::keyClicks(f->rtb1, QStringLiteral("Good evening, and welcome."));
-    letXCatchUp();
 
     // The window covers the screen, and every control sits where the layout
     // for this screen puts it.
@@ -98,15 +100,25 @@ TEST_F(AppTest, ChildMainWindowScreenshot)
         EXPECT_EQ(f->rtb1->geometry(), QRect(256, 13, 512, 627));
         EXPECT_EQ(f->ExitButton->geometry(), QRect(788, 650, 206, 54));
     }
-    const QImage shot = grabScreen(screen);
-    ASSERT_TRUE(shot.save(shotPath("CORVANE_SHOT1")));
-    // What reached the screen: the colour swatches in their colours, the
+    // What reaches the screen: the colour swatches in their colours, the
     // buttons drawn over the black window.
-    for (platform::CB* b : {f->SC1, f->TC3, f->TB8})
-        EXPECT_EQ(shot.pixel(b->geometry().center()) & 0xFFFFFF, b->bcol().rgb() & 0xFFFFFF) << b->objectName().toStdString();
-    for (platform::CB* b : {f->StartButton, f->ExitButton})
-        EXPECT_GT(pixelsOtherThan(shot, b->geometry(), qRgb(0, 0, 0)), b->width() * b->height() / 2)
-            << b->objectName().toStdString();
+    const QList<platform::CB*> swatches{f->SC1, f->TC3, f->TB8};
+    const QList<platform::CB*> buttons{f->StartButton, f->ExitButton};
+    auto swatchShown = [](const QImage& shot, platform::CB* b) {
+        return (shot.pixel(b->geometry().center()) & 0xFFFFFF) == (b->bcol().rgb() & 0xFFFFFF);
+    };
+    auto buttonShown = [](const QImage& shot, platform::CB* b) {
+        return pixelsOtherThan(shot, b->geometry(), qRgb(0, 0, 0)) > b->width() * b->height() / 2;
+    };
+    const QImage shot = grabWhen(screen, [&](const QImage& img) {
+        return std::all_of(swatches.begin(), swatches.end(), [&](platform::CB* b) { return swatchShown(img, b); }) &&
+               std::all_of(buttons.begin(), buttons.end(), [&](platform::CB* b) { return buttonShown(img, b); });
+    });
+    ASSERT_TRUE(shot.save(shotPath("CORVANE_SHOT1")));
+    for (platform::CB* b : swatches)
+        EXPECT_TRUE(swatchShown(shot, b)) << b->objectName().toStdString();
+    for (platform::CB* b : buttons)
+        EXPECT_TRUE(buttonShown(shot, b)) << b->objectName().toStdString();
 }
 
 TEST_F(AppTest, ChildTwoMonitorRunScreenshot)
@@ -128,8 +140,10 @@ TEST_F(AppTest, ChildTwoMonitorRunScreenshot)
 
     enum { WaitingForFirstScreen, Scrolling, Pausing, Done } phase = WaitingForFirstScreen;
     int steps = 0;
-    int pumpsPaused = 0;
     int pumpsWaiting = 0;
+    QElapsedTimer sinceStart;
+    QElapsedTimer sincePause;
+    sinceStart.start();
     int64_t lastBlit = 0;
     bool inside = false;
     extraPump = [&] {
@@ -155,31 +169,36 @@ TEST_F(AppTest, ChildTwoMonitorRunScreenshot)
                 if (++steps == 120) {
                     QTest::keyClick(e.Picture1, Qt::Key_Space); // pause
                     phase = Pausing;
+                    sincePause.start();
                 }
             }
             break;
         case Pausing: {
-            // Let the paused frame reach the X server, then photograph both
-            // monitors while the run is still on the stack.
-            if (++pumpsPaused < 50)
-                break;
+            // Photograph both monitors while the run is still on the stack,
+            // once the paused frame has reached the X server on both.
             inside = true;
-            letXCatchUp(200);
             auto* talent = platform::Forms::instance<display::SpeakerScript>();
-            EXPECT_NE(talent, nullptr);
-            EXPECT_EQ(d->geometry(), screens[0]->geometry());
-            const QImage m1 = grabScreen(screens[0]);
-            const QImage m2 = grabScreen(screens[1]);
-            EXPECT_TRUE(m1.save(shotPath("CORVANE_SHOT1")));
-            EXPECT_TRUE(m2.save(shotPath("CORVANE_SHOT2")));
             const QRgb back = e.Picture1->BackColor().rgb();
             const QRect area1(e.Picture1->mapToGlobal(QPoint(0, 0)) - screens[0]->geometry().topLeft(),
                               e.Picture1->size());
+            const QRect area2 = talent ? QRect(talent->Picture1->mapToGlobal(QPoint(0, 0)) -
+                                                   screens[1]->geometry().topLeft(),
+                                               talent->Picture1->size())
+                                       : QRect();
+            const QImage m1 = grabScreen(screens[0]);
+            const QImage m2 = grabScreen(screens[1]);
+            const bool drawn = pixelsOtherThan(m1, area1, back) > 500 && (!talent || pixelsOtherThan(m2, area2, back) > 500);
+            if (!drawn && sincePause.elapsed() < 30000) {
+                inside = false;
+                break;
+            }
+            EXPECT_NE(talent, nullptr);
+            EXPECT_EQ(d->geometry(), screens[0]->geometry());
+            EXPECT_TRUE(m1.save(shotPath("CORVANE_SHOT1")));
+            EXPECT_TRUE(m2.save(shotPath("CORVANE_SHOT2")));
             EXPECT_GT(pixelsOtherThan(m1, area1, back), 500) << "no text on the display";
             if (talent) {
                 EXPECT_EQ(talent->geometry(), screens[1]->geometry());
-                const QRect area2(talent->Picture1->mapToGlobal(QPoint(0, 0)) - screens[1]->geometry().topLeft(),
-                                  talent->Picture1->size());
                 EXPECT_TRUE(m2.rect().contains(area2)) << "talent text area leaves monitor 2";
                 EXPECT_GT(pixelsOtherThan(m2, area2, back), 500) << "no text on the talent window";
             }
@@ -191,7 +210,7 @@ TEST_F(AppTest, ChildTwoMonitorRunScreenshot)
         case Done:
             break;
         }
-        if (phase != Done && platform::pumpCount() > 3'000'000) {
+        if (phase != Done && sinceStart.elapsed() > 80000) {
             ADD_FAILURE() << "the run did not reach the screenshot (" << steps << " steps)";
             core::run().DisplayCommand = 1;
             phase = Done;

@@ -55,21 +55,23 @@ void photographTimedRun(const std::function<variants::TimedDisplayWindow*()>& fi
         }
         if (started && core::run().ScrollRow > d->engine.TextAreaHeight - 20 + d->engine.TextAreaHeight / 2) {
             inside = true;
-            letXCatchUp();
             const QRgb back = d->engine.Picture1->BackColor().rgb();
-            const QImage m1 = grabScreen(screens[0]);
-            EXPECT_TRUE(m1.save(qEnvironmentVariable("CORVANE_SHOT1")));
             const QRect area1(d->engine.Picture1->mapToGlobal(QPoint(0, 0)), d->engine.Picture1->size());
+            const QImage m1 = grabWhen(screens[0], [&](const QImage& img) { return pixelsOtherThan(img, area1, back) > 500; });
+            EXPECT_TRUE(m1.save(qEnvironmentVariable("CORVANE_SHOT1")));
             EXPECT_GT(pixelsOtherThan(m1, area1, back), 500) << "no text on the display";
             EXPECT_EQ(d->Command1->text(), QStringLiteral("Reset"));
             if (screens.size() > 1) {
                 auto* talent = platform::Forms::instance<display::SpeakerScript>();
                 EXPECT_NE(talent, nullptr);
-                const QImage m2 = grabScreen(screens[1]);
+                QRect area2;
+                if (talent)
+                    area2 = QRect(talent->Picture1->mapToGlobal(QPoint(0, 0)) - screens[1]->geometry().topLeft(),
+                                  talent->Picture1->size());
+                const QImage m2 =
+                    grabWhen(screens[1], [&](const QImage& img) { return pixelsOtherThan(img, area2, back) > 500; });
                 EXPECT_TRUE(m2.save(qEnvironmentVariable("CORVANE_SHOT2")));
                 if (talent) {
-                    const QRect area2(talent->Picture1->mapToGlobal(QPoint(0, 0)) - screens[1]->geometry().topLeft(),
-                                      talent->Picture1->size());
                     EXPECT_GT(pixelsOtherThan(m2, area2, back), 500) << "no text on the talent window";
                 }
             }

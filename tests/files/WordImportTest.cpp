@@ -20,8 +20,13 @@ bool makeWordFile(const QString& rtfPath, const QString& format, const QString& 
             {QStringLiteral("--headless"), QStringLiteral("-env:UserInstallation=") +
                                                QUrl::fromLocalFile(profile.path()).toString(),
              QStringLiteral("--convert-to"), format, QStringLiteral("--outdir"), outDir, rtfPath});
-    return p.waitForFinished(120000) && p.exitCode() == 0;
+    return p.waitForFinished(300000) && p.exitCode() == 0;
 }
+
+// One conversion takes seconds, but minutes on a busy machine: these
+// tests are about what a conversion brings, so the converter's own time limit
+// must not cut them short.
+void allowSlowConversions(files::ScriptFiles& f) { f.converter().timeoutMs = 300000; }
 
 TEST_F(FilesFixture, WordDocumentsImportWithTextAndFormatting)
 {
@@ -31,6 +36,7 @@ TEST_F(FilesFixture, WordDocumentsImportWithTextAndFormatting)
                     "\\pard\\f0\\fs32 Plain \\b Bold\\b0  \\cf1 Red\\cf0\\par Second\\tab line\\par}");
     ASSERT_TRUE(makeWordFile(src, QStringLiteral("docx"), tmp.filePath(QStringLiteral("scripts"))));
     ASSERT_TRUE(makeWordFile(src, QStringLiteral("doc"), tmp.filePath(QStringLiteral("scripts"))));
+    allowSlowConversions(*files);
 
     rtb->setBackColor(Qt::white);
     D::queueFileName(script(QStringLiteral("story.docx")));
@@ -57,6 +63,7 @@ TEST_F(FilesFixture, CorruptWordDocumentCouldNotLoad)
 {
     REQUIRE_TOOL(QStringLiteral("soffice"), QStringLiteral("libreoffice-writer"));
     writeBytes(script(QStringLiteral("broken.docx")), QByteArray("PK\x03\x04", 4) + QByteArray(300, '\x7f'));
+    allowSlowConversions(*files);
     D::queueFileName(script(QStringLiteral("broken.docx")));
     files->LoadScript();
     ASSERT_NE(lastMessage(), nullptr);
