@@ -2,6 +2,8 @@
 
 #include "display/Install.h"
 #include "display/variants/Form20.h"
+#include "display/variants/Form21.h"
+#include "display/variants/Form27.h"
 
 namespace variants {
 
@@ -10,6 +12,8 @@ void install()
     // Each variant window registers here with
     // display::registerDisplayWindow<T>("Name").
     display::registerDisplayWindow<Form20>("Form20");
+    display::registerDisplayWindow<Form21>("Form21");
+    display::registerDisplayWindow<Form27>("Form27");
 }
 
 } // namespace variants
