@@ -10,4 +10,4 @@ corvane_build "$CORVANE_ROOT/build-test" RelWithDebInfo -DCORVANE_TESTS=ON
 # server with two monitors start their own Xvfb (see tests/support).
 export QT_QPA_PLATFORM=offscreen
 cd "$CORVANE_ROOT/build-test"
-ctest --output-on-failure -j "$(nproc)" --timeout 600 "$@"
+ctest --output-on-failure -j "$(nproc)" --timeout 120 "$@"

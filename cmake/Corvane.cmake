@@ -24,10 +24,22 @@ function(corvane_add_library NAME)
   target_link_libraries(${NAME} PUBLIC ${ARG_LIBS})
 endfunction()
 
+# Every test has a time limit of its own, so a test that hangs costs minutes,
+# not the whole run.
+set(CORVANE_TEST_TIMEOUT 120 CACHE STRING "Seconds one test may run")
+set(CORVANE_SLOW_TEST_TIMEOUT 900 CACHE STRING "Seconds one LibreOffice test may run")
+
 # One test executable per library: every .cpp in the test folder, with the
 # shared test main that starts a QApplication on the offscreen platform.
+# TIMEOUT overrides the time limit for every test of the executable;
+# SLOW_TESTS is a GoogleTest filter of its tests that start LibreOffice
+# (seconds per conversion, far more on a busy machine): they get
+# CORVANE_SLOW_TEST_TIMEOUT.
 function(corvane_add_test NAME)
-  cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "" "TIMEOUT;SLOW_TESTS" "LIBS" ${ARGN})
+  if(NOT ARG_TIMEOUT)
+    set(ARG_TIMEOUT ${CORVANE_TEST_TIMEOUT})
+  endif()
   file(GLOB_RECURSE _src CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   corvane_drop_nested(_src)
   if(NOT _src)
@@ -36,6 +48,13 @@ function(corvane_add_test NAME)
   add_executable(${NAME} ${_src})
   target_link_libraries(${NAME} PRIVATE ${ARG_LIBS} corvane_testsupport
                         GTest::gtest GTest::gmock)
-  gtest_discover_tests(${NAME} DISCOVERY_TIMEOUT 60
-      PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+  if(ARG_SLOW_TESTS)
+    gtest_discover_tests(${NAME} DISCOVERY_TIMEOUT 60 TEST_FILTER "-${ARG_SLOW_TESTS}"
+        PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT ${ARG_TIMEOUT})
+    gtest_discover_tests(${NAME} DISCOVERY_TIMEOUT 60 TEST_FILTER "${ARG_SLOW_TESTS}"
+        PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT ${CORVANE_SLOW_TEST_TIMEOUT})
+  else()
+    gtest_discover_tests(${NAME} DISCOVERY_TIMEOUT 60
+        PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT ${ARG_TIMEOUT})
+  endif()
 endfunction()

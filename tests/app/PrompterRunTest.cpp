@@ -1,6 +1,8 @@
 // One prompter run from the editor's Start button back to the editor.
 #include "AppFixture.h"
 
+#include <QElapsedTimer>
+
 #include "display/Form4.h"
 #include "display/SpeakerScript.h"
 
@@ -74,6 +76,8 @@ TEST_F(AppTest, RunFromStartButtonAddsABookmarkAndReturnsToTheStopLine)
     int pumpsWaiting = 0;
     int topLineAtBookmark = -1;
     bool editorHiddenDuringRun = false;
+    QElapsedTimer sinceStart;
+    sinceStart.start();
     extraPump = [&] {
         auto* d = platform::Forms::instance<display::Form4>();
         if (!d || !d->isVisible() || phase == Left)
@@ -98,7 +102,7 @@ TEST_F(AppTest, RunFromStartButtonAddsABookmarkAndReturnsToTheStopLine)
             press(d, Qt::Key_B);
             press(d, Qt::Key_Escape);
             phase = Left;
-        } else if (platform::pumpCount() > 2'000'000) {
+        } else if (sinceStart.elapsed() > 80000) {
             ADD_FAILURE() << "the run made only " << steps << " steps; RunState " << core::run().RunState
                           << " EndReached " << e.EndReached << " ScrollRow " << core::run().ScrollRow << " rows "
                           << display::preparation().RowMapLastRow << " area " << e.TextAreaHeight << " lines "

@@ -11,6 +11,7 @@
 
 #include <QComboBox>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFontMetrics>
 #include <QFrame>
 #include <QGuiApplication>
@@ -18,6 +19,8 @@
 #include <QPixmap>
 #include <QScreen>
 #include <QTest>
+
+#include <algorithm>
 
 using apptest::AppTest;
 
@@ -33,12 +36,6 @@ QString screenshotDir()
 // What a child is to write (set by the parent).
 QString shotPath(const char* var) { return qEnvironmentVariable(var); }
 
-// Lets the X server map and paint what is pending.
-void letXCatchUp(int ms = 300)
-{
-    QTest::qWait(ms);
-    QCoreApplication::processEvents();
-}
 
 // Pixels of `area` in `img` that differ from `background`.
 int pixelsOtherThan(const QImage& img, const QRect& area, QRgb background)
@@ -62,6 +59,18 @@ QString eveningNewsRtf(int lines)
     for (int i = 1; i <= lines; ++i)
         rtf += QStringLiteral("Line %1 of the evening news\\par ").arg(i);
     return rtf + QStringLiteral("}");
+}
+
+// The screen once what the windows drew has reached the X server (ready()
+// holds for the picture), or as it stands when the bound passes.
+QImage grabWhen(QScreen* s, const std::function<bool(const QImage&)>& ready)
+{
+    QImage shot;
+    testsupport::waitUntil([&] {
+        shot = grabScreen(s);
+        return ready(shot);
+    });
+    return shot;
 }
 
 // Runs `childTest` of this binary under a fresh Xvfb and checks it passed
@@ -134,7 +143,6 @@ TEST_F(AppTest, ChildMainWindowScreenshot)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(f));
     f->rtb1->setFocus();
     QTest::keyClicks(f->rtb1, QStringLiteral("Good evening, and welcome."));
-    letXCatchUp();
 
     // The window covers the screen, and every control sits where the layout
     // for this screen puts it.
@@ -173,15 +181,25 @@ TEST_F(AppTest, ChildMainWindowScreenshot)
         EXPECT_EQ(f->rtb1->geometry(), QRect(256, 13, 512, 627));
         EXPECT_EQ(f->ExitButton->geometry(), QRect(788, 650, 206, 54));
     }
-    const QImage shot = grabScreen(screen);
-    ASSERT_TRUE(shot.save(shotPath("CORVANE_SHOT1")));
-    // What reached the screen: the colour swatches in their colours, the
+    // What reaches the screen: the colour swatches in their colours, the
     // buttons drawn over the black window.
-    for (platform::CB* b : {f->SC1, f->TC3, f->TB8})
-        EXPECT_EQ(shot.pixel(b->geometry().center()) & 0xFFFFFF, b->bcol().rgb() & 0xFFFFFF) << b->objectName().toStdString();
-    for (platform::CB* b : {f->StartButton, f->ExitButton})
-        EXPECT_GT(pixelsOtherThan(shot, b->geometry(), qRgb(0, 0, 0)), b->width() * b->height() / 2)
-            << b->objectName().toStdString();
+    const QList<platform::CB*> swatches{f->SC1, f->TC3, f->TB8};
+    const QList<platform::CB*> buttons{f->StartButton, f->ExitButton};
+    auto swatchShown = [](const QImage& shot, platform::CB* b) {
+        return (shot.pixel(b->geometry().center()) & 0xFFFFFF) == (b->bcol().rgb() & 0xFFFFFF);
+    };
+    auto buttonShown = [](const QImage& shot, platform::CB* b) {
+        return pixelsOtherThan(shot, b->geometry(), qRgb(0, 0, 0)) > b->width() * b->height() / 2;
+    };
+    const QImage shot = grabWhen(screen, [&](const QImage& img) {
+        return std::all_of(swatches.begin(), swatches.end(), [&](platform::CB* b) { return swatchShown(img, b); }) &&
+               std::all_of(buttons.begin(), buttons.end(), [&](platform::CB* b) { return buttonShown(img, b); });
+    });
+    ASSERT_TRUE(shot.save(shotPath("CORVANE_SHOT1")));
+    for (platform::CB* b : swatches)
+        EXPECT_TRUE(swatchShown(shot, b)) << b->objectName().toStdString();
+    for (platform::CB* b : buttons)
+        EXPECT_TRUE(buttonShown(shot, b)) << b->objectName().toStdString();
 }
 
 TEST_F(AppTest, ChildTwoMonitorRunScreenshot)
@@ -198,8 +216,10 @@ TEST_F(AppTest, ChildTwoMonitorRunScreenshot)
 
     enum { WaitingForFirstScreen, Scrolling, Pausing, Done } phase = WaitingForFirstScreen;
     int steps = 0;
-    int pumpsPaused = 0;
     int pumpsWaiting = 0;
+    QElapsedTimer sinceStart;
+    QElapsedTimer sincePause;
+    sinceStart.start();
     int64_t lastBlit = 0;
     bool inside = false;
     extraPump = [&] {
@@ -225,31 +245,36 @@ TEST_F(AppTest, ChildTwoMonitorRunScreenshot)
                 if (++steps == 120) {
                     QTest::keyClick(e.Picture1, Qt::Key_Space); // pause
                     phase = Pausing;
+                    sincePause.start();
                 }
             }
             break;
         case Pausing: {
-            // Let the paused frame reach the X server, then photograph both
-            // monitors while the run is still on the stack.
-            if (++pumpsPaused < 50)
-                break;
+            // Photograph both monitors while the run is still on the stack,
+            // once the paused frame has reached the X server on both.
             inside = true;
-            letXCatchUp(200);
             auto* talent = platform::Forms::instance<display::SpeakerScript>();
-            EXPECT_NE(talent, nullptr);
-            EXPECT_EQ(d->geometry(), screens[0]->geometry());
-            const QImage m1 = grabScreen(screens[0]);
-            const QImage m2 = grabScreen(screens[1]);
-            EXPECT_TRUE(m1.save(shotPath("CORVANE_SHOT1")));
-            EXPECT_TRUE(m2.save(shotPath("CORVANE_SHOT2")));
             const QRgb back = e.Picture1->BackColor().rgb();
             const QRect area1(e.Picture1->mapToGlobal(QPoint(0, 0)) - screens[0]->geometry().topLeft(),
                               e.Picture1->size());
+            const QRect area2 = talent ? QRect(talent->Picture1->mapToGlobal(QPoint(0, 0)) -
+                                                   screens[1]->geometry().topLeft(),
+                                               talent->Picture1->size())
+                                       : QRect();
+            const QImage m1 = grabScreen(screens[0]);
+            const QImage m2 = grabScreen(screens[1]);
+            const bool drawn = pixelsOtherThan(m1, area1, back) > 500 && (!talent || pixelsOtherThan(m2, area2, back) > 500);
+            if (!drawn && sincePause.elapsed() < 30000) {
+                inside = false;
+                break;
+            }
+            EXPECT_NE(talent, nullptr);
+            EXPECT_EQ(d->geometry(), screens[0]->geometry());
+            EXPECT_TRUE(m1.save(shotPath("CORVANE_SHOT1")));
+            EXPECT_TRUE(m2.save(shotPath("CORVANE_SHOT2")));
             EXPECT_GT(pixelsOtherThan(m1, area1, back), 500) << "no text on the display";
             if (talent) {
                 EXPECT_EQ(talent->geometry(), screens[1]->geometry());
-                const QRect area2(talent->Picture1->mapToGlobal(QPoint(0, 0)) - screens[1]->geometry().topLeft(),
-                                  talent->Picture1->size());
                 EXPECT_TRUE(m2.rect().contains(area2)) << "talent text area leaves monitor 2";
                 EXPECT_GT(pixelsOtherThan(m2, area2, back), 500) << "no text on the talent window";
             }
@@ -261,7 +286,7 @@ TEST_F(AppTest, ChildTwoMonitorRunScreenshot)
         case Done:
             break;
         }
-        if (phase != Done && platform::pumpCount() > 3'000'000) {
+        if (phase != Done && sinceStart.elapsed() > 80000) {
             ADD_FAILURE() << "the run did not reach the screenshot (" << steps << " steps)";
             core::run().DisplayCommand = 1;
             phase = Done;
@@ -286,7 +311,10 @@ TEST_F(AppTest, ChildMirroredRunScreenshot)
     core::settings().DisplayConfiguration = 1;
 
     enum { WaitingForFirstScreen, Scrolling, Pausing, Done } phase = WaitingForFirstScreen;
-    int steps = 0, pumpsPaused = 0, pumpsWaiting = 0;
+    int steps = 0, pumpsWaiting = 0;
+    QElapsedTimer sinceStart;
+    QElapsedTimer sincePause;
+    sinceStart.start();
     int64_t lastBlit = 0;
     bool inside = false;
     extraPump = [&] {
@@ -310,19 +338,25 @@ TEST_F(AppTest, ChildMirroredRunScreenshot)
                 if (++steps == 120) {
                     QTest::keyClick(e.Picture1, Qt::Key_Space); // pause
                     phase = Pausing;
+                    sincePause.start();
                 }
             }
             break;
         case Pausing: {
-            if (++pumpsPaused < 50)
-                break;
+            // Photograph the screen while the run is still on the stack, once
+            // the paused frame and the strip have reached the X server.
             inside = true;
-            letXCatchUp(200);
-            EXPECT_EQ(d->geometry(), screen->geometry());
             const QImage shot = grabScreen(screen);
-            EXPECT_TRUE(shot.save(shotPath("CORVANE_SHOT1")));
             const QRect area(e.Picture1->mapToGlobal(QPoint(0, 0)), e.Picture1->size());
             const QRgb back = e.Picture1->BackColor().rgb();
+            const bool drawn = pixelsOtherThan(shot, area, back) > 500 &&
+                               pixelsOtherThan(shot, d->Command3->geometry(), qRgb(0, 0, 0)) > 100;
+            if (!drawn && sincePause.elapsed() < 30000) {
+                inside = false;
+                break;
+            }
+            EXPECT_EQ(d->geometry(), screen->geometry());
+            EXPECT_TRUE(shot.save(shotPath("CORVANE_SHOT1")));
             EXPECT_GT(pixelsOtherThan(shot, area, back), 500) << "no text on the display";
             // Left-aligned lines reversed: their ink starts at the right edge
             // and leaves a ragged margin on the left.
@@ -346,7 +380,7 @@ TEST_F(AppTest, ChildMirroredRunScreenshot)
         case Done:
             break;
         }
-        if (phase != Done && platform::pumpCount() > 3'000'000) {
+        if (phase != Done && sinceStart.elapsed() > 80000) {
             ADD_FAILURE() << "the run did not reach the screenshot (" << steps << " steps)";
             core::run().DisplayCommand = 1;
             phase = Done;

@@ -6,7 +6,6 @@
 #include <QDir>
 #include <QLabel>
 #include <QTest>
-#include <QTimer>
 
 using apptest::AppTest;
 namespace D = platform::Dialogs;
@@ -17,30 +16,15 @@ TEST_F(AppTest, SetupButtonOpensTheSetupDialogAndRefreshesTheReadout)
     ASSERT_NE(f, nullptr);
     ASSERT_EQ(f->Label18->text(), QStringLiteral("1.0\n\rOff\n\rOff\n\rFirst\n\r"));
 
-    // The dialog runs its own modal loop: act on it from a timer once shown.
-    bool sawDialog = false;
-    QTimer poll;
-    poll.setInterval(10);
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-        auto* s = platform::Forms::instance<setup::Form8>();
-        if (!s || !s->isVisible())
-            return;
-        poll.stop();
-        sawDialog = true;
-        s->AutomaticLooping->click();
-        s->FirstDisplayLine->click();
-        s->ExitButton->click();
-    });
-    poll.start();
-    // Safety: never leave the test hanging in the dialog's loop.
-    QTimer::singleShot(20000, [] {
-        if (auto* s = platform::Forms::instance<setup::Form8>())
-            s->hide();
+    // The dialog runs its own modal loop: act on it from inside once shown.
+    auto watch = testsupport::whenShown<setup::Form8>([](setup::Form8& s) {
+        s.AutomaticLooping->click();
+        s.FirstDisplayLine->click();
+        s.ExitButton->click();
     });
     f->SetupButton->click();
-    poll.stop();
 
-    EXPECT_TRUE(sawDialog);
+    EXPECT_TRUE(watch->seen());
     EXPECT_FALSE(platform::Forms::isLoaded<setup::Form8>());
     EXPECT_EQ(core::settings().AutoLooping, 1);
     EXPECT_EQ(f->Label18->text(), QStringLiteral("1.0\n\rOn\n\rOff\n\rCurrent\n\r"));

@@ -87,8 +87,7 @@ TEST_F(UndoTest, GroupingTimerRecordsAfterQuiet)
     EXPECT_EQ(undo->timer()->objectName(), QStringLiteral("UndoTimer_rtb1"));
     QElapsedTimer t;
     t.start();
-    while (undo->pendingChange() && t.elapsed() < 3000)
-        QApplication::processEvents(QEventLoop::AllEvents, 20);
+    EXPECT_TRUE(testsupport::waitUntil([&] { return !undo->pendingChange(); }));
     EXPECT_GE(t.elapsed(), 200);
     EXPECT_EQ(undo->getUndoCount(), 1);
 }

@@ -6,7 +6,6 @@
 #include <QProcess>
 #include <QRadioButton>
 #include <QRegularExpression>
-#include <QTimer>
 #include <QApplication>
 
 #include "TestSupport.h"
@@ -330,13 +329,11 @@ TEST_F(Form13Test, PrintScriptShowsTheDialogWithTheSelectionCaption)
     QString caption;
     bool setupShown = false;
     p.printerSetup = [&] { setupShown = true; };
-    QTimer::singleShot(0, [&] {
-        auto* f = platform::Forms::instance<files::Form13>();
-        ASSERT_NE(f, nullptr);
-        caption = f->PrintAll->tx();
-        f->SelectPrinter->click();
-        EXPECT_TRUE(f->isVisible()) << "the dialog stays open after the printer setup";
-        f->Cancel->click();
+    auto watch = testsupport::whenShown<files::Form13>([&](files::Form13& f) {
+        caption = f.PrintAll->tx();
+        f.SelectPrinter->click();
+        EXPECT_TRUE(f.isVisible()) << "the dialog stays open after the printer setup";
+        f.Cancel->click();
     });
     p.PrintScript();
     EXPECT_EQ(caption, QStringLiteral("Print Selected Text"));

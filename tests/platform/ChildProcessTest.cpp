@@ -47,3 +47,17 @@ TEST(ChildProcess, XvfbTwoMonitors)
     QString out;
     EXPECT_EQ(x.runChild(QStringLiteral("ChildProcess.XvfbTwoMonitorsChild"), &out), 0) << out.toStdString();
 }
+
+// GoogleTest exits 0 when its filter matches nothing or the test skips: such
+// a child must not count as a pass.
+TEST(ChildProcess, ChildThatRanNoTestFails)
+{
+    if (testsupport::isChild())
+        GTEST_SKIP();
+    for (const char* filter : {"ChildProcess.NoSuchTest", "ChildProcess.TwoScreensSeenByChild"}) {
+        SCOPED_TRACE(filter);
+        QString out;
+        EXPECT_NE(testsupport::runSelfInChild(QString::fromLatin1(filter), QStringLiteral("offscreen"), &out), 0);
+        EXPECT_TRUE(out.contains(QStringLiteral("ran no test"))) << out.toStdString();
+    }
+}

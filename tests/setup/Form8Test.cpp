@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <QElapsedTimer>
 #include <QLabel>
 #include <QTimer>
 
@@ -146,11 +145,7 @@ TEST(Form8, HeldOffsetButtonRepeatsFromTheNextHalfSecond)
 
     // From the half second on, one pixel per tick of the real timer.
     clock.clock.advanceSeconds(0.1);
-    QElapsedTimer wait;
-    wait.start();
-    while (s.OperatorXOffset < 3 && wait.elapsed() < 2000)
-        QApplication::processEvents(QEventLoop::AllEvents, 5);
-    EXPECT_GE(s.OperatorXOffset, 3);
+    EXPECT_TRUE(testsupport::waitUntil([&] { return s.OperatorXOffset >= 3; })) << s.OperatorXOffset;
 
     // Release: the timer stops and the click adds its own step.
     const int held = s.OperatorXOffset;

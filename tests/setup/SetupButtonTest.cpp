@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <QLabel>
-#include <QTimer>
 
 #include "SetupTestUtil.h"
 #include "core/Form1.h"
@@ -16,15 +15,11 @@ namespace {
 // dialog, then Esc.
 void runSetup(core::Form1& f1, std::function<void(setup::Form8&)> inside)
 {
-    // The dialog's load pumps events once, so act a little later, once it is shown.
-    QTimer::singleShot(50, [inside] {
-        setup::Form8* f = platform::Forms::instance<setup::Form8>();
-        ASSERT_NE(f, nullptr);
-        EXPECT_TRUE(f->isVisible());
+    auto watch = testsupport::whenShown<setup::Form8>([inside](setup::Form8& f) {
         EXPECT_EQ(core::run().DialogDone, 0);
-        QPointer<setup::Form8> guard(f);
+        QPointer<setup::Form8> guard(&f);
         if (inside)
-            inside(*f);
+            inside(f);
         if (guard && guard->isVisible())
             setuptest::pressEsc(guard->DeadZoneSize);
     });
@@ -78,7 +73,7 @@ TEST(SetupButton, RealClicksReachEveryDialog)
         EXPECT_EQ(f.Label31->text(), QStringLiteral("One Display, Mirrored L-R"));
 
         // The controller dialog: the setup dialog beneath it takes no clicks.
-        setuptest::whenShown<setup::Form3>([&](setup::Form3& d) {
+        auto controller = testsupport::whenShown<setup::Form3>([&](setup::Form3& d) {
             setuptest::clickOnScreen(f.TimedDisplay);
             EXPECT_EQ(s.TimedDisplay, 0) << "a click reached the window behind the modal dialog";
             setuptest::clickOnScreen(d.UseRFWirelessController);
@@ -89,7 +84,7 @@ TEST(SetupButton, RealClicksReachEveryDialog)
         EXPECT_EQ(f.Label27->text(), QStringLiteral("RF Wireless Controller"));
 
         // The editor defaults: a swatch and Save And Exit.
-        setuptest::whenShown<setup::Form12>([](setup::Form12& d) {
+        auto defaults = testsupport::whenShown<setup::Form12>([](setup::Form12& d) {
             setuptest::clickOnScreen(d.SC[7]);
             setuptest::clickOnScreen(d.Save);
         });

@@ -2,8 +2,6 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
-#include <QPointer>
-#include <QTimer>
 #include <functional>
 #include <gtest/gtest.h>
 #include <QTest>
@@ -17,6 +15,7 @@
 #include "platform/Dialogs.h"
 #include "platform/Forms.h"
 #include "platform/Pump.h"
+#include "TestSupport.h"
 
 inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 
@@ -61,33 +60,6 @@ inline void clickOnScreen(QWidget* w, QPoint at = QPoint(-1, -1))
 
 // Esc pressed while the given control has the focus.
 inline void pressEsc(QWidget* w) { QTest::keyClick(w, Qt::Key_Escape); }
-
-// Runs fn from inside the modal wait of dialog T once T is shown; a dialog
-// that fn leaves open is closed with Esc so a failing test cannot hang.
-template <class T>
-void whenShown(std::function<void(T&)> fn)
-{
-    auto* timer = new QTimer(qApp);
-    timer->setInterval(5);
-    QObject::connect(timer, &QTimer::timeout, [timer, fn] {
-        T* d = platform::Forms::instance<T>();
-        if (!d || !d->isVisible() || !timer->isActive())
-            return;
-        timer->stop();
-        timer->deleteLater();
-        QPointer<T> guard(d);
-        fn(*d);
-        // A dialog closes once its own wait sees the choice, so look a
-        // little later.
-        QTimer::singleShot(500, qApp, [guard] {
-            if (guard && guard->isVisible()) {
-                ADD_FAILURE() << "the dialog stayed open";
-                pressEsc(guard.data());
-            }
-        });
-    });
-    timer->start();
-}
 
 inline QStringList shownTitles()
 {

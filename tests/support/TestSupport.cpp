@@ -1,12 +1,19 @@
 #include "TestSupport.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QKeyEvent>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QStandardPaths>
 #include <gtest/gtest.h>
+
+#include <csignal>
+#include <sys/prctl.h>
 
 namespace testsupport {
 
@@ -52,6 +59,115 @@ QString offscreenPlatformWithScreens(const QString& dir, const QList<ScreenSpec>
     return QStringLiteral("offscreen:configfile=") + path;
 }
 
+ShownWatch::ShownWatch(std::function<QWidget*()> find, std::function<void(QWidget&)> fn, int boundMs)
+    : find_(std::move(find)), fn_(std::move(fn)), boundMs_(boundMs)
+{
+    timer_.setInterval(5);
+    QObject::connect(&timer_, &QTimer::timeout, [this] { poll(); });
+    since_.start();
+    timer_.start();
+}
+
+ShownWatch::~ShownWatch()
+{
+    timer_.stop();
+    if (!seen_ && !done_)
+        ADD_FAILURE() << "the window this test waited for was never shown";
+}
+
+void ShownWatch::poll()
+{
+    if (done_)
+        return;
+    if (!seen_) {
+        QWidget* w = find_();
+        if (w && w->isVisible()) {
+            seen_ = true;
+            acted_ = w;
+            since_.restart();
+            fn_(*w); // may run nested modal waits of its own
+            return;
+        }
+        if (since_.elapsed() > boundMs_) {
+            done_ = true;
+            timer_.stop();
+            ADD_FAILURE() << "the window this test waited for was not shown within " << boundMs_ << " ms";
+        }
+        return;
+    }
+    // A window closes once its own wait sees the choice made in fn.
+    if (!acted_ || !acted_->isVisible()) {
+        done_ = true;
+        timer_.stop();
+        return;
+    }
+    if (since_.elapsed() > boundMs_) {
+        done_ = true;
+        timer_.stop();
+        ADD_FAILURE() << "the window stayed open";
+        QWidget* target = acted_->focusWidget() ? acted_->focusWidget() : acted_.data();
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_Escape, Qt::NoModifier);
+        QApplication::sendEvent(target, &press);
+        QApplication::sendEvent(target, &release);
+        if (acted_ && acted_->isVisible())
+            acted_->hide();
+    }
+}
+
+bool waitUntil(const std::function<bool()>& done, int boundMs)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!done()) {
+        if (t.elapsed() > boundMs)
+            return done();
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    return true;
+}
+
+namespace {
+// A helper process ends with the test that started it, also when ctest's
+// time limit kills the test.
+void endWithParent(QProcess& p)
+{
+    p.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
+}
+
+// Reads GoogleTest's JSON report: the child passes only when at least one
+// test really ran to its end and none failed.
+bool childRanAndPassed(const QString& reportPath, QString* why)
+{
+    QFile f(reportPath);
+    if (!f.open(QIODevice::ReadOnly)) {
+        *why = QStringLiteral("the child wrote no test report");
+        return false;
+    }
+    const QJsonObject top = QJsonDocument::fromJson(f.readAll()).object();
+    int completed = 0;
+    int failed = 0;
+    for (const QJsonValue& suite : top.value(QStringLiteral("testsuites")).toArray())
+        for (const QJsonValue& tv : suite.toObject().value(QStringLiteral("testsuite")).toArray()) {
+            const QJsonObject t = tv.toObject();
+            if (t.value(QStringLiteral("result")).toString() == QStringLiteral("COMPLETED"))
+                ++completed;
+            if (t.contains(QStringLiteral("failures")))
+                ++failed;
+        }
+    if (failed || top.value(QStringLiteral("failures")).toInt() > 0) {
+        *why = QStringLiteral("the child's test failed");
+        return false;
+    }
+    if (completed == 0) {
+        *why = QStringLiteral("the child ran no test (filter matched nothing, or the test skipped)");
+        return false;
+    }
+    return true;
+}
+} // namespace
+
 int runSelfInChild(const QString& filter, const QString& platform, QString* output, const QStringList& extraEnv)
 {
     QProcess p;
@@ -65,25 +181,45 @@ int runSelfInChild(const QString& filter, const QString& platform, QString* outp
     }
     p.setProcessEnvironment(env);
     p.setProcessChannelMode(QProcess::MergedChannels);
-    p.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=") + filter});
-    if (!p.waitForFinished(120000)) {
+    endWithParent(p);
+    QTemporaryDir reportDir;
+    const QString report = reportDir.filePath(QStringLiteral("child.json"));
+    p.start(QCoreApplication::applicationFilePath(),
+            {QStringLiteral("--gtest_filter=") + filter, QStringLiteral("--gtest_output=json:") + report});
+    // Inside the calling test's own time limit, with room to report.
+    if (!p.waitForFinished(100000)) {
         p.kill();
         p.waitForFinished();
         if (output)
-            *output += QStringLiteral("child timed out\n");
+            *output += QString::fromLocal8Bit(p.readAll()) + QStringLiteral("child timed out\n");
         return -1;
     }
     if (output)
         *output += QString::fromLocal8Bit(p.readAll());
-    return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    if (p.exitStatus() != QProcess::NormalExit)
+        return -1;
+    if (p.exitCode() != 0)
+        return p.exitCode();
+    QString why;
+    if (!childRanAndPassed(report, &why)) {
+        if (output)
+            *output += why + QLatin1Char('\n');
+        return -2;
+    }
+    return 0;
 }
 
 bool isChild() { return qEnvironmentVariableIsSet("CORVANE_CHILD"); }
 
 XvfbServer::~XvfbServer()
 {
-    if (pid_ > 0)
-        QProcess::execute(QStringLiteral("kill"), {QString::number(pid_)});
+    if (proc_ && proc_->state() != QProcess::NotRunning) {
+        proc_->terminate();
+        if (!proc_->waitForFinished(30000)) {
+            proc_->kill();
+            proc_->waitForFinished(30000);
+        }
+    }
 }
 
 bool XvfbServer::start(int w, int h, bool twoMonitors)
@@ -93,29 +229,30 @@ bool XvfbServer::start(int w, int h, bool twoMonitors)
     if (twoMonitors && !requireTool(QStringLiteral("xrandr"), QStringLiteral("x11-xserver-utils")))
         return false;
     const int totalW = twoMonitors ? 2 * w : w;
-    // A display number no other server (or parallel test) holds.
-    int num = 100 + static_cast<int>(QCoreApplication::applicationPid() % 800);
-    while (QFile::exists(QStringLiteral("/tmp/.X%1-lock").arg(num)) ||
-           QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(num)))
-        ++num;
-    qint64 pid = 0;
-    if (!QProcess::startDetached(QStringLiteral("Xvfb"),
-                                 {QStringLiteral(":%1").arg(num), QStringLiteral("-screen"), QStringLiteral("0"),
-                                  QStringLiteral("%1x%2x24").arg(totalW).arg(h), QStringLiteral("-noreset"),
-                                  QStringLiteral("-nolisten"), QStringLiteral("tcp")},
-                                 QString(), &pid)) {
+    // The server picks a free display number itself and writes it to its
+    // standard output once it accepts connections.
+    proc_ = std::make_unique<QProcess>();
+    proc_->setStandardErrorFile(QProcess::nullDevice());
+    endWithParent(*proc_);
+    proc_->start(QStringLiteral("Xvfb"),
+                 {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"), QStringLiteral("0"),
+                  QStringLiteral("%1x%2x24").arg(totalW).arg(h), QStringLiteral("-noreset"),
+                  QStringLiteral("-nolisten"), QStringLiteral("tcp")});
+    if (!proc_->waitForStarted(30000)) {
         ADD_FAILURE() << "Xvfb did not start (install xvfb)";
         return false;
     }
-    pid_ = pid;
-    display_ = QStringLiteral(":%1").arg(num);
-    const QString socket = QStringLiteral("/tmp/.X11-unix/X%1").arg(num);
-    for (int i = 0; i < 100 && !QFile::exists(socket); ++i)
-        QProcess::execute(QStringLiteral("sleep"), {QStringLiteral("0.1")});
-    if (!QFile::exists(socket)) {
-        ADD_FAILURE() << "Xvfb did not open " << display_.toStdString();
+    QElapsedTimer t;
+    t.start();
+    while (!proc_->canReadLine() && proc_->state() == QProcess::Running && t.elapsed() < 60000)
+        proc_->waitForReadyRead(1000);
+    bool ok = false;
+    const int num = proc_->canReadLine() ? proc_->readLine().trimmed().toInt(&ok) : -1;
+    if (!ok) {
+        ADD_FAILURE() << "Xvfb did not report its display number";
         return false;
     }
+    display_ = QStringLiteral(":%1").arg(num);
     if (twoMonitors) {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("DISPLAY"), display_);

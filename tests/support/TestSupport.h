@@ -1,12 +1,20 @@
 #pragma once
+#include <QElapsedTimer>
 #include <QImage>
+#include <QPointer>
+#include <QProcess>
 #include <QString>
 #include <QTemporaryDir>
+#include <QTimer>
+#include <QWidget>
 
 #include <csignal>
+#include <functional>
+#include <memory>
 #include <sys/resource.h>
 
 #include "platform/Clock.h"
+#include "platform/Forms.h"
 
 namespace testsupport {
 
@@ -37,11 +45,48 @@ struct ScreenSpec { int x, y, width, height; };
 // and returns the platform string to use.
 QString offscreenPlatformWithScreens(const QString& dir, const QList<ScreenSpec>& screens);
 
+// Acts on a window from inside the modal wait that shows it: once find()
+// returns a shown window, fn runs once with it. Both waits are bounded, so a
+// test can fail but never hang: a window fn leaves open is reported and
+// closed with Esc, and a window that never shows is reported when the watch
+// ends (it stops watching at the end of its scope).
+class ShownWatch {
+public:
+    ShownWatch(std::function<QWidget*()> find, std::function<void(QWidget&)> fn, int boundMs = 60000);
+    ~ShownWatch();
+    ShownWatch(const ShownWatch&) = delete;
+    ShownWatch& operator=(const ShownWatch&) = delete;
+    bool seen() const { return seen_; }
+
+private:
+    void poll();
+    std::function<QWidget*()> find_;
+    std::function<void(QWidget&)> fn_;
+    QTimer timer_;
+    QElapsedTimer since_;
+    QPointer<QWidget> acted_;
+    int boundMs_;
+    bool seen_ = false;
+    bool done_ = false;
+};
+
+// A watch for the program's window T (see ShownWatch).
+template <class T>
+[[nodiscard]] std::unique_ptr<ShownWatch> whenShown(std::function<void(T&)> fn, int boundMs = 60000)
+{
+    return std::make_unique<ShownWatch>([] { return static_cast<QWidget*>(platform::Forms::instance<T>()); },
+                                         [fn](QWidget& w) { fn(static_cast<T&>(w)); }, boundMs);
+}
+
+// Processes events until done() holds or boundMs pass; returns done().
+bool waitUntil(const std::function<bool()>& done, int boundMs = 60000);
+
 // The platform is fixed when QApplication starts, so a test that needs other
 // screens runs part of itself in a child process: this re-executes the test
 // binary with --gtest_filter=filter and QT_QPA_PLATFORM=platform (plus
 // CORVANE_CHILD=1) and returns its exit code; the child's output is appended
-// to *output when given.
+// to *output when given. A child whose filter ran no test (or only skipped
+// ones) counts as failed: GoogleTest itself exits 0 then.
 int runSelfInChild(const QString& filter, const QString& platform, QString* output = nullptr,
                    const QStringList& extraEnv = {});
 // True inside such a child.
@@ -65,7 +110,7 @@ public:
     int runChild(const QString& filter, QString* output = nullptr, const QStringList& extraEnv = {});
 
 private:
-    qint64 pid_ = 0;
+    std::unique_ptr<QProcess> proc_;
     QString display_;
 };
 
