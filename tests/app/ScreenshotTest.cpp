@@ -254,7 +254,10 @@ TEST_F(AppTest, ChildMirroredRunScreenshot)
     core::settings().DisplayConfiguration = 1;
 
     enum { WaitingForFirstScreen, Scrolling, Pausing, Done } phase = WaitingForFirstScreen;
-    int steps = 0, pumpsPaused = 0, pumpsWaiting = 0;
+    int steps = 0, pumpsWaiting = 0;
+    QElapsedTimer sinceStart;
+    QElapsedTimer sincePause;
+    sinceStart.start();
     int64_t lastBlit = 0;
     bool inside = false;
     extraPump = [&] {
@@ -278,19 +281,25 @@ TEST_F(AppTest, ChildMirroredRunScreenshot)
                 if (++steps == 120) {
                     QTest::keyClick(e.Picture1, Qt::Key_Space); // pause
                     phase = Pausing;
+                    sincePause.start();
                 }
             }
             break;
         case Pausing: {
-            if (++pumpsPaused < 50)
-                break;
+            // Photograph the screen while the run is still on the stack, once
+            // the paused frame and the strip have reached the X server.
             inside = true;
-            letXCatchUp(200);
-            EXPECT_EQ(d->geometry(), screen->geometry());
             const QImage shot = grabScreen(screen);
-            EXPECT_TRUE(shot.save(shotPath("CORVANE_SHOT1")));
             const QRect area(e.Picture1->mapToGlobal(QPoint(0, 0)), e.Picture1->size());
             const QRgb back = e.Picture1->BackColor().rgb();
+            const bool drawn = pixelsOtherThan(shot, area, back) > 500 &&
+                               pixelsOtherThan(shot, d->Command3->geometry(), qRgb(0, 0, 0)) > 100;
+            if (!drawn && sincePause.elapsed() < 30000) {
+                inside = false;
+                break;
+            }
+            EXPECT_EQ(d->geometry(), screen->geometry());
+            EXPECT_TRUE(shot.save(shotPath("CORVANE_SHOT1")));
             EXPECT_GT(pixelsOtherThan(shot, area, back), 500) << "no text on the display";
             // Left-aligned lines reversed: their ink starts at the right edge
             // and leaves a ragged margin on the left.
@@ -314,7 +323,7 @@ TEST_F(AppTest, ChildMirroredRunScreenshot)
         case Done:
             break;
         }
-        if (phase != Done && platform::pumpCount() > 3'000'000) {
+        if (phase != Done && sinceStart.elapsed() > 80000) {
             ADD_FAILURE() << "the run did not reach the screenshot (" << steps << " steps)";
             core::run().DisplayCommand = 1;
             phase = Done;
