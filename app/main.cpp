@@ -7,6 +7,7 @@
 #include "files/Install.h"
 #include "runorder/Install.h"
 #include "setup/Install.h"
+#include "platform/SafeWrite.h"
 #include "platform/Session.h"
 #include "platform/TextRendering.h"
 
@@ -23,6 +24,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "%s\n", qPrintable(noSession));
         return 1;
     }
+    platform::ignoreFileSizeSignal();
     platform::configureTextRendering();
     std::optional<platform::SessionStartGuard> starting(std::in_place);
     QApplication app(argc, argv);

@@ -1,10 +1,13 @@
 #include "FilesFixture.h"
 
+#include <QElapsedTimer>
+#include <QFileInfo>
 #include <QProcess>
 #include <QUrl>
 
 #include "TestSupport.h"
 #include "files/WordConverter.h"
+#include "platform/Pump.h"
 
 namespace D = platform::Dialogs;
 
@@ -68,7 +71,68 @@ TEST_F(FilesFixture, CorruptWordDocumentCouldNotLoad)
     files->LoadScript();
     ASSERT_NE(lastMessage(), nullptr);
     EXPECT_EQ(lastMessage()->title, QStringLiteral("Could Not Load File"));
-    EXPECT_TRUE(lastMessage()->text.contains(QStringLiteral("verify that Word is correctly installed")));
+    EXPECT_TRUE(lastMessage()->text.contains(QStringLiteral("LibreOffice could not convert it")))
+        << lastMessage()->text.toStdString();
+    EXPECT_TRUE(lastMessage()->text.contains(QStringLiteral("verify that LibreOffice is correctly installed")));
+    EXPECT_TRUE(text().isEmpty());
+    EXPECT_FALSE(files::WordConverter::processGroupAlive(files->converter().processGroup()));
+    EXPECT_FALSE(QFileInfo::exists(files->converter().workFolder()));
+}
+
+// True while a process named name runs in the group.
+bool groupRuns(qint64 group, const QByteArray& name)
+{
+    QDir proc(QStringLiteral("/proc"));
+    for (const QString& pid : proc.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile stat(proc.filePath(pid + QStringLiteral("/stat")));
+        if (!stat.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray line = stat.readAll();
+        const qsizetype open = line.indexOf('('), close = line.lastIndexOf(')');
+        if (open < 0 || close < open)
+            continue;
+        const QList<QByteArray> fields = line.mid(close + 2).split(' ');
+        if (line.mid(open + 1, close - open - 1).startsWith(name.left(15)) && fields.size() > 2 &&
+            fields[2].toLongLong() == group && fields[0] != "Z")
+            return true;
+    }
+    return false;
+}
+
+TEST_F(FilesFixture, TimeLimitEndsEveryConverterProcessAndItsFolder)
+{
+    REQUIRE_TOOL(QStringLiteral("soffice"), QStringLiteral("libreoffice-writer"));
+    const QString src = script(QStringLiteral("slow.rtf"));
+    writeBytes(src, "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0 Slow\\par}");
+    ASSERT_TRUE(makeWordFile(src, QStringLiteral("docx"), tmp.filePath(QStringLiteral("scripts"))));
+
+    // The time limit runs out once LibreOffice's worker is up, which is
+    // the process the launcher's end used to leave behind.
+    files::WordConverter& conv = files->converter();
+    bool workerSeen = false;
+    QElapsedTimer waited;
+    waited.start();
+    platform::setPumpHook([&] {
+        if (!workerSeen && groupRuns(conv.processGroup(), "soffice.bin")) {
+            workerSeen = true;
+            conv.timeoutMs = 0;
+        } else if (waited.elapsed() > 120000) {
+            conv.timeoutMs = 0; // bound: the test fails below rather than hang
+        }
+    });
+    conv.timeoutMs = 600000;
+    D::queueFileName(script(QStringLiteral("slow.docx")));
+    files->LoadScript();
+    platform::setPumpHook(nullptr);
+
+    EXPECT_TRUE(workerSeen) << "LibreOffice's worker never started";
+    ASSERT_NE(lastMessage(), nullptr);
+    EXPECT_TRUE(lastMessage()->text.contains(QStringLiteral("LibreOffice did not finish converting it within")))
+        << lastMessage()->text.toStdString();
+    EXPECT_GT(conv.processGroup(), 0);
+    EXPECT_FALSE(files::WordConverter::processGroupAlive(conv.processGroup()));
+    EXPECT_FALSE(groupRuns(conv.processGroup(), "soffice.bin"));
+    EXPECT_FALSE(QFileInfo::exists(conv.workFolder())) << "its profile and output are removed";
     EXPECT_TRUE(text().isEmpty());
 }
 
