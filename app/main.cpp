@@ -17,7 +17,6 @@
 
 int main(int argc, char** argv)
 {
-    platform::ignoreFileSizeSignal();
     // Without a desktop there is nothing to show: say so plainly instead of
     // letting the windowing system abort the process.
     const QString noSession = platform::missingDesktopSession();
@@ -25,6 +24,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "%s\n", qPrintable(noSession));
         return 1;
     }
+    platform::ignoreFileSizeSignal();
     platform::configureTextRendering();
     std::optional<platform::SessionStartGuard> starting(std::in_place);
     QApplication app(argc, argv);

@@ -251,17 +251,13 @@ bool ScriptFiles::loadPath(const QString& path)
     }
 
     const int insertAt = append ? text::length(a_.rtb1) : text::selStart(a_.rtb1);
-    bool fits = true;
     if (plain) {
-        fits = insertPlain(plainText, append, insertAt);
+        insertPlain(plainText, append, insertAt);
     } else {
         prepareScratch(scratch, false, append);
-        fits = a_.rtb1->insertWithinHeight(
-            [&](QTextCursor& c) { c.insertFragment(QTextDocumentFragment(&scratch)); }, insertAt);
-    }
-    if (!fits) {
-        loadFailed(QStringLiteral("The script is too long for the editor at this screen size."));
-        return false;
+        QTextCursor c = a_.rtb1->textCursor();
+        c.setPosition(insertAt);
+        c.insertFragment(QTextDocumentFragment(&scratch));
     }
     text::setCaret(a_.rtb1, insertAt);
     focusEditor();
@@ -306,7 +302,7 @@ bool ScriptFiles::readIntoScratch(QTextDocument& doc, QString& plainText, bool& 
     return true;
 }
 
-bool ScriptFiles::insertPlain(const QString& raw, bool append, int insertAt)
+void ScriptFiles::insertPlain(const QString& raw, bool append, int insertAt)
 {
     QString text = raw;
     text.replace(u'\t', u' ');
@@ -331,7 +327,9 @@ bool ScriptFiles::insertPlain(const QString& raw, bool append, int insertAt)
     f.setFontFamilies({a_.fontName ? a_.fontName() : core::settings().EditorFontName});
     setEditorFontSize(f);
 
-    return a_.rtb1->insertWithinHeight([&](QTextCursor& c) { c.insertText(text, f); }, insertAt);
+    QTextCursor c = a_.rtb1->textCursor();
+    c.setPosition(insertAt);
+    c.insertText(text, f);
 }
 
 void ScriptFiles::prepareScratch(QTextDocument& doc, bool /*plain*/, bool append)
@@ -529,8 +527,7 @@ void ScriptFiles::SaveScript()
     // that the changed extension would replace needs its own yes.
     if (target != chosen && QFileInfo::exists(target)) {
         const int answer = D::message(a_.owner, QStringLiteral("Save Text"),
-                                      QStringLiteral("%1 already exists.\r\nDo you want to replace it?")
-                                          .arg(target),
+                                      QStringLiteral("%1 already exists.\r\nDo you want to replace it?").arg(target),
                                       D::Icon::Warning, D::Buttons::YesNo, D::No); // Enter keeps the file
         if (answer != D::Yes) {
             failed();
