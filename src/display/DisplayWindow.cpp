@@ -84,6 +84,18 @@ DisplayWindow::DisplayWindow(int kind, QWidget* parent)
 
 DisplayWindow::~DisplayWindow() = default;
 
+QLabel* DisplayWindow::boldLabel(QWidget* parent, const char* name, int points, Qt::Alignment align)
+{
+    auto* l = new QLabel(parent);
+    l->setObjectName(QLatin1String(name));
+    QFont f(QStringLiteral("Arial"));
+    f.setPointSizeF(points);
+    f.setBold(true);
+    l->setFont(f);
+    l->setAlignment(align);
+    return l;
+}
+
 void DisplayWindow::buildControls()
 {
     DisplayEngine& e = engine;
@@ -120,14 +132,7 @@ void DisplayWindow::buildControls()
     e.Image1->setPalette(thumb);
 
     auto label = [this](const char* name, int points, Qt::Alignment align) {
-        auto* l = new QLabel(this);
-        l->setObjectName(QLatin1String(name));
-        QFont f(QStringLiteral("Arial"));
-        f.setPointSizeF(points);
-        f.setBold(true);
-        l->setFont(f);
-        l->setAlignment(align);
-        return l;
+        return boldLabel(this, name, points, align);
     };
     e.Label1 = label("Label1", 12, Qt::AlignCenter);
     e.Label4 = label("Label4", 12, Qt::AlignCenter);

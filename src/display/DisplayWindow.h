@@ -5,6 +5,8 @@
 #include <QList>
 #include <QWidget>
 
+class QLabel;
+
 namespace platform {
 class CB;
 class RichTextBox;
@@ -97,6 +99,9 @@ protected:
     virtual RunExit runLoop();
 
     bool eventFilter(QObject* o, QEvent* e) override;
+
+    // A label of the control strip: bold Arial of the given size.
+    static QLabel* boldLabel(QWidget* parent, const char* name, int points, Qt::Alignment align);
 
     // The editor window, when loaded.
     QWidget* editorWindow() const;

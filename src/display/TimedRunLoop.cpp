@@ -283,7 +283,6 @@ TimedRun::Outcome TimedRun::runSteps()
     const int64_t start = counter();
     pacing.start(start);
     e.StepWindowStart = start;
-    lastPresent_ = start - kFrame;
     while (!atEnd()) {
         // Every step that is due, drawn now; a pass draws at most a frame's
         // worth of work before it shows it and looks at the requests again.
@@ -308,9 +307,11 @@ TimedRun::Outcome TimedRun::runSteps()
         // Sleep until the next step is due, and no sooner than the next
         // frame: steps quicker than the screen are drawn together. The last
         // step keeps its own moment.
+        // The frame counts from the start of this pass, so a pass whose
+        // drawing took a whole frame goes straight on with the next.
         int64_t wake = pacing.nextDeadline();
         if (!pacing.nextIsLast())
-            wake = std::max(wake, lastPresent_ + kFrame);
+            wake = std::max(wake, passStart + kFrame);
         planChanged_ = false;
         WaitForTick(platform::clock(), wake, platform::pumpEvents,
                     [this] { return rv().DisplayCommand != 0 || planChanged_; });
@@ -390,7 +391,6 @@ void TimedRun::housekeeping()
 
 void TimedRun::present()
 {
-    lastPresent_ = counter();
     if (e.Picture1)
         e.Picture1->present();
     if (e.talent && e.talent->Picture1)

@@ -107,7 +107,6 @@ private:
     bool planChanged_ = false;
     bool toggling_ = false;
     int pendingToggles_ = 0;
-    int64_t lastPresent_ = 0;
 };
 
 } // namespace display

@@ -33,15 +33,6 @@ Running& running()
     return r;
 }
 
-void endRunningAtExit()
-{
-    Running& r = running();
-    if (r.group > 0)
-        ::kill(-pid_t(r.group), SIGKILL);
-    if (!r.folder.isEmpty())
-        QDir(r.folder).removeRecursively();
-}
-
 // Ends the conversion's process group and waits, within a bound, until no
 // process of it is left, so its folder can go.
 void endGroup(qint64 group)
@@ -53,6 +44,14 @@ void endGroup(qint64 group)
     t.start();
     while (WordConverter::processGroupAlive(group) && t.elapsed() < 5000)
         QThread::msleep(5);
+}
+
+void endRunningAtExit()
+{
+    Running& r = running();
+    endGroup(r.group);
+    if (!r.folder.isEmpty())
+        QDir(r.folder).removeRecursively();
 }
 
 // Whatever way convert() leaves, the group is ended before the folder it

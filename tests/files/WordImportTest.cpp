@@ -3,7 +3,11 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QUrl>
+
+#include <cstdio>
+#include <cstdlib>
 
 #include "TestSupport.h"
 #include "files/WordConverter.h"
@@ -134,6 +138,53 @@ TEST_F(FilesFixture, TimeLimitEndsEveryConverterProcessAndItsFolder)
     EXPECT_FALSE(groupRuns(conv.processGroup(), "soffice.bin"));
     EXPECT_FALSE(QFileInfo::exists(conv.workFolder())) << "its profile and output are removed";
     EXPECT_TRUE(text().isEmpty());
+}
+
+// The program ending in the middle of an import (here: exit() from inside
+// the conversion's wait) ends LibreOffice with it and removes its folder.
+TEST_F(FilesFixture, ConverterEndsWithTheProgramChild)
+{
+    if (!testsupport::isChild())
+        GTEST_SKIP() << "runs inside ConverterEndsWithTheProgram";
+    files::WordConverter& conv = files->converter();
+    conv.timeoutMs = 600000;
+    QElapsedTimer waited;
+    waited.start();
+    platform::setPumpHook([&] {
+        if (groupRuns(conv.processGroup(), "soffice.bin")) {
+            std::printf("GROUP %lld\nFOLDER %s\n", conv.processGroup(), qPrintable(conv.workFolder()));
+            std::fflush(stdout);
+            std::exit(0);
+        }
+        if (waited.elapsed() > 120000) {
+            std::printf("NO WORKER\n");
+            std::fflush(stdout);
+            std::exit(1);
+        }
+    });
+    D::queueFileName(qEnvironmentVariable("CORVANE_TEST_DOC"));
+    files->LoadScript();
+    platform::setPumpHook(nullptr);
+    FAIL() << "the conversion ended before its worker was seen";
+}
+
+TEST_F(FilesFixture, ConverterEndsWithTheProgram)
+{
+    REQUIRE_TOOL(QStringLiteral("soffice"), QStringLiteral("libreoffice-writer"));
+    const QString src = script(QStringLiteral("exit.rtf"));
+    writeBytes(src, "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0 Exit\\par}");
+    ASSERT_TRUE(makeWordFile(src, QStringLiteral("docx"), tmp.filePath(QStringLiteral("scripts"))));
+    QString out;
+    testsupport::runSelfInChild(QStringLiteral("FilesFixture.ConverterEndsWithTheProgramChild"),
+                                QStringLiteral("offscreen"), &out,
+                                {QStringLiteral("CORVANE_TEST_DOC=") + script(QStringLiteral("exit.docx"))});
+    const QRegularExpressionMatch group = QRegularExpression(QStringLiteral("^GROUP (\\d+)$"),
+                                                             QRegularExpression::MultilineOption).match(out);
+    const QRegularExpressionMatch folder = QRegularExpression(QStringLiteral("^FOLDER (.+)$"),
+                                                              QRegularExpression::MultilineOption).match(out);
+    ASSERT_TRUE(group.hasMatch() && folder.hasMatch()) << out.toStdString();
+    EXPECT_FALSE(files::WordConverter::processGroupAlive(group.captured(1).toLongLong())) << out.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(folder.captured(1)));
 }
 
 TEST(WordConverter, MissingOfficeFailsWithoutRunningAnything)

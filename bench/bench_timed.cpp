@@ -1,0 +1,112 @@
+// Timed runs of Form21 on a real X server: how far the last row's arrival
+// lies from the chosen duration (real clock, a 60 s run), and the processor
+// time of a run paced to 30 minutes over a 10,000-word script with a talent
+// window on the second monitor.
+//
+// Like bench_prompt, the program starts a private Xvfb of two 1920×1080
+// monitors and runs itself again as a child on it for each measurement.
+#include "BenchSupport.h"
+#include "RunChild.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+#include <cmath>
+#include <cstdio>
+#include <unistd.h>
+
+#include "core/RunValues.h"
+#include "core/Settings.h"
+#include "display/Install.h"
+#include "display/variants/Form21.h"
+#include "display/variants/Install.h"
+#include "platform/Clock.h"
+#include "platform/Forms.h"
+#include "platform/Pump.h"
+#include "platform/RichTextBox.h"
+
+namespace {
+
+constexpr const char* kChildVar = "CORVANE_TIMED_CHILD";
+
+// One real timed run. mode "end": paced to `seconds`, until the last row
+// has arrived; mode "cpu": paced to 30 minutes, measured for `seconds`.
+int childRun(const QByteArray& mode, int words, double seconds)
+{
+    const auto editor = benchsupport::childSetUp(words);
+    core::Settings& st = core::settings();
+    core::RunValues& rv = core::run();
+    st.TimedDisplay = 1;
+    const bool endMode = mode == "end";
+    st.TimedDurationSeconds = endMode ? int(seconds) : 1800;
+
+    platform::Clock& clk = platform::clock();
+    const int64_t f = platform::Clock::kFrequency;
+    // Ready (the first screen up) -> half a second -> Start -> for the
+    // processor time a second of warming up -> measured until the last row
+    // arrived or the time is up -> Exit.
+    int64_t readyAt = -1, startedAt = -1, wall0 = -1, wall1 = -1;
+    double cpu0 = 0, cpu1 = 0;
+    variants::Form21* form = nullptr;
+    auto onPump = [&] {
+        const int64_t now = clk.counter();
+        if (!form && !(form = platform::Forms::instance<variants::Form21>()))
+            return;
+        display::TimedRun& timed = form->timedRun();
+        if (readyAt < 0) {
+            if (timed.waitingForStart())
+                readyAt = now;
+        } else if (startedAt < 0) {
+            if (now - readyAt > f / 2) {
+                timed.StartReset();
+                startedAt = now;
+            }
+        } else if (wall0 < 0) {
+            if (endMode || now - startedAt > f) {
+                cpu0 = benchsupport::cpuSeconds();
+                wall0 = now;
+            }
+        } else if (wall1 < 0 && (endMode ? timed.lastRowShownTick >= 0 : now - wall0 > int64_t(seconds * f))) {
+            cpu1 = benchsupport::cpuSeconds();
+            wall1 = now;
+            rv.DisplayCommand = 1;
+        }
+    };
+    platform::setPumpHook(onPump);
+    platform::Forms::load("Form21");
+    platform::setPumpHook({});
+    if (wall1 < 0 || !form) {
+        std::printf("child failed: the run ended before the measurement\n");
+        return 1;
+    }
+    const display::TimedRun& run = form->timedRun();
+    std::printf("child screens %d\n", int(QGuiApplication::screens().size()));
+    std::printf("child talent %d\n", st.DisplayConfiguration.toInt() == 3 ? 1 : 0);
+    std::printf("child lines %d\n", rv.LineCount);
+    std::printf("child steps %lld\n", static_cast<long long>(run.pacing.stepsTaken()));
+    if (endMode) {
+        const double took = double(run.lastRowShownTick - run.pacing.startTick()) / double(f);
+        std::printf("child end_error_ms %.3f\n", std::fabs(took - seconds) * 1000.0);
+    } else {
+        std::printf("child cpu_pct %.3f\n", (cpu1 - cpu0) / (double(wall1 - wall0) / f) * 100.0);
+        std::printf("child rows_per_s %.3f\n", run.pacing.stepsTaken() / (double(wall1 - run.pacing.startTick()) / f));
+    }
+    std::fflush(stdout);
+    return 0;
+}
+
+void figures()
+{
+    benchsupport::runAsChildIfAsked(kChildVar, [](const QList<QByteArray>& parts) {
+        return childRun(parts.value(0), parts.value(1).toInt(), parts.value(2).toDouble());
+    });
+    benchsupport::measureInChildren(
+        kChildVar,
+        {{"Form21 paced to 60 s (real clock), 3,000 words, talent window on monitor 2:",
+          QStringLiteral("end:3000:60"), 60.0, "end_error_ms", "timed_end_error_ms", "ms"},
+         {"Form21 paced to 30 min, 10,000 words, talent window, measured over 10 s:",
+          QStringLiteral("cpu:10000:10"), 10.0, "cpu_pct", "timed_cpu_pct", "%"}});
+}
+
+} // namespace
+
+CORVANE_BENCH_MAIN(figures)

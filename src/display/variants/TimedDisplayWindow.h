@@ -1,0 +1,53 @@
+#pragma once
+#include "display/DisplayWindow.h"
+#include "display/TimedRunLoop.h"
+
+#include <memory>
+
+class QLabel;
+class QScrollBar;
+
+namespace variants {
+
+// A timed display: the display window with the duration group in its control
+// strip (clocks, "Duration:", the read-out, the duration bar, Start/Reset)
+// instead of the speed bar, a talent window on monitor 2 for the two-display
+// configurations, and the timed run instead of the untimed one. No cursor
+// set-up: the text area keeps the ordinary pointer whatever the controller.
+class TimedDisplayWindow : public display::DisplayWindow {
+    Q_OBJECT
+public:
+    explicit TimedDisplayWindow(int kind, QWidget* parent = nullptr);
+    ~TimedDisplayWindow() override;
+
+    void formLoad() override;
+
+    platform::CB* Command1 = nullptr;  // Start / Reset
+    QScrollBar* HScroll1 = nullptr;    // the duration bar, 10..3599 s
+    QLabel* Label2 = nullptr;          // "Duration:"
+    QLabel* Label3 = nullptr;          // the duration read-out
+
+    display::TimedRun& timedRun() { return *run_; }
+
+    // The left edge of the duration group for a screen W pixels wide: centred
+    // when that leaves room for Exit at the right, else 30.
+    static int durationGroupLeft(double W);
+
+protected:
+    Talent talentWindow() const override;
+    // The script's RTF is taken as the run's starter left it.
+    bool reReadSource() const override { return false; }
+    void layoutControlStrip() override;
+    void firstScreen() override;
+    display::RunExit runLoop() override;
+    bool eventFilter(QObject* o, QEvent* e) override;
+    void mousePressEvent(QMouseEvent* e) override;
+
+private:
+    void installTimedInput();
+    void focusTextArea();
+
+    std::unique_ptr<display::TimedRun> run_;
+};
+
+} // namespace variants

@@ -1,0 +1,144 @@
+// Screenshots of the timed displays on a real X server (Xvfb): Form21 from
+// the editor's Start with its talent window on monitor 2, and Form27 on a
+// run order's joined text. Each runs in a child process of this binary under
+// its own Xvfb; the PNGs go to the build folder's screenshots/.
+#include "AppFixture.h"
+#include "ScreenshotSupport.h"
+
+#include "display/SpeakerScript.h"
+#include "display/variants/Form21.h"
+#include "display/variants/Form27.h"
+#include "platform/RichTextBox.h"
+
+#include <QDir>
+#include <QGuiApplication>
+#include <QImage>
+#include <QScreen>
+#include <QScrollBar>
+#include <QTest>
+
+using apptest::AppTest;
+
+namespace {
+
+using namespace shots;
+
+QString scriptRtf(const QString& what, int lines)
+{
+    QString rtf = QStringLiteral("{\\rtf1\\ansi{\\fonttbl{\\f0\\fswiss Arial;}}"
+                                 "{\\colortbl;\\red255\\green255\\blue255;}\\f0\\fs54\\cf1\\qc ");
+    for (int i = 1; i <= lines; ++i)
+        rtf += QStringLiteral("%1 line %2\\par ").arg(what).arg(i);
+    return rtf + QStringLiteral("}");
+}
+
+} // namespace
+
+class TimedShots : public AppTest {
+protected:
+// Runs a timed display until some rows have scrolled in, then grabs the
+// screens and leaves. `load` starts the display.
+void photographTimedRun(const std::function<variants::TimedDisplayWindow*()>& find,
+                        const std::function<void()>& load)
+{
+    const QList<QScreen*> screens = QGuiApplication::screens();
+    bool started = false, done = false, inside = false;
+    extraPump = [&] {
+        variants::TimedDisplayWindow* d = find();
+        if (inside || done || !d || !d->isVisible())
+            return;
+        display::TimedRun& run = d->timedRun();
+        if (!started && run.waitingForStart()) {
+            started = true;
+            QTest::mouseClick(d->engine.Picture1, Qt::LeftButton);
+            return;
+        }
+        if (started && core::run().ScrollRow > d->engine.TextAreaHeight - 20 + d->engine.TextAreaHeight / 2) {
+            inside = true;
+            const QRgb back = d->engine.Picture1->BackColor().rgb();
+            const QRect area1(d->engine.Picture1->mapToGlobal(QPoint(0, 0)), d->engine.Picture1->size());
+            const QImage m1 = grabWhen(screens[0], [&](const QImage& img) { return pixelsOtherThan(img, area1, back) > 500; });
+            EXPECT_TRUE(m1.save(qEnvironmentVariable("CORVANE_SHOT1")));
+            EXPECT_GT(pixelsOtherThan(m1, area1, back), 500) << "no text on the display";
+            EXPECT_EQ(d->Command1->text(), QStringLiteral("Reset"));
+            if (screens.size() > 1) {
+                auto* talent = platform::Forms::instance<display::SpeakerScript>();
+                EXPECT_NE(talent, nullptr);
+                QRect area2;
+                if (talent)
+                    area2 = QRect(talent->Picture1->mapToGlobal(QPoint(0, 0)) - screens[1]->geometry().topLeft(),
+                                  talent->Picture1->size());
+                const QImage m2 =
+                    grabWhen(screens[1], [&](const QImage& img) { return pixelsOtherThan(img, area2, back) > 500; });
+                EXPECT_TRUE(m2.save(qEnvironmentVariable("CORVANE_SHOT2")));
+                if (talent) {
+                    EXPECT_GT(pixelsOtherThan(m2, area2, back), 500) << "no text on the talent window";
+                }
+            }
+            core::run().DisplayCommand = 1;
+            done = true;
+            inside = false;
+        }
+        if (!done && platform::pumpCount() > 5'000'000) {
+            ADD_FAILURE() << "the timed run did not reach the screenshot";
+            core::run().DisplayCommand = 1;
+            done = true;
+        }
+    };
+    load();
+    EXPECT_TRUE(done);
+}
+};
+
+TEST(TimedScreenshots, Form21WithItsTalentWindowOnMonitor2)
+{
+    if (testsupport::isChild())
+        GTEST_SKIP() << "parent only";
+    const QSize monitor(1920, 1080);
+    runUnderXvfb(1920, 1080, true, "ChildTimedForm21Screenshot",
+                 {{screenshotDir() + "/form21-monitor1.png", monitor},
+                  {screenshotDir() + "/form21-talent-monitor2.png", monitor}},
+                 QStringLiteral("TimedShots"));
+}
+
+TEST(TimedScreenshots, Form27)
+{
+    if (testsupport::isChild())
+        GTEST_SKIP() << "parent only";
+    runUnderXvfb(1920, 1080, false, "ChildTimedForm27Screenshot", {{screenshotDir() + "/form27.png", {1920, 1080}}},
+                 QStringLiteral("TimedShots"));
+}
+
+TEST_F(TimedShots, ChildTimedForm21Screenshot)
+{
+    if (!testsupport::isChild())
+        GTEST_SKIP() << "runs under Xvfb, started by TimedScreenshots";
+    core::Form1* f = loadMainWindow();
+    ASSERT_NE(f, nullptr);
+    f->rtb1->setTextRTF(scriptRtf(QStringLiteral("Timed evening news"), 40));
+    core::settings().DisplayConfiguration = 3;
+    core::settings().TimedDisplay = 1;
+    core::settings().TimedDurationSeconds = 20;
+    photographTimedRun([] { return platform::Forms::instance<variants::Form21>(); },
+                       [f] { f->StartButton->click(); });
+    EXPECT_FALSE(platform::Forms::isLoaded<display::SpeakerScript>());
+}
+
+TEST_F(TimedShots, ChildTimedForm27Screenshot)
+{
+    if (!testsupport::isChild())
+        GTEST_SKIP() << "runs under Xvfb, started by TimedScreenshots";
+    core::Form1* f = loadMainWindow();
+    ASSERT_NE(f, nullptr);
+    platform::RichTextBox mainBox;
+    mainBox.resize(f->rtb1->size());
+    mainBox.setBackColor(f->rtb1->BackColor());
+    mainBox.setTextRTF(scriptRtf(QStringLiteral("Run order story"), 40));
+    core::run().MainBox = &mainBox;
+    core::settings().DisplayConfiguration = 0;
+    core::settings().TimedDisplay = 1;
+    core::settings().TimedDurationSeconds = 20;
+    photographTimedRun([] { return platform::Forms::instance<variants::Form27>(); },
+                       [] { platform::Forms::load("Form27"); });
+    core::run().MainBox = nullptr;
+}

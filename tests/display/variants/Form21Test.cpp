@@ -1,0 +1,210 @@
+#include "../DisplayWindowFixture.h"
+#include "TestSupport.h"
+#include "core/RunValues.h"
+#include "core/Settings.h"
+#include "display/FramePresenter.h"
+#include "display/Install.h"
+#include "display/SpeakerScript.h"
+#include "display/variants/Form21.h"
+#include "display/variants/Form27.h"
+#include "display/variants/Install.h"
+#include "platform/CB.h"
+#include "platform/Controls.h"
+#include "platform/Pump.h"
+#include "platform/RichTextBox.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QScrollBar>
+#include <gtest/gtest.h>
+#include <memory>
+
+using namespace display;
+using variants::Form21;
+
+namespace {
+
+// A real Form21 on the offscreen screens, driven by the fake clock: every
+// event pump moves the clock 4 ms and plays the test's script.
+class Form21Test : public dtest::DisplayWindowFixture {
+protected:
+    testsupport::ScopedFakeClock fake;
+    std::unique_ptr<platform::RichTextBox> rtb1;
+    std::function<void()> onPump;
+    long long pumps = 0;
+
+    void SetUp() override
+    {
+        DisplayWindowFixture::SetUp();
+        core::run().LayoutScaleX = 3.0;
+        core::settings().DisplayConfiguration = 0;
+        core::settings().TimedDisplay = 1;
+        variants::install();
+        fake.clock.autoAdvance = 0;
+        rtb1 = std::make_unique<platform::RichTextBox>();
+        rtb1->setObjectName(QStringLiteral("rtb1"));
+        rtb1->resize(640, 400);
+        rtb1->setBackColor(Qt::black);
+        platform::setPumpHook([this] {
+            fake.clock.now += 40'000;
+            if (++pumps > 2'000'000) {
+                ADD_FAILURE() << "run did not end";
+                core::run().DisplayCommand = 1;
+            }
+            if (onPump)
+                onPump();
+        });
+    }
+    void TearDown() override
+    {
+        platform::setPumpHook({});
+        platform::Forms::unload<SpeakerScript>();
+        DisplayWindowFixture::TearDown();
+    }
+    void script(const QString& body, const char* align = "")
+    {
+        rtb1->setTextRTF(QStringLiteral("{\\rtf1\\ansi{\\fonttbl{\\f0\\fswiss Liberation Sans;}}"
+                                        "{\\colortbl;\\red255\\green255\\blue255;}\\f0\\fs54\\cf1") +
+                         QLatin1String(align) + body + QStringLiteral("}"));
+    }
+};
+
+} // namespace
+
+TEST_F(Form21Test, DurationGroupIsCentredWhenExitHasRoom)
+{
+    struct Case { int W, G; };
+    for (const Case c : {Case{640, 30}, Case{680, 30}, Case{681, 70}, Case{800, 130}, Case{1024, 242},
+                         Case{1920, 690}})
+        EXPECT_EQ(variants::TimedDisplayWindow::durationGroupLeft(c.W), c.G) << c.W;
+}
+
+// The editor's script paced to its duration in a real window: a stored
+// duration below 10 s is raised to 10, Start begins the run, the last row
+// arrives when the 10 s have run out, Exit hands the editor its line back.
+TEST_F(Form21Test, WholeRunEndsOnTimeAndReturns)
+{
+    oneScreen();
+    QString body;
+    for (int i = 1; i <= 40; ++i)
+        body += QStringLiteral("Line number %1 of the script\\par ").arg(i);
+    script(body);
+    core::settings().TimedDurationSeconds = 5;
+    Form21* w = nullptr;
+    bool started = false;
+    bool checkedReady = false;
+    onPump = [&] {
+        if (!w)
+            w = platform::Forms::instance<Form21>();
+        if (!w || !w->timedRun().waitingForStart() || started) {
+            if (w && w->timedRun().lastRowShownTick >= 0 && core::run().RunState == 3)
+                core::run().DisplayCommand = 1; // Exit at the end
+            return;
+        }
+        checkedReady = true;
+        EXPECT_EQ(w->Label3->text(), QStringLiteral("00:10"));
+        EXPECT_EQ(w->Command1->text(), QStringLiteral("Start"));
+        EXPECT_TRUE(w->HScroll1->isVisible());
+        EXPECT_FALSE(w->engine.Picture6->isVisible());
+        EXPECT_EQ(w->engine.Picture1->cursor().shape(), Qt::ArrowCursor);
+        // The first screen: the script's first row at the bottom, the rest blank.
+        EXPECT_EQ(core::run().ScrollRow, w->engine.TextAreaHeight - 20);
+        started = true;
+        emit w->Command1->Click();
+        EXPECT_EQ(w->Command1->text(), QStringLiteral("Reset"));
+        EXPECT_FALSE(w->HScroll1->isVisible());
+    };
+    platform::Forms::load("Form21");
+    w = platform::Forms::instance<Form21>();
+    ASSERT_NE(w, nullptr);
+    EXPECT_TRUE(checkedReady);
+    EXPECT_EQ(core::settings().TimedDurationSeconds, 10);
+    const int64_t took = w->timedRun().lastRowShownTick - w->timedRun().pacing.startTick();
+    EXPECT_LE(std::llabs(took - 10 * platform::Clock::kFrequency), FramePresenter::kFrameTicks) << took;
+    EXPECT_FALSE(w->isVisible());
+    EXPECT_GE(core::run().StopLine, 0);
+    platform::Forms::unload<Form21>();
+}
+
+// Keys arrive through the text area; labels and the cue strip hand the
+// keyboard back to it; the press on the text area is Start/Reset.
+TEST_F(Form21Test, TextAreaTakesTheKeysAndThePress)
+{
+    oneScreen();
+    script(QStringLiteral("One\\par Two\\par Three\\par "));
+    Form21 w;
+    ASSERT_TRUE(w.SetUp());
+    w.PreparationPass();
+    w.Placement();
+    DisplayEngine& e = w.engine;
+    core::run().RunState = 3;
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(5, 5), QPointF(5, 5), Qt::RightButton, Qt::RightButton,
+                      Qt::NoModifier);
+    QApplication::sendEvent(e.Picture1, &press);
+    EXPECT_EQ(core::run().RunState, 0);
+    EXPECT_EQ(w.Command1->text(), QStringLiteral("Reset"));
+    QKeyEvent space(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "));
+    QApplication::sendEvent(e.Picture1, &space);
+    EXPECT_EQ(core::run().DisplayCommand, 3);
+    // A speed key does nothing here.
+    core::run().DisplayCommand = 0;
+    const double speed = double(core::settings().ScrollSpeed);
+    QKeyEvent up(QEvent::KeyPress, Qt::Key_Up, Qt::NoModifier);
+    QApplication::sendEvent(e.Picture1, &up);
+    EXPECT_EQ(double(core::settings().ScrollSpeed), speed);
+    QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(e.Picture1, &esc);
+    EXPECT_EQ(core::run().DisplayCommand, 1);
+    w.EndOfRun();
+}
+
+TEST_F(Form21Test, InstallRegistersTheTimedDisplay)
+{
+    variants::install();
+    EXPECT_TRUE(platform::Forms::hasFactory("Form21"));
+    EXPECT_TRUE(platform::Forms::hasFactory("Form27"));
+}
+
+// Form27 is the same timed run on the run order's joined text: it reads
+// MainBox, prepares it as the run-order kind and ends on time.
+TEST_F(Form21Test, RunOrderTwinPromptsMainBox)
+{
+    oneScreen();
+    platform::RichTextBox mainBox;
+    mainBox.resize(640, 400);
+    QString body;
+    for (int i = 1; i <= 30; ++i)
+        body += QStringLiteral("Run order line %1\\par ").arg(i);
+    mainBox.setTextRTF(QStringLiteral("{\\rtf1\\ansi{\\fonttbl{\\f0\\fswiss Liberation Sans;}}\\f0\\fs54 ") + body +
+                       QStringLiteral("}"));
+    core::run().MainBox = &mainBox;
+    script(QStringLiteral("The editor's own script\\par "));
+    core::settings().TimedDurationSeconds = 20;
+    variants::TimedDisplayWindow* w = nullptr;
+    bool started = false;
+    onPump = [&] {
+        if (!w)
+            w = platform::Forms::instance<variants::Form27>();
+        if (!w)
+            return;
+        if (!started && w->timedRun().waitingForStart()) {
+            started = true;
+            w->timedRun().StartReset();
+        }
+        if (w->timedRun().lastRowShownTick >= 0 && core::run().RunState == 3)
+            core::run().DisplayCommand = 1;
+    };
+    platform::Forms::load("Form27");
+    w = platform::Forms::instance<variants::Form27>();
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->engine.rtb1, &mainBox);
+    EXPECT_EQ(core::run().PreparingDisplayKind, 13);
+    EXPECT_EQ(core::run().LineCount, 30); // one line a paragraph of MainBox
+    const int64_t took = w->timedRun().lastRowShownTick - w->timedRun().pacing.startTick();
+    EXPECT_LE(std::llabs(took - 20 * platform::Clock::kFrequency), FramePresenter::kFrameTicks) << took;
+    EXPECT_FALSE(w->isVisible());
+    platform::Forms::unload<variants::Form27>();
+    core::run().MainBox = nullptr;
+}
