@@ -6,6 +6,10 @@
 
 #include "display/FramePresenter.h"
 #include "display/TimedRunLoop.h"
+#include "platform/Joystick.h"
+#include "VirtualStick.h"
+
+#include <SDL.h>
 
 using namespace display;
 using dtest::RunFixture;
@@ -346,4 +350,46 @@ TEST_F(TimedRunTest, AStartLineRunsThroughTheLeadIn)
     });
     EXPECT_GE(t->lastRowShownTick, 0);
     EXPECT_LE(std::llabs(t->lastRowShownTick - t->pacing.startTick() - 10 * kFreq), kFrame);
+}
+
+// A controller button held while the run waits starts it only once released
+// (the caption stays "Start"); unplugged while held, or Esc while held, the
+// wait ends and nothing starts.
+TEST_F(TimedRunTest, ControllerStartWaitsForTheReleaseWithABound)
+{
+    for (int ending : {0, 1, 2}) { // 0 released, 1 unplugged, 2 Esc
+        SCOPED_TRACE(ending);
+        SetUp();
+        ASSERT_TRUE(platform::Joystick::create()) << SDL_GetError();
+        auto stick = std::make_unique<testsupport::VirtualStick>(2, 2);
+        ASSERT_TRUE(stick->ok()) << SDL_GetError();
+        makeTimedScript(10, 40);
+        core::settings().TimedDurationSeconds = 10;
+        core::run().ControllerApi = 1;
+        long long heldAt = -1;
+        bool startedWhileHeld = false;
+        play([&] {
+            if (heldAt < 0 && t->waitingForStart()) {
+                stick->button(0, true);
+                heldAt = pumps;
+            } else if (heldAt >= 0 && pumps - heldAt < 200) {
+                startedWhileHeld |= core::run().RunState == 0;
+            } else if (heldAt >= 0 && pumps - heldAt == 200) {
+                if (ending == 0)
+                    stick->button(0, false);
+                else if (ending == 1)
+                    stick->detach();
+                else
+                    core::run().DisplayCommand = 1;
+            } else if (heldAt >= 0 && (t->pacing.started() || pumps - heldAt > 400)) {
+                core::run().DisplayCommand = 1;
+            }
+        });
+        EXPECT_FALSE(startedWhileHeld);
+        EXPECT_EQ(t->pacing.started(), ending == 0);
+        EXPECT_EQ(Command1->text(), QStringLiteral("Start"));
+        stick.reset();
+        platform::Joystick::release();
+        TearDown();
+    }
 }
