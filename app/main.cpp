@@ -7,6 +7,7 @@
 #include "files/Install.h"
 #include "runorder/Install.h"
 #include "setup/Install.h"
+#include "platform/SafeWrite.h"
 #include "platform/TextRendering.h"
 
 #include <QApplication>
@@ -15,6 +16,7 @@
 
 int main(int argc, char** argv)
 {
+    platform::ignoreFileSizeSignal();
     platform::configureTextRendering();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("corvane"));

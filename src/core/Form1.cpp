@@ -118,12 +118,6 @@ const TipSpec kTooltips[] = {
     {"Combo2", "Font Size"},
 };
 
-QColor rgbFromLong(double v)
-{
-    const long c = static_cast<long>(std::llround(v));
-    return QColor(int(c & 0xFF), int((c >> 8) & 0xFF), int((c >> 16) & 0xFF));
-}
-
 QLabel* makeLabel(QWidget* parent, const char* name, const QString& caption, Qt::Alignment align,
                   const QColor& colour)
 {
@@ -347,8 +341,8 @@ void Form1::formLoad()
     applyEditorZoom();
     rtb1->setSelFontName(st.EditorFontName);
     rtb1->setSelFontSize(st.EditorFontSize);
-    rtb1->setSelColor(rgbFromLong(st.EditorTextColor));
-    rtb1->setBackColor(rgbFromLong(st.EditorBackColor));
+    rtb1->setSelColor(colorFromSetting(st.EditorTextColor));
+    rtb1->setBackColor(colorFromSetting(st.EditorBackColor));
 
     if (st.SuppressDualScreenNotice == 0) {
         rv.NoticeClosed = 0;
@@ -432,9 +426,8 @@ void Form1::paintColourButtons()
     const std::vector<platform::CB*> buttons = allButtons();
     for (int k = 1; k <= 24; ++k) {
         const size_t i = size_t(k + 1);
-        const QColor c(std::clamp(roundHalfEven(st.ColorSlotRed[i]), 0, 255),
-                       std::clamp(roundHalfEven(st.ColorSlotGreen[i]), 0, 255),
-                       std::clamp(roundHalfEven(st.ColorSlotBlue[i]), 0, 255));
+        const QColor c(colorChannel(st.ColorSlotRed[i]), colorChannel(st.ColorSlotGreen[i]),
+                       colorChannel(st.ColorSlotBlue[i]));
         platform::CB* b = buttons[size_t(k - 1)];
         b->setbcol(c);
         b->setbcolo(b->bcol());
@@ -695,7 +688,9 @@ bool Form1::formQueryUnload()
     }
     if (rv.LastAnswer == 2)
         return false;
-    WriteSettingsFile();
+    QString error;
+    if (!WriteSettingsFile(&error))
+        tellExitWriteFailed(this, QStringLiteral("the settings"), SettingsFilePath(), error);
     SaveFailed = 0;
     if (rv.LastAnswer == 6) {
         SaveFailed = 1;
@@ -730,6 +725,15 @@ void Form1::closeEvent(QCloseEvent* e)
     // exit decides, after this handler has returned.
     e->ignore();
     QTimer::singleShot(0, qApp, [] { Form1::requestExit(); });
+}
+
+void tellExitWriteFailed(QWidget* parent, const QString& what, const QString& path, const QString& error)
+{
+    platform::Dialogs::message(parent, QStringLiteral("Could Not Save Settings"),
+                               QStringLiteral("I could not save %1 to %2.\r\n\r\n%3.\r\n\r\n"
+                                              "The changes made since the program started are lost.")
+                                   .arg(what, path, error),
+                               platform::Dialogs::Icon::Warning, platform::Dialogs::Buttons::Ok);
 }
 
 void install()

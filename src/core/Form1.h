@@ -161,6 +161,10 @@ private:
     QImage surface_;
 };
 
+// Tells the operator that a file the exit writes (the settings, the recent
+// list) could not be written, with the system's reason; the exit goes on.
+void tellExitWriteFailed(QWidget* parent, const QString& what, const QString& path, const QString& error);
+
 // Registers the core's windows by name (Form1, Form2, Form11, Form17, Form31)
 // so that other libraries can load them through platform::Forms.
 void install();

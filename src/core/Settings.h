@@ -1,4 +1,5 @@
 #pragma once
+#include <QColor>
 #include <QString>
 #include <array>
 
@@ -18,7 +19,7 @@ struct Number {
     operator double() const { return isText ? 0.0 : value; }
     Number& operator+=(double d) { return *this = double(*this) + d; }
     Number& operator-=(double d) { return *this = double(*this) - d; }
-    int toInt() const; // rounded half to even
+    int toInt() const; // rounded half to even, clamped to the int range
 };
 
 // The settings state: one field per setting, in the file's order. Defaults
@@ -75,6 +76,14 @@ struct Settings {
     int OperatorXOffset = 0;
     int PrompterXOffset = 0;
 };
+
+// A colour channel of a slot as drawn: its number rounded and clamped to
+// 0..255 (text counts as 0). The slot keeps the value as the file held it.
+int colorChannel(const Number& n);
+// A colour setting (24-bit RGB, red in the low byte) as drawn. The reader
+// already keeps EditorBackColor and EditorTextColor in range; a value set
+// otherwise is clamped to 0..0xFFFFFF, never converted out of range.
+QColor colorFromSetting(double v);
 
 Settings& settings();
 // Puts every field back to its compiled-in value (tests).

@@ -1,5 +1,6 @@
 #include "core/SettingsFile.h"
 #include "platform/SafeWrite.h"
+#include "platform/TextRendering.h"
 
 #include "core/RunValues.h"
 
@@ -9,6 +10,7 @@
 #include <QStringDecoder>
 #include <QStringList>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 
@@ -288,24 +290,21 @@ void applyDefaults(Settings& s)
     s.EditorWidthRead = 160;
 }
 
-// Values the program later uses as indexes (speed table, dead-zone bounds,
-// colour bytes): a damaged file must not leave one out of its range, so an
-// out-of-range value falls back to its default.
-void clampIndexes(Settings& s)
+// Values a damaged or hand-edited file could leave where the program cannot
+// use them. The speed and the dead-zone size index tables, and a colour or a
+// font size must be one that can be drawn. Colour slot channels are left as
+// read (they are clamped where they are drawn, and written back as read).
+void keepUsable(Settings& s)
 {
     if (s.DeadZoneSize < 0 || s.DeadZoneSize > 2)
         s.DeadZoneSize = 0;
-    if (s.ScrollSpeed.isText || double(s.ScrollSpeed) < 0 || double(s.ScrollSpeed) > 255)
+    if (s.ScrollSpeed.isText)
         s.ScrollSpeed = 60;
-    auto fix = [](Number& n, int def) {
-        if (n.isText || double(n) < 0 || double(n) > 255)
-            n = def;
-    };
-    for (size_t k = 0; k < kSlotDefaults.size(); ++k) {
-        fix(s.ColorSlotRed[k + 2], kSlotDefaults[k].r);
-        fix(s.ColorSlotGreen[k + 2], kSlotDefaults[k].g);
-        fix(s.ColorSlotBlue[k + 2], kSlotDefaults[k].b);
-    }
+    else if (double(s.ScrollSpeed) < 0 || double(s.ScrollSpeed) > 255)
+        s.ScrollSpeed = std::clamp(double(s.ScrollSpeed), 0.0, 255.0);
+    for (double* c : {&s.EditorBackColor, &s.EditorTextColor})
+        *c = std::clamp(*c, 0.0, double(0xFFFFFF));
+    s.EditorFontSize = std::min(s.EditorFontSize, int(platform::kMaxFontPointSize));
 }
 
 } // namespace
@@ -443,16 +442,16 @@ void ReadSettingsFile()
     if (!ok)
         ApplySettingDefaults(); // also replaces whatever was read before a failure
     CorrectLineSpacingIndex();
-    clampIndexes(s);
+    keepUsable(s);
     s.ScrollStepPixels = ScrollStepPixelsFor(s.TurboMode);
     s.LineSpacingText = LineSpacingTextFor(s.LineSpacingIndex);
 }
 
-bool WriteSettingsFile()
+bool WriteSettingsFile(QString* error)
 {
     // Through a temporary file, so a failed write (full disk) keeps the
     // previous settings whole.
-    return platform::writeFileAtomically(SettingsFilePath(), FormatSettingsFile(settings()));
+    return platform::writeFileAtomically(SettingsFilePath(), FormatSettingsFile(settings()), error);
 }
 
 void CorrectControllerButtonActions()

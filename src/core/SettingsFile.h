@@ -20,17 +20,18 @@ QString SettingsFilePath();
 
 // Loads the whole settings state from the file, or the defaults when the file
 // is missing or cannot be read completely; then corrects LineSpacingIndex
-// (1..36), replaces values later used as indexes (dead-zone size, scroll
-// speed, colour components) by their defaults when out of range, and sets
-// ScrollStepPixels and LineSpacingText. Needs run().ProgramFolder and
+// (1..36), brings values the program could not use into range (dead-zone
+// size, scroll speed, the two colours, the font size; colour slot channels
+// are clamped only where drawn), and sets ScrollStepPixels and
+// LineSpacingText. Needs run().ProgramFolder and
 // run().ScreenHeightPx.
 void ReadSettingsFile();
 // Every stored value to its default, in file order; EditorWidthRead 160.
 void ApplySettingDefaults();
 // Writes the 59 lines from the settings state, atomically: when the file
-// cannot be written the old one stays as it was. Returns false on failure
-// (the program's exit does not look at it).
-bool WriteSettingsFile();
+// cannot be written the old one stays as it was. Returns false on failure,
+// with the system's reason in *error.
+bool WriteSettingsFile(QString* error = nullptr);
 
 // The file's content for a settings state (what WriteSettingsFile writes).
 QByteArray FormatSettingsFile(const Settings& s);

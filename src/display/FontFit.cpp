@@ -1,10 +1,12 @@
 #include "display/FontFit.h"
 
+#include "platform/TextRendering.h"
 #include "platform/rtf/RtfTokenizer.h"
 
 #include <QFont>
 #include <QFontMetricsF>
 #include <QImage>
+#include <algorithm>
 #include <cmath>
 
 namespace display {
@@ -126,7 +128,8 @@ QByteArray scaleRtfFontSizes(const QByteArray& rtf, double factor)
         int end = digits;
         while (end < rtf.size() && rtf[end] >= '0' && rtf[end] <= '9')
             ++end;
-        const double v = std::floor(t.param * factor);
+        // Scaled sizes stay within what any text can be given.
+        const double v = std::min(std::floor(t.param * factor), 2 * platform::kMaxFontPointSize);
         out.append(base + copied, digits - copied);
         out.append(QByteArray::number(static_cast<long long>(v)));
         copied = end;

@@ -23,6 +23,9 @@ namespace display {
 
 namespace {
 
+// The tallest line when the display gives no text area height: a 4K screen.
+constexpr double kTallestLineFallback = 2160;
+
 int nearest(double v)
 {
     return static_cast<int>(std::nearbyint(v));
@@ -85,6 +88,10 @@ QString PrepareScript(const platform::RichTextBox& source, const PreparationInpu
 
     const QString spacingText = lineSpacingText(in.lineSpacingIndex);
     const double spacing = lineSpacingFactor(spacingText);
+    // A line is never taller than the text area shows at once: its line
+    // picture is that tall, so one huge font cannot claim hundreds of
+    // megabytes, and every row of it can be drawn.
+    const double tallest = in.textAreaHeight > 0 ? in.textAreaHeight : kTallestLineFallback;
 
     // Positions are taken relative to the first line, which counts as y = 1
     // however the source is scrolled.
@@ -98,7 +105,7 @@ QString PrepareScript(const platform::RichTextBox& source, const PreparationInpu
         const int s = nearest((y - 1) * in.lineHeightFactor);
         const int delta = s - previous;
         previous = s;
-        heights[size_t(i)] = nearest(delta * spacing);
+        heights[size_t(i)] = std::min<double>(nearest(delta * spacing), tallest);
         out.TotalRows += int(heights[size_t(i)]);
         if (i % 250 == 0 && progress)
             progress(0, int(double(i) / lineCount * 225));
@@ -132,7 +139,7 @@ QString PrepareScript(const platform::RichTextBox& source, const PreparationInpu
     if (progress)
         for (int j = 0; j <= lineCount; j += 250)
             progress(225, int(double(j) / lineCount * 280));
-    const double lastHeight = out.MaxFontSize * spacing;
+    const double lastHeight = std::min(out.MaxFontSize * spacing, tallest);
     heights[size_t(lineCount)] = lastHeight;
     out.TotalRows = nearest(out.TotalRows + lastHeight);
 

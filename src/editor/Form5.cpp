@@ -26,8 +26,8 @@ void swatch(QLabel* l, const QColor& c)
 QColor indexColor(int i)
 {
     auto& s = core::settings();
-    auto comp = [](const core::Number& n) { return std::clamp(n.toInt(), 0, 255); };
-    return QColor(comp(s.ColorSlotRed[i]), comp(s.ColorSlotGreen[i]), comp(s.ColorSlotBlue[i]));
+    return QColor(core::colorChannel(s.ColorSlotRed[i]), core::colorChannel(s.ColorSlotGreen[i]),
+                  core::colorChannel(s.ColorSlotBlue[i]));
 }
 
 } // namespace
@@ -106,9 +106,9 @@ void Form5::formLoad()
             b->setLowColor(true);
     auto& s = core::settings();
     swatch(Label1, indexColor(1));
-    const int r = std::clamp(s.ColorSlotRed[0].toInt(), 0, 255);
-    const int g = std::clamp(s.ColorSlotGreen[0].toInt(), 0, 255);
-    const int b = std::clamp(s.ColorSlotBlue[0].toInt(), 0, 255);
+    const int r = core::colorChannel(s.ColorSlotRed[0]);
+    const int g = core::colorChannel(s.ColorSlotGreen[0]);
+    const int b = core::colorChannel(s.ColorSlotBlue[0]);
     HScroll1->setValue(r);
     HScroll2->setValue(g);
     HScroll3->setValue(b);
@@ -131,9 +131,9 @@ void Form5::componentChanged(int component, int value)
 void Form5::useDefaultColor()
 {
     auto& s = core::settings();
-    HScroll1->setValue(std::clamp(s.ColorSlotRed[1].toInt(), 0, 255));
-    HScroll2->setValue(std::clamp(s.ColorSlotGreen[1].toInt(), 0, 255));
-    HScroll3->setValue(std::clamp(s.ColorSlotBlue[1].toInt(), 0, 255));
+    HScroll1->setValue(core::colorChannel(s.ColorSlotRed[1]));
+    HScroll2->setValue(core::colorChannel(s.ColorSlotGreen[1]));
+    HScroll3->setValue(core::colorChannel(s.ColorSlotBlue[1]));
 }
 
 void Form5::saveCurrentColor()

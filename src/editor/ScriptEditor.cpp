@@ -43,12 +43,6 @@ double leadingNumber(const QString& s)
 
 } // namespace
 
-QColor colorFromRgbValue(double v)
-{
-    const auto n = static_cast<quint32>(std::llround(v)) & 0xFFFFFFu;
-    return QColor(int(n & 0xFF), int((n >> 8) & 0xFF), int((n >> 16) & 0xFF));
-}
-
 QColor factoryColor(int slot)
 {
     static const int screen[8][3] = {{0, 0, 0},     {0, 0, 128},   {0, 128, 128}, {0, 128, 0},
@@ -68,8 +62,8 @@ QColor slotColor(int slot)
     const int i = slot + 1;
     if (i < 0 || i > 25)
         return QColor(Qt::black);
-    auto comp = [](const core::Number& n) { return std::clamp(n.toInt(), 0, 255); };
-    return QColor(comp(s.ColorSlotRed[i]), comp(s.ColorSlotGreen[i]), comp(s.ColorSlotBlue[i]));
+    return QColor(core::colorChannel(s.ColorSlotRed[i]), core::colorChannel(s.ColorSlotGreen[i]),
+                  core::colorChannel(s.ColorSlotBlue[i]));
 }
 
 void paintColorButton(platform::CB* b, const QColor& c)
@@ -615,7 +609,7 @@ void ScriptEditor::undoRedoView(bool changed)
             r->setSelFontName(name);
             if (size > 0)
                 r->setSelFontSize(size);
-            r->setSelColor(colorFromRgbValue(core::settings().EditorTextColor));
+            r->setSelColor(core::colorFromSetting(core::settings().EditorTextColor));
         }
     }
     r->setFocus();

@@ -139,8 +139,6 @@ private:
     SpellChecker* spell_ = nullptr; // owned by the main window
 };
 
-// Colours as the settings hold them: red in the low byte.
-QColor colorFromRgbValue(double v);
 // The factory default colour of colour slot s (1..24).
 QColor factoryColor(int slot);
 // The saved colour of slot s (settings index s + 1).

@@ -73,6 +73,12 @@ void install()
             files->SaveScript();
     };
     s.Form1LoadHooks.push_back([](core::Form1& f) { attach(f); });
+    s.Form1UnloadHooks.push_back([](core::Form1& f) {
+        ScriptFiles* files = scriptFiles(f);
+        QString error;
+        if (files && !files->writeUnsavedRecentFiles(&error))
+            core::tellExitWriteFailed(&f, QStringLiteral("the recent-files list"), files->recentFilesPath(), error);
+    });
 }
 
 } // namespace files

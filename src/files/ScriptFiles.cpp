@@ -39,13 +39,6 @@ const QString kOpenFilter = QStringLiteral(
 const QString kTextFilter = QStringLiteral("Text Files (*.txt *.TXT)");
 const QString kRtfFilter = QStringLiteral("Rich Text (*.rtf *.RTF)");
 
-// Settings hold colours with red in the low byte.
-QColor colorFromSetting(double value)
-{
-    const auto v = static_cast<unsigned>(static_cast<long long>(value) & 0xFFFFFF);
-    return QColor(v & 0xFF, (v >> 8) & 0xFF, (v >> 16) & 0xFF);
-}
-
 // Colour of a character format; text without a colour of its own shows in
 // the control's default, black.
 unsigned rgbOf(const QTextCharFormat& f)
@@ -251,8 +244,9 @@ bool ScriptFiles::loadPath(const QString& path)
     QTextDocument scratch;
     QString plainText;
     bool plain = false;
-    if (!readIntoScratch(scratch, plainText, plain)) {
-        loadFailed();
+    QString why;
+    if (!readIntoScratch(scratch, plainText, plain, why)) {
+        loadFailed(why);
         return false;
     }
 
@@ -269,34 +263,40 @@ bool ScriptFiles::loadPath(const QString& path)
     focusEditor();
     zoom();
 
-    // The text is in: a recent list that cannot be written is not a failed load.
-    if (!UpdateRecentFiles(path, append ? 5 : 10))
-        qWarning("files: could not write %s", qPrintable(recentFilesPath()));
+    // The text is in: a recent list that cannot be written is not a failed
+    // load. The exit tries again and tells the operator when it still fails.
+    const int pairs = append ? 5 : 10;
+    unsavedRecentPairs_ = UpdateRecentFiles(path, pairs) ? 0 : pairs;
     closeStatus();
     return true;
 }
 
-bool ScriptFiles::readIntoScratch(QTextDocument& doc, QString& plainText, bool& plain)
+bool ScriptFiles::readIntoScratch(QTextDocument& doc, QString& plainText, bool& plain, QString& why)
 {
-    if (ScriptFileType == ScriptTypeDoc || ScriptFileType == ScriptTypeDocx) {
-        const WordConverter::Result r = converter_->convert(CurrentScriptPath, [] { platform::pumpEvents(); });
-        if (!r.ok) {
-            qWarning("files: %s", qPrintable(r.error));
-            return false;
-        }
-        return platform::rtf::read(r.rtf, &doc);
-    }
     QFile f(CurrentScriptPath);
-    if (!f.open(QIODevice::ReadOnly))
+    QByteArray bytes;
+    if (f.open(QIODevice::ReadOnly))
+        bytes = f.readAll();
+    if (!f.isOpen() || f.error() != QFileDevice::NoError) {
+        why = QStringLiteral("The file could not be read: %1.").arg(f.errorString());
         return false;
-    const QByteArray bytes = f.readAll();
-    if (f.error() != QFileDevice::NoError)
-        return false;
-    // A .rtf that holds plain text is still read, as the plain text it is.
-    if (ScriptFileType == ScriptTypeRtf && platform::rtf::looksLikeRtf(bytes)) {
+    }
+    // What the file holds decides, not its ending: RTF saved as ".doc" or
+    // ".txt" is read as the rich text it is.
+    if (platform::rtf::looksLikeRtf(bytes)) {
         plain = false;
         return platform::rtf::read(bytes, &doc);
     }
+    if (ScriptFileType == ScriptTypeDoc || ScriptFileType == ScriptTypeDocx) {
+        const WordConverter::Result r = converter_->convert(CurrentScriptPath, [] { platform::pumpEvents(); });
+        if (!r.ok) {
+            why = r.error;
+            return false;
+        }
+        plain = false;
+        return platform::rtf::read(r.rtf, &doc);
+    }
+    // Anything else, also a ".rtf" that holds plain text, is read as text.
     plain = true;
     plainText = normalizeLineEnds(decodeText(bytes));
     return true;
@@ -317,7 +317,7 @@ void ScriptFiles::insertPlain(const QString& raw, bool append, int insertAt)
     else if (screen == kBlack)
         color = Qt::white;
     else
-        color = colorFromSetting(core::settings().EditorTextColor);
+        color = core::colorFromSetting(core::settings().EditorTextColor);
     QTextCharFormat f;
     f.setForeground(color);
     f.setFontWeight(QFont::Normal);
@@ -355,14 +355,14 @@ void ScriptFiles::prepareScratch(QTextDocument& doc, bool /*plain*/, bool append
     all.mergeCharFormat(base);
 }
 
-void ScriptFiles::loadFailed()
+void ScriptFiles::loadFailed(const QString& why)
 {
     focusEditor();
     zoom();
     closeStatus();
     QString text = QStringLiteral("I could not load ") + CurrentScriptPath + u'.';
-    if (ScriptFileType > ScriptTypeText)
-        text += QStringLiteral("\r\n\r\nWhen loading .DOC or .DOCX files, please verify that Word is correctly installed.");
+    if (!why.isEmpty())
+        text += QStringLiteral("\r\n\r\n") + why;
     core::run().LastAnswer = D::message(a_.owner, QStringLiteral("Could Not Load File"), text, D::Icon::Critical,
                                         D::Buttons::Ok);
 }
@@ -375,6 +375,16 @@ bool ScriptFiles::UpdateRecentFiles(const QString& path, int pairs)
     recent_.ensureLoaded(file);
     recent_.update(path);
     return recent_.write(file, pairs);
+}
+
+bool ScriptFiles::writeUnsavedRecentFiles(QString* error)
+{
+    if (unsavedRecentPairs_ == 0)
+        return true;
+    if (!recent_.write(recentFilesPath(), unsavedRecentPairs_, error))
+        return false;
+    unsavedRecentPairs_ = 0;
+    return true;
 }
 
 void ScriptFiles::ShowRecentFiles()
@@ -500,25 +510,24 @@ void ScriptFiles::SaveScript()
         failed();
         return;
     }
-    CurrentScriptPath = chosen;
     status(QStringLiteral("Saving Document"));
-    core::settings().LastScriptFolder = folderOf(CurrentScriptPath);
 
-    // The extension follows the type chosen in the dialog.
-    const qsizetype slash = CurrentScriptPath.lastIndexOf(u'/');
-    const qsizetype dot = CurrentScriptPath.lastIndexOf(u'.');
+    // The extension follows the type chosen in the dialog. The path, its
+    // folder and its type become the current ones only once the file is
+    // written: after a failed save the next one proposes the same file.
+    QString target = chosen;
+    const qsizetype slash = target.lastIndexOf(u'/');
+    const qsizetype dot = target.lastIndexOf(u'.');
     if (dot > slash)
-        CurrentScriptPath.truncate(dot);
+        target.truncate(dot);
     const bool rtf = selected.startsWith(QLatin1String("Rich Text"));
-    ScriptFileType = rtf ? ScriptTypeRtf : ScriptTypeText;
-    CurrentScriptPath += rtf ? QStringLiteral(".rtf") : QStringLiteral(".txt");
+    target += rtf ? QStringLiteral(".rtf") : QStringLiteral(".txt");
 
     // The dialog only confirmed the name the user typed; a different file
     // that the changed extension would replace needs its own yes.
-    if (CurrentScriptPath != chosen && QFileInfo::exists(CurrentScriptPath)) {
+    if (target != chosen && QFileInfo::exists(target)) {
         const int answer = D::message(a_.owner, QStringLiteral("Save Text"),
-                                      QStringLiteral("%1 already exists.\r\nDo you want to replace it?")
-                                          .arg(CurrentScriptPath),
+                                      QStringLiteral("%1 already exists.\r\nDo you want to replace it?").arg(target),
                                       D::Icon::Warning, D::Buttons::YesNo);
         if (answer != D::Yes) {
             failed();
@@ -539,13 +548,16 @@ void ScriptFiles::SaveScript()
         data = plain.toUtf8();
     }
     QString error;
-    if (!platform::writeFileAtomically(CurrentScriptPath, data, &error)) {
+    if (!platform::writeFileAtomically(target, data, &error)) {
         failed();
         D::message(a_.owner, QStringLiteral("Could Not Save File"),
-                   QStringLiteral("I could not save ") + CurrentScriptPath + QStringLiteral(".\r\n\r\n") + error,
+                   QStringLiteral("I could not save ") + target + QStringLiteral(".\r\n\r\n") + error + u'.',
                    D::Icon::Critical, D::Buttons::Ok);
         return;
     }
+    CurrentScriptPath = target;
+    ScriptFileType = rtf ? ScriptTypeRtf : ScriptTypeText;
+    core::settings().LastScriptFolder = folderOf(target);
     if (a_.ScriptChanged)
         *a_.ScriptChanged = 0;
     closeStatus();
@@ -576,7 +588,7 @@ void ScriptFiles::ClearScript()
         QTextCharFormat f;
         f.setFontFamilies({a_.fontName ? a_.fontName() : core::settings().EditorFontName});
         setEditorFontSize(f);
-        f.setForeground(colorFromSetting(core::settings().EditorTextColor));
+        f.setForeground(core::colorFromSetting(core::settings().EditorTextColor));
         rtb->mergeCurrentCharFormat(f);
         zoom();
     }

@@ -63,6 +63,10 @@ public:
     // Puts the path first in the recent list and rewrites files.ini with the
     // given number of pairs. False when files.ini could not be written.
     bool UpdateRecentFiles(const QString& path, int pairs);
+    // Writes files.ini again when the last load could not write it, so the
+    // exit keeps the list; false with the system's reason when it still
+    // cannot be written. True when nothing was left to write.
+    bool writeUnsavedRecentFiles(QString* error = nullptr);
 
     // ---- state ----
     QString CurrentScriptPath;
@@ -81,11 +85,11 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    bool readIntoScratch(QTextDocument& doc, QString& plainText, bool& plain);
+    bool readIntoScratch(QTextDocument& doc, QString& plainText, bool& plain, QString& why);
     void prepareScratch(QTextDocument& doc, bool plain, bool append);
     void insertPlain(const QString& text, bool append, int insertAt);
     void endQuietly();
-    void loadFailed();
+    void loadFailed(const QString& why);
     void setEditorFontSize(QTextCharFormat& f) const;
     void focusEditor();
     void zoom();
@@ -96,6 +100,7 @@ private:
     RecentPaths recent_;
     std::unique_ptr<WordConverter> converter_;
     bool fillingList_ = false;
+    int unsavedRecentPairs_ = 0; // pairs of the last list that did not reach files.ini
 };
 
 // Colours of the editor as 24-bit RGB (red in the high byte, as QColor::rgb()).

@@ -6,16 +6,29 @@
 namespace files {
 
 // Converts a DOC or DOCX document to RTF with a headless LibreOffice. The
-// process gets an argument list (never a shell), a throwaway profile folder
-// and a time limit after which it is killed. The user's clipboard is never
-// touched. The document is first checked by its magic bytes, and the source
-// file is only read.
+// process gets an argument list (never a shell), a throwaway folder for its
+// profile, output and temporary files, and a time limit. LibreOffice's
+// launcher starts worker processes of its own, so the converter runs in a
+// process group of its own, and the whole group is ended when the
+// conversion is over: finished, timed out, failed, or the program exiting.
+// The user's clipboard is never touched. The document is first checked by
+// its magic bytes, and the source file is only read.
 class WordConverter {
 public:
+    enum class Failure {
+        None,
+        CouldNotRead,     // the document cannot be opened or read
+        NotWordDocument,  // neither a DOC nor a DOCX
+        NoOffice,         // LibreOffice is not installed
+        CouldNotStart,    // LibreOffice did not start, or no temporary folder
+        TimeLimit,        // the conversion ran past timeoutMs
+        ConversionFailed, // LibreOffice ended without producing RTF
+    };
     struct Result {
         bool ok = false;
         QByteArray rtf;
-        QString error; // why it failed, for the log
+        Failure failure = Failure::None;
+        QString error; // why it failed, as a sentence for the operator
     };
 
     // The LibreOffice program: CORVANE_SOFFICE when set, else soffice or
@@ -27,10 +40,24 @@ public:
 
     // Runs the conversion. While it waits, pump() is called every few
     // milliseconds so the status window keeps painting.
-    Result convert(const QString& path, const std::function<void()>& pump = {}) const;
+    Result convert(const QString& path, const std::function<void()>& pump = {});
+
+    // The process group of the conversion running now or last run (0: none
+    // started yet).
+    qint64 processGroup() const { return group_; }
+    // The folder of the conversion running now or last run; it is removed
+    // when the conversion ends.
+    QString workFolder() const { return work_; }
+
+    // True while a process that is not a zombie belongs to the group.
+    static bool processGroupAlive(qint64 group);
 
     int timeoutMs = 60000;
     QString office; // empty: findOffice()
+
+private:
+    qint64 group_ = 0;
+    QString work_;
 };
 
 } // namespace files

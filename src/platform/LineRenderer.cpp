@@ -1,5 +1,6 @@
 #include "platform/LineRenderer.h"
 #include "platform/DpiDevice.h"
+#include "platform/TextRendering.h"
 
 #include <QGlyphRun>
 #include <QHash>
@@ -181,6 +182,13 @@ struct LineRenderer::Impl {
             QTextCharFormat f = source;
             if (!f.hasProperty(QTextFormat::FontPointSize) && !f.hasProperty(QTextFormat::FontPixelSize))
                 f.setFontPointSize(defaultPointSize);
+            // A size no text can be given would build a line taller than
+            // any screen.
+            if (f.fontPointSize() > kMaxFontPointSize)
+                f.setFontPointSize(kMaxFontPointSize);
+            if (f.hasProperty(QTextFormat::FontPixelSize))
+                f.setProperty(QTextFormat::FontPixelSize,
+                              std::min(f.intProperty(QTextFormat::FontPixelSize), int(kMaxFontPointSize * 96 / 72)));
             it = formats.insert(idx, {source, f});
         }
         return it->used;
@@ -257,8 +265,10 @@ LineRenderResult LineRenderer::render(QImage& image, const QTextDocument* doc, i
     // editor; resolved against the first run's font instead, its underline
     // or weight would spread to the rest of the line.
     QFont docFont = doc->defaultFont();
-    if (docFont.pointSizeF() <= 0 && docFont.pixelSize() <= 0)
-        docFont.setPointSizeF(12);
+    if ((docFont.pointSizeF() <= 0 && docFont.pixelSize() <= 0) || docFont.pointSizeF() > kMaxFontPointSize)
+        docFont.setPointSizeF(docFont.pointSizeF() > 0 ? kMaxFontPointSize : 12);
+    if (d->ranges.isEmpty())
+        base = docFont;
     layout.setFont(QFont(docFont, dev));
     layout.setText(text);
     layout.setFormats(d->ranges);

@@ -1,4 +1,5 @@
 #include "platform/RichTextBox.h"
+#include "platform/TextRendering.h"
 #include "platform/DpiDevice.h"
 
 #include "platform/LineRenderer.h"
@@ -327,10 +328,10 @@ double RichTextBox::SelFontSize() const
 
 void RichTextBox::setSelFontSize(double points)
 {
-    if (points <= 0)
+    if (!(points > 0))
         return;
     QTextCharFormat f;
-    f.setFontPointSize(points);
+    f.setFontPointSize(std::min(points, kMaxFontPointSize));
     mergeCurrentCharFormat(f);
 }
 

@@ -37,16 +37,7 @@ constexpr int kPreviewHeight = 359;
 const QRgb kScreenSwatches[8] = {0x000000, 0x000080, 0x008080, 0x008000, 0x800080, 0x800000, 0x808000, 0xFFFFFF};
 const QRgb kTextSwatches[8] = {0x000000, 0x0000FF, 0x00FFFF, 0x00FF00, 0xFF00FF, 0xFF0000, 0xFFFF00, 0xFFFFFF};
 
-// Stored colours are RGB values with red in the low byte.
-QColor fromStored(double v)
-{
-    const long n = std::lround(v);
-    return QColor(int(n & 0xFF), int((n >> 8) & 0xFF), int((n >> 16) & 0xFF));
-}
-
 double toStored(const QColor& c) { return double(c.red() | (c.green() << 8) | (c.blue() << 16)); }
-
-int component(const core::Number& n) { return std::clamp(n.toInt(), 0, 255); }
 
 QColor slotColor(int slot)
 {
@@ -54,7 +45,8 @@ QColor slotColor(int slot)
     const int i = slot + 1;
     if (i < 0 || i >= int(s.ColorSlotRed.size()))
         return QColor(Qt::black);
-    return QColor(component(s.ColorSlotRed[i]), component(s.ColorSlotGreen[i]), component(s.ColorSlotBlue[i]));
+    return QColor(core::colorChannel(s.ColorSlotRed[i]), core::colorChannel(s.ColorSlotGreen[i]),
+                  core::colorChannel(s.ColorSlotBlue[i]));
 }
 
 QPixmap swatch(QRgb rgb, int w, int h)
@@ -207,7 +199,7 @@ void Form12::formLoad()
     Combo1->setCurrentIndex(fontIndex);
     Combo2->setCurrentIndex(Combo2->findText(QString::number(s.EditorFontSize)));
 
-    setPreviewColors(fromStored(s.EditorBackColor), fromStored(s.EditorTextColor));
+    setPreviewColors(core::colorFromSetting(s.EditorBackColor), core::colorFromSetting(s.EditorTextColor));
     QFont pf(s.EditorFontName);
     if (s.EditorFontSize > 0)
         pf.setPointSize(s.EditorFontSize);

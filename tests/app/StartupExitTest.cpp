@@ -3,6 +3,7 @@
 
 #include "editor/Install.h"
 #include "files/Install.h"
+#include "files/ScriptFiles.h"
 #include "platform/Controls.h"
 
 #include <QDir>
@@ -109,4 +110,42 @@ TEST_F(AppTest, WindowCloseAfterCancelledExit)
     EXPECT_FALSE(platform::Forms::isLoaded<core::Form1>());
     EXPECT_EQ(questionsAsked, 2);
     EXPECT_TRUE(QFile::exists(inFolder("corvane.ini")));
+}
+
+// Settings and a recent list that cannot be written are lost: the exit says
+// so, with the system's reason, and still ends the program.
+TEST_F(AppTest, FilesThatCannotBeWrittenAtExitAreReported)
+{
+    // Folders where the two files belong: neither can be replaced.
+    ASSERT_TRUE(QDir().mkpath(inFolder("corvane.ini")));
+    ASSERT_TRUE(QDir().mkpath(inFolder("files.ini")));
+    QFile script(inFolder("script.txt"));
+    ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+    script.write("Script");
+    script.close();
+
+    core::Form1* f = loadMainWindow();
+    ASSERT_NE(f, nullptr);
+    D::clearTestState();
+    D::queueFileName(script.fileName());
+    files::scriptFiles(*f)->LoadScript();
+    EXPECT_EQ(f->rtb1->Text(), QStringLiteral("Script"));
+    EXPECT_TRUE(D::shown().isEmpty()) << "the load itself went well";
+
+    exitAnswer = D::No;
+    f->ExitButton->click();
+    settle();
+    EXPECT_FALSE(platform::Forms::isLoaded<core::Form1>());
+    ASSERT_EQ(D::shown().size(), 2);
+    const struct { const char* file; const char* what; } expected[] = {
+        {"corvane.ini", "the settings"}, {"files.ini", "the recent-files list"}};
+    for (int i = 0; i < 2; ++i) {
+        const D::Shown& m = D::shown()[i];
+        EXPECT_EQ(m.title, QStringLiteral("Could Not Save Settings"));
+        EXPECT_EQ(m.icon, D::Icon::Warning);
+        EXPECT_TRUE(m.text.startsWith(QStringLiteral("I could not save %1 to %2.")
+                                          .arg(QString::fromLatin1(expected[i].what), inFolder(expected[i].file))))
+            << m.text.toStdString();
+        EXPECT_TRUE(m.text.contains(QStringLiteral("Is a directory"))) << m.text.toStdString();
+    }
 }

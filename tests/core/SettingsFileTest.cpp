@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+
+#include <QColor>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -292,10 +296,20 @@ TEST_F(SettingsFileTest, ValuesAreCorrectedAtStartUp)
         {1, " 170.5 ", [] { return double(settings().TextWidthSetting); }, 170},
         {1, " 171.5 ", [] { return double(settings().TextWidthSetting); }, 172},
         {22, " 1 ", [] { return double(settings().ScrollStepPixels); }, 2},
-        // Values used as indexes fall back to their defaults.
+        // Values the program could not use are brought into range.
         {58, " 7 ", [] { return double(settings().DeadZoneSize); }, 0},
-        {3, " 300 ", [] { return double(settings().ScrollSpeed); }, 60},
-        {34, " 0 0 999 ", [] { return double(settings().ColorSlotBlue[3]); }, 128},
+        {3, " 300 ", [] { return double(settings().ScrollSpeed); }, 255},
+        {3, " 255.4 ", [] { return double(settings().ScrollSpeed); }, 255},
+        {3, " 254.6 ", [] { return double(settings().ScrollSpeed); }, 254.6},
+        {3, "-0.5 ", [] { return double(settings().ScrollSpeed); }, 0},
+        {3, "fast", [] { return double(settings().ScrollSpeed); }, 60},
+        {13, " 1e19 ", [] { return settings().EditorBackColor; }, 16777215},
+        {14, "-1e19 ", [] { return settings().EditorTextColor; }, 0},
+        {14, " 1e300 ", [] { return settings().EditorTextColor; }, 16777215},
+        {16, " 32767 ", [] { return double(settings().EditorFontSize); }, 1638},
+        {16, " 200 ", [] { return double(settings().EditorFontSize); }, 200},
+        // A colour channel is kept as read; it is clamped where it is drawn.
+        {34, " 0 0 999 ", [] { return double(settings().ColorSlotBlue[3]); }, 999},
         // An Integer item that is not a number reads as 0 and is no failure.
         {20, "landscape", [] { return double(settings().PrintLayout); }, 0},
     };
@@ -306,6 +320,41 @@ TEST_F(SettingsFileTest, ValuesAreCorrectedAtStartUp)
         EXPECT_EQ(c.value(), c.expected) << "line " << c.line << " = '" << c.text.constData() << "'";
         EXPECT_EQ(settings().EditorFontName, QStringLiteral("Arial")); // and the file was not refused
     }
+}
+
+TEST_F(SettingsFileTest, ColoursOutOfRangeAreDrawnClampedAndWrittenBackAsRead)
+{
+    QList<QByteArray> lines = fileLines(defaultsFile());
+    lines[33] = QByteArray(" 999 ") + QByteArray(9, ' ') + "-20 " + QByteArray(10, ' ') + " 300.6 ";
+    lines[34] = " 128.5, 1e300, red";
+    readWith(joinLines(lines));
+    const Settings& s = settings();
+    // A channel is drawn clamped (999 paints white, not black)...
+    EXPECT_EQ(QColor(colorChannel(s.ColorSlotRed[3]), colorChannel(s.ColorSlotGreen[3]), colorChannel(s.ColorSlotBlue[3])),
+              QColor(255, 0, 255));
+    EXPECT_EQ(colorChannel(s.ColorSlotRed[4]), 128) << "halves round to even";
+    EXPECT_EQ(colorChannel(s.ColorSlotGreen[4]), 255);
+    EXPECT_EQ(colorChannel(s.ColorSlotBlue[4]), 0) << "text draws as 0";
+    // ...and written back as it was read.
+    const QByteArray written = FormatSettingsFile(s);
+    EXPECT_EQ(fileLines(written)[33], lines[33]);
+    Settings again = s;
+    ASSERT_TRUE(ParseSettingsFile(written, again));
+    EXPECT_EQ(double(again.ColorSlotRed[4]), 128.5);
+    EXPECT_EQ(double(again.ColorSlotGreen[4]), 1e300);
+    EXPECT_TRUE(again.ColorSlotBlue[4].isText);
+    EXPECT_EQ(again.ColorSlotBlue[4].text, QStringLiteral("red"));
+
+    // The two screen colours: whatever the value, the colour drawn is a
+    // 24-bit one (red in the low byte).
+    const struct { double v; QColor c; } colours[] = {
+        {0x0000FF, QColor(255, 0, 0)}, {0xFF0000, QColor(0, 0, 255)}, {1e19, QColor(255, 255, 255)},
+        {-1e19, QColor(0, 0, 0)},     {254.5, QColor(254, 0, 0)},     {std::nan(""), QColor(0, 0, 0)},
+    };
+    for (const auto& c : colours)
+        EXPECT_EQ(colorFromSetting(c.v), c.c) << c.v;
+    Number huge(1e19);
+    EXPECT_EQ(huge.toInt(), std::numeric_limits<int>::max());
 }
 
 TEST_F(SettingsFileTest, LineSpacingIndexIsCorrectedAndNamed)

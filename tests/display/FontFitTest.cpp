@@ -32,6 +32,10 @@ TEST(FontFit, ScalesOnlyRealFontSizeControlWords)
 
     // Rounded down: 54 x 1.8 = 97.2.
     EXPECT_EQ(scaleRtfFontSizes("{\\fs54 a}", 1.8), QByteArray("{\\fs97 a}"));
+    // Scaled sizes stop at the largest any text takes (1638 pt), also from
+    // a size no word processor writes.
+    EXPECT_EQ(scaleRtfFontSizes("{\\fs3276 a}", 7.1), QByteArray("{\\fs3276 a}"));
+    EXPECT_EQ(scaleRtfFontSizes("{\\fs32767 a}", 1e12), QByteArray("{\\fs3276 a}"));
     // Inside \bin data nothing is touched.
     const QByteArray bin = QByteArray("{\\bin5 \\fs24}\\fs24 x}");
     EXPECT_EQ(scaleRtfFontSizes(bin, 2), QByteArray("{\\bin5 \\fs24}\\fs48 x}"));

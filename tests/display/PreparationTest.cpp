@@ -2,6 +2,7 @@
 #include "display/Preparation.h"
 #include "platform/RichTextBox.h"
 
+#include <QTextCursor>
 #include <QTextDocument>
 #include <cmath>
 #include <gtest/gtest.h>
@@ -168,4 +169,32 @@ TEST(Preparation, EmptyScriptIsOneLastLine)
     EXPECT_EQ(p.row(0), (RowEntry{1, p.MaxFontSize, 0}));
     EXPECT_EQ(p.firstRowOfLine(1), 0);
     EXPECT_EQ(p.firstRowOfLine(2), -1);
+}
+
+// A line at the largest font size is no taller than the text area: its line
+// picture is one screen at most, not thousands of rows.
+TEST(Preparation, NoLineIsTallerThanTheTextArea)
+{
+    auto src = sourceWithLines({"Normal", "Huge", "Normal again", "Huge last"});
+    QTextCursor c(src->document());
+    for (const QString& word : {QStringLiteral("Huge"), QStringLiteral("Huge last")}) {
+        c = src->document()->find(word, c);
+        QTextCharFormat f;
+        f.setFontPointSize(1638);
+        c.mergeCharFormat(f);
+    }
+    PreparationInputs in = inputsFor(*src);
+    in.lineCount = src->lineCount(); // the huge words wrap one to a line
+    ASSERT_GE(in.lineCount, 4);
+    Preparation p;
+    PrepareScript(*src, in, p);
+    int tallest = 0, normal = 0;
+    for (int row = 0; row < p.TotalRows; ++row) {
+        tallest = std::max(tallest, p.row(row).height);
+        if (p.row(row).line == 1)
+            normal = p.row(row).height;
+    }
+    EXPECT_EQ(tallest, in.textAreaHeight);
+    EXPECT_GT(normal, 0);
+    EXPECT_LT(normal, in.textAreaHeight) << "ordinary lines keep their height";
 }

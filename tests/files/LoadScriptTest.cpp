@@ -1,4 +1,5 @@
 #include "FilesFixture.h"
+#include "files/WordConverter.h"
 
 #include <functional>
 
@@ -102,24 +103,53 @@ TEST_F(FilesFixture, RtfColoursFollowTheScreen)
     }
 }
 
-TEST_F(FilesFixture, FailuresSayCouldNotLoadFile)
+TEST_F(FilesFixture, FailuresSayWhyAndNameLibreOffice)
 {
-    rtb->setPlainText(QString());
-    D::queueFileName(script(QStringLiteral("missing.txt")));
-    files->LoadScript();
-    ASSERT_NE(lastMessage(), nullptr);
-    EXPECT_EQ(lastMessage()->title, QStringLiteral("Could Not Load File"));
-    EXPECT_EQ(lastMessage()->text, QStringLiteral("I could not load ") + script(QStringLiteral("missing.txt")) + u'.');
-    EXPECT_EQ(lastMessage()->icon, D::Icon::Critical);
-    EXPECT_TRUE(text().isEmpty());
-    EXPECT_FALSE(QFile::exists(iniPath())) << "a failed load leaves the recent list alone";
-
-    // A "Word" file that is not one is refused before any converter runs.
     writeBytes(script(QStringLiteral("fake.docx")), "just text");
-    D::queueFileName(script(QStringLiteral("fake.docx")));
-    files->LoadScript();
-    EXPECT_TRUE(lastMessage()->text.endsWith(
-        QStringLiteral("\r\n\r\nWhen loading .DOC or .DOCX files, please verify that Word is correctly installed.")));
+    writeBytes(script(QStringLiteral("office.doc")), QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8));
+    QDir().mkpath(script(QStringLiteral("folder.rtf")));
+    struct Case {
+        QString file;
+        QString reason; // what the message says after "I could not load PATH."
+        QString office; // the converter's program; empty: as found
+    } cases[] = {
+        {QStringLiteral("missing.txt"), QStringLiteral("The file could not be read: No such file or directory."), {}},
+        {QStringLiteral("folder.rtf"), QStringLiteral("The file could not be read:"), {}},
+        {QStringLiteral("fake.docx"), QStringLiteral("The file is not a Word document (.DOC or .DOCX)."), {}},
+        {QStringLiteral("office.doc"),
+         QStringLiteral("LibreOffice (soffice) was not found.\r\n\r\nWhen loading .DOC or .DOCX files, please verify "
+                        "that LibreOffice is correctly installed."),
+         tmp.filePath(QStringLiteral("no-such-office"))},
+    };
+    for (const Case& c : cases) {
+        D::clearTestState();
+        files->converter().office = c.office;
+        D::queueFileName(script(c.file));
+        files->LoadScript();
+        ASSERT_NE(lastMessage(), nullptr) << c.file.toStdString();
+        EXPECT_EQ(lastMessage()->title, QStringLiteral("Could Not Load File"));
+        EXPECT_EQ(lastMessage()->icon, D::Icon::Critical);
+        const QString head = QStringLiteral("I could not load ") + script(c.file) + QStringLiteral(".\r\n\r\n");
+        EXPECT_TRUE(lastMessage()->text.startsWith(head + c.reason)) << lastMessage()->text.toStdString();
+        EXPECT_FALSE(lastMessage()->text.contains(QStringLiteral("Word is"))) << lastMessage()->text.toStdString();
+        EXPECT_TRUE(text().isEmpty());
+        EXPECT_FALSE(QFile::exists(iniPath())) << "a failed load leaves the recent list alone";
+    }
+}
+
+TEST_F(FilesFixture, RtfContentLoadsAsRichTextWhateverItsEnding)
+{
+    for (const QString& name : {QStringLiteral("saved-by-word.doc"), QStringLiteral("notes.txt"),
+                                QStringLiteral("script.docx"), QStringLiteral("noending")}) {
+        rtb->clear();
+        D::clearTestState();
+        writeBytes(script(name), colourRtf());
+        D::queueFileName(script(name));
+        files->LoadScript();
+        EXPECT_TRUE(D::shown().isEmpty()) << name.toStdString();
+        EXPECT_EQ(text(), QStringLiteral("White Red Black Bold")) << name.toStdString();
+        EXPECT_EQ(colorAt(6), 0xFF0000u) << name.toStdString();
+    }
 }
 
 TEST_F(FilesFixture, UnlistedEndingsAndLegacyBytesReadAsPlainText)

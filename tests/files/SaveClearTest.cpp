@@ -147,6 +147,8 @@ TEST_F(FilesFixture, FailedWriteKeepsThePreviousFile)
         EXPECT_EQ(scriptChanged, 1);
         ASSERT_NE(lastMessage(), nullptr);
         EXPECT_EQ(lastMessage()->title, QStringLiteral("Could Not Save File"));
+        EXPECT_TRUE(lastMessage()->text.endsWith(QStringLiteral("\r\n\r\nCould not write the file: File too large.")))
+            << "the system's reason, not \"Unknown error\": " << lastMessage()->text.toStdString();
         QFile::remove(script(c.name));
     }
 
@@ -167,6 +169,57 @@ TEST_F(FilesFixture, FailedWriteKeepsThePreviousFile)
     EXPECT_EQ(text(), QStringLiteral("Story"));
     EXPECT_TRUE(D::shown().isEmpty());
     EXPECT_EQ(readBytes(iniPath()), QByteArray("/old/a.txt\r\n/old/a.txt\r\n"));
+}
+
+TEST_F(FilesFixture, FailedSaveKeepsTheCurrentFileAndFolder)
+{
+    rtb->setPlainText(QStringLiteral("Script"));
+    writeBytes(script(QStringLiteral("mine.txt")), "old");
+    D::queueFileName(script(QStringLiteral("mine.txt")), kText);
+    files->SaveScript();
+    ASSERT_EQ(files->CurrentScriptPath, script(QStringLiteral("mine.txt")));
+    const QString folder = core::settings().LastScriptFolder;
+    ASSERT_EQ(folder, tmp.filePath(QStringLiteral("scripts/")));
+
+    // A save into a folder that cannot take the file (here: a missing one;
+    // a full disk fails the same way) and one past the file-size limit.
+    QDir(tmp.path()).mkpath(QStringLiteral("other"));
+    const struct {
+        QString path, filter;
+        rlim_t limit;
+    } cases[] = {
+        {tmp.filePath(QStringLiteral("gone/elsewhere.rtf")), kRtf, RLIM_INFINITY},
+        {tmp.filePath(QStringLiteral("other/big.rtf")), kRtf, 10},
+    };
+    for (const auto& c : cases) {
+        D::clearTestState();
+        D::queueFileName(c.path, c.filter);
+        {
+            FileSizeLimit limit(c.limit);
+            files->SaveScript();
+        }
+        ASSERT_NE(lastMessage(), nullptr);
+        EXPECT_EQ(lastMessage()->title, QStringLiteral("Could Not Save File"));
+        EXPECT_EQ(files->CurrentScriptPath, script(QStringLiteral("mine.txt"))) << c.path.toStdString();
+        EXPECT_EQ(files->ScriptFileType, files::ScriptTypeText);
+        EXPECT_EQ(core::settings().LastScriptFolder, folder);
+    }
+}
+
+TEST_F(FilesFixture, LongestFileNamesSaveRepeatedly)
+{
+    rtb->setPlainText(QStringLiteral("Script"));
+    const QString name = QString(251, u'x') + QStringLiteral(".txt"); // 255 bytes
+    for (int i = 0; i < 3; ++i) {
+        D::clearTestState();
+        rtb->setPlainText(QStringLiteral("Version %1").arg(i));
+        D::queueFileName(script(name), kText);
+        files->SaveScript();
+        EXPECT_TRUE(D::shown().isEmpty()) << i << ": " << D::shown().value(0).text.toStdString();
+        EXPECT_EQ(readBytes(script(name)), QStringLiteral("Version %1").arg(i).toUtf8());
+    }
+    EXPECT_EQ(QDir(tmp.filePath(QStringLiteral("scripts"))).entryList(QDir::Files | QDir::Hidden),
+              QStringList{name});
 }
 
 TEST_F(FilesFixture, ChangedExtensionAsksBeforeReplacingAnotherFile)

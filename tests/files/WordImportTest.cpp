@@ -1,10 +1,17 @@
 #include "FilesFixture.h"
 
+#include <QElapsedTimer>
+#include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QUrl>
+
+#include <cstdio>
+#include <cstdlib>
 
 #include "TestSupport.h"
 #include "files/WordConverter.h"
+#include "platform/Pump.h"
 
 namespace D = platform::Dialogs;
 
@@ -68,8 +75,116 @@ TEST_F(FilesFixture, CorruptWordDocumentCouldNotLoad)
     files->LoadScript();
     ASSERT_NE(lastMessage(), nullptr);
     EXPECT_EQ(lastMessage()->title, QStringLiteral("Could Not Load File"));
-    EXPECT_TRUE(lastMessage()->text.contains(QStringLiteral("verify that Word is correctly installed")));
+    EXPECT_TRUE(lastMessage()->text.contains(QStringLiteral("LibreOffice could not convert it")))
+        << lastMessage()->text.toStdString();
+    EXPECT_TRUE(lastMessage()->text.contains(QStringLiteral("verify that LibreOffice is correctly installed")));
     EXPECT_TRUE(text().isEmpty());
+    EXPECT_FALSE(files::WordConverter::processGroupAlive(files->converter().processGroup()));
+    EXPECT_FALSE(QFileInfo::exists(files->converter().workFolder()));
+}
+
+// True while a process named name runs in the group.
+bool groupRuns(qint64 group, const QByteArray& name)
+{
+    QDir proc(QStringLiteral("/proc"));
+    for (const QString& pid : proc.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile stat(proc.filePath(pid + QStringLiteral("/stat")));
+        if (!stat.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray line = stat.readAll();
+        const qsizetype open = line.indexOf('('), close = line.lastIndexOf(')');
+        if (open < 0 || close < open)
+            continue;
+        const QList<QByteArray> fields = line.mid(close + 2).split(' ');
+        if (line.mid(open + 1, close - open - 1).startsWith(name.left(15)) && fields.size() > 2 &&
+            fields[2].toLongLong() == group && fields[0] != "Z")
+            return true;
+    }
+    return false;
+}
+
+TEST_F(FilesFixture, TimeLimitEndsEveryConverterProcessAndItsFolder)
+{
+    REQUIRE_TOOL(QStringLiteral("soffice"), QStringLiteral("libreoffice-writer"));
+    const QString src = script(QStringLiteral("slow.rtf"));
+    writeBytes(src, "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0 Slow\\par}");
+    ASSERT_TRUE(makeWordFile(src, QStringLiteral("docx"), tmp.filePath(QStringLiteral("scripts"))));
+
+    // The time limit runs out once LibreOffice's worker is up, which is
+    // the process the launcher's end used to leave behind.
+    files::WordConverter& conv = files->converter();
+    bool workerSeen = false;
+    QElapsedTimer waited;
+    waited.start();
+    platform::setPumpHook([&] {
+        if (!workerSeen && groupRuns(conv.processGroup(), "soffice.bin")) {
+            workerSeen = true;
+            conv.timeoutMs = 0;
+        } else if (waited.elapsed() > 120000) {
+            conv.timeoutMs = 0; // bound: the test fails below rather than hang
+        }
+    });
+    conv.timeoutMs = 600000;
+    D::queueFileName(script(QStringLiteral("slow.docx")));
+    files->LoadScript();
+    platform::setPumpHook(nullptr);
+
+    EXPECT_TRUE(workerSeen) << "LibreOffice's worker never started";
+    ASSERT_NE(lastMessage(), nullptr);
+    EXPECT_TRUE(lastMessage()->text.contains(QStringLiteral("LibreOffice did not finish converting it within")))
+        << lastMessage()->text.toStdString();
+    EXPECT_GT(conv.processGroup(), 0);
+    EXPECT_FALSE(files::WordConverter::processGroupAlive(conv.processGroup()));
+    EXPECT_FALSE(groupRuns(conv.processGroup(), "soffice.bin"));
+    EXPECT_FALSE(QFileInfo::exists(conv.workFolder())) << "its profile and output are removed";
+    EXPECT_TRUE(text().isEmpty());
+}
+
+// The program ending in the middle of an import (here: exit() from inside
+// the conversion's wait) ends LibreOffice with it and removes its folder.
+TEST_F(FilesFixture, ConverterEndsWithTheProgramChild)
+{
+    if (!testsupport::isChild())
+        GTEST_SKIP() << "runs inside ConverterEndsWithTheProgram";
+    files::WordConverter& conv = files->converter();
+    conv.timeoutMs = 600000;
+    QElapsedTimer waited;
+    waited.start();
+    platform::setPumpHook([&] {
+        if (groupRuns(conv.processGroup(), "soffice.bin")) {
+            std::printf("GROUP %lld\nFOLDER %s\n", conv.processGroup(), qPrintable(conv.workFolder()));
+            std::fflush(stdout);
+            std::exit(0);
+        }
+        if (waited.elapsed() > 120000) {
+            std::printf("NO WORKER\n");
+            std::fflush(stdout);
+            std::exit(1);
+        }
+    });
+    D::queueFileName(qEnvironmentVariable("CORVANE_TEST_DOC"));
+    files->LoadScript();
+    platform::setPumpHook(nullptr);
+    FAIL() << "the conversion ended before its worker was seen";
+}
+
+TEST_F(FilesFixture, ConverterEndsWithTheProgram)
+{
+    REQUIRE_TOOL(QStringLiteral("soffice"), QStringLiteral("libreoffice-writer"));
+    const QString src = script(QStringLiteral("exit.rtf"));
+    writeBytes(src, "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0 Exit\\par}");
+    ASSERT_TRUE(makeWordFile(src, QStringLiteral("docx"), tmp.filePath(QStringLiteral("scripts"))));
+    QString out;
+    testsupport::runSelfInChild(QStringLiteral("FilesFixture.ConverterEndsWithTheProgramChild"),
+                                QStringLiteral("offscreen"), &out,
+                                {QStringLiteral("CORVANE_TEST_DOC=") + script(QStringLiteral("exit.docx"))});
+    const QRegularExpressionMatch group = QRegularExpression(QStringLiteral("^GROUP (\\d+)$"),
+                                                             QRegularExpression::MultilineOption).match(out);
+    const QRegularExpressionMatch folder = QRegularExpression(QStringLiteral("^FOLDER (.+)$"),
+                                                              QRegularExpression::MultilineOption).match(out);
+    ASSERT_TRUE(group.hasMatch() && folder.hasMatch()) << out.toStdString();
+    EXPECT_FALSE(files::WordConverter::processGroupAlive(group.captured(1).toLongLong())) << out.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(folder.captured(1)));
 }
 
 TEST(WordConverter, MissingOfficeFailsWithoutRunningAnything)

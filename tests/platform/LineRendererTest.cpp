@@ -339,3 +339,33 @@ TEST(LineRendererLarge, DocumentRefilledInPlaceDrawsItsNewFormats)
         }
     }
 }
+
+// A size beyond the largest any text is given (a damaged file, a setting) is
+// drawn at that largest size: the line stays the height of a 1638 pt font.
+TEST(LineRenderer, SizesBeyondTheLargestAreDrawnAtTheLargest)
+{
+    QTextDocument doc;
+    QTextCursor c(&doc);
+    QTextCharFormat f;
+    f.setFontFamilies({QStringLiteral("Liberation Sans")});
+    f.setFontPointSize(16383.5);
+    c.insertText(QStringLiteral("W"), f);
+    QImage huge(3000, 3000, QImage::Format_RGB32);
+    huge.fill(Qt::white);
+    LineRenderer r;
+    LineRenderOptions o;
+    const auto res = r.render(huge, &doc, 0, 1, o);
+
+    QTextDocument largest;
+    QTextCursor lc(&largest);
+    f.setFontPointSize(1638);
+    lc.insertText(QStringLiteral("W"), f);
+    QImage img(3000, 3000, QImage::Format_RGB32);
+    img.fill(Qt::white);
+    LineRenderer r2;
+    const auto want = r2.render(img, &largest, 0, 1, o);
+    EXPECT_EQ(res.height, want.height);
+    EXPECT_EQ(res.textWidth, want.textWidth);
+    EXPECT_LT(res.height, 3000);
+    EXPECT_EQ(huge, img);
+}

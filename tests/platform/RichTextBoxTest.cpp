@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <QAbstractTextDocumentLayout>
 #include <QScrollBar>
 #include <QTemporaryDir>
@@ -214,6 +216,23 @@ TEST(RichTextBox, MixedSelectionReportsMixed)
     box.setSelColor(QColor(0, 0, 255));
     EXPECT_EQ(box.charColor(7), QColor(0, 0, 255));
     EXPECT_EQ(box.charColor(5), QColor(Qt::black));
+}
+
+// The editor's font size from the settings or a file never goes beyond what
+// can be drawn: 32767 points (a damaged corvane.ini, an RTF \\fs32767) is 1638.
+TEST(RichTextBox, FontSizesStopAtTheLargestDrawable)
+{
+    RichTextBox box;
+    box.setTextRTF("{\\rtf1{\\fonttbl{\\f0 Arial;}}\\f0\\fs32767 huge \\fs24 small}");
+    box.select(0, 4);
+    EXPECT_EQ(box.SelFontSize(), 1638);
+    box.select(5, 5);
+    EXPECT_EQ(box.SelFontSize(), 12);
+    box.setSelFontSize(32767);
+    EXPECT_EQ(box.SelFontSize(), 1638);
+    box.setSelFontSize(0); // no size: nothing changes
+    box.setSelFontSize(std::nan(""));
+    EXPECT_EQ(box.SelFontSize(), 1638);
 }
 
 TEST(RichTextBox, SelRtfRoundTripsAndFindSelects)

@@ -194,6 +194,8 @@ TEST_F(RunorderTest, EveryWayBackRestoresTheSharedValues)
         {"mirrored display not built", 1, 0, "", 1},
         {"timed mirrored display not built", 1, 1, "", 1},
     };
+    // Standard smoothing, not ClearType: a run leaves it alone.
+    core::run().Appearance.FontSmoothingType = 1;
     Runorder* w = shown();
     add(w, "A.TXT");
     for (const Case& c : cases) {
@@ -208,6 +210,10 @@ TEST_F(RunorderTest, EveryWayBackRestoresTheSharedValues)
         if (c.messages) {
             EXPECT_EQ(platform::Dialogs::shown()[0].title, QString("Display Not Available"));
         }
+        if (!seen.empty()) {
+            EXPECT_EQ(seen[0].smoothingType, 1);
+        }
+        EXPECT_EQ(core::run().Appearance.FontSmoothingType, 1);
         EXPECT_EQ(core::run().SuppressEditorEvents, 0);
         EXPECT_EQ(core::run().DisplayOpen, 0);
         EXPECT_TRUE(w->isVisible());

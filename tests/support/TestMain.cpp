@@ -3,6 +3,7 @@
 #include <QApplication>
 
 #include "platform/Dialogs.h"
+#include "platform/SafeWrite.h"
 #include "platform/TextRendering.h"
 
 int main(int argc, char** argv)
@@ -10,6 +11,9 @@ int main(int argc, char** argv)
     // Headless by default; a test run under Xvfb sets QT_QPA_PLATFORM=xcb.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    // As the program does: a write past the file-size limit fails, it does
+    // not end the process.
+    platform::ignoreFileSizeSignal();
     platform::configureTextRendering();
     QApplication app(argc, argv);
     // A message box nobody queued an answer for must never block a test.
