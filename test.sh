@@ -4,7 +4,7 @@ set -euo pipefail
 CORVANE_ROOT="$(cd "$(dirname "$0")" && pwd)"
 source "$CORVANE_ROOT/tools/setup.sh"
 corvane_install_packages
-corvane_build "$CORVANE_ROOT/build-test" RelWithDebInfo -DCORVANE_TESTS=ON
+corvane_build "$CORVANE_ROOT/build-test" RelWithDebInfo -DCORVANE_TESTS=ON -DCORVANE_WERROR=ON
 
 # Window tests run on Qt's offscreen platform; the tests that need a real X
 # server with two monitors start their own Xvfb (see tests/support).

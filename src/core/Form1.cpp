@@ -276,7 +276,6 @@ void Form1::formLoad()
     BusyGuard loading(this);
 
     AcquireDirectInputJoystick();
-    RichEditModule = 1;
     rv.SuppressEditorEvents = 0;
     ScriptChanged = 0;
 
@@ -728,7 +727,6 @@ bool Form1::formQueryUnload()
 
 void Form1::formUnload()
 {
-    RichEditModule = 0;
     for (auto& hook : services().Form1UnloadHooks)
         if (hook)
             hook(*this);

@@ -122,9 +122,6 @@ public:
     QObject* UndoRTB = nullptr;
     // The spell checker object; filled by the editor's load hook.
     QObject* SpellChecker = nullptr;
-    // The rich-edit library handle of the original platform: here simply
-    // 1 while the editor's text engine is in use, 0 after the exit.
-    quintptr RichEditModule = 0;
 
     // ---- routines ----
     void formLoad() override;

@@ -3,7 +3,6 @@
 #include "core/RunValues.h"
 #include "platform/Screens.h"
 
-#include <QWidget>
 #include <cmath>
 
 namespace core {
@@ -82,11 +81,6 @@ int clsMonitors::GetMonitorFromXYPoint(int x, int y, int flags) const
         return best;
     }
     return 0;
-}
-
-int clsMonitors::GetMonitorFromWindow(const QWidget* window, int flags) const
-{
-    return platform::Screens::monitorFromWindow(window, flags);
 }
 
 void clsMonitors::Refresh()

@@ -2,7 +2,6 @@
 #include <QString>
 #include <vector>
 
-class QWidget;
 
 namespace core {
 
@@ -46,7 +45,6 @@ public:
     // Handle of the monitor holding the 1 x 1 rectangle at (x, y); flags 0
     // (none -> 0), 1 (primary) or 2 (nearest).
     int GetMonitorFromXYPoint(int x, int y, int flags) const;
-    int GetMonitorFromWindow(const QWidget* window, int flags) const;
 
     void Refresh();
 

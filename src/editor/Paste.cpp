@@ -6,7 +6,7 @@
 #include "core/Form31.h"
 #include "core/RunValues.h"
 #include "core/Settings.h"
-#include "editor/TextOps.h"
+#include "core/TextCleaning.h"
 #include "platform/Pump.h"
 #include "platform/RichTextBox.h"
 #include "platform/rtf/RtfReader.h"
@@ -57,8 +57,8 @@ void ScriptEditor::Paste()
     applyZoom(r2);
     core::showStatus(QStringLiteral("Pasting Text"));
 
-    tabsToBlanks(r2->document());
-    normalizeTextColors(r2->document(), r1->BackColor());
+    core::tabsToBlanks(r2->document());
+    core::normalizeTextColors(r2->document(), r1->BackColor());
 
     if (core::settings().RetainFontOnPaste == 0) {
         r2->select(0, r2->textLength());

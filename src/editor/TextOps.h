@@ -1,5 +1,4 @@
 #pragma once
-#include <QColor>
 #include <QString>
 #include <optional>
 
@@ -17,17 +16,6 @@ namespace editor {
 void convertCase(QTextDocument* doc, int start, int length, bool upper);
 // The same rule on a plain string (one character in, one character out).
 QString convertCaseKeepLength(const QString& s, bool upper);
-
-// Replaces every tab of the document by one blank, keeping each character's
-// format. Returns the number of tabs replaced.
-int tabsToBlanks(QTextDocument* doc);
-
-// On a black screen every black character becomes white, on a white screen
-// every white character becomes black; any other screen colour changes
-// nothing. Text without a colour of its own counts as black, as RTF's
-// automatic colour does. Back colours are never touched. Returns the number
-// of characters recoloured.
-int normalizeTextColors(QTextDocument* doc, const QColor& screen);
 
 // Mark jumps on the control's plain text. Both return the new caret
 // position, or nothing when no mark is found; `via` receives the position the

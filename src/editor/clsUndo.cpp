@@ -8,8 +8,6 @@
 #include <QAbstractScrollArea>
 #include <QEvent>
 #include <QKeyEvent>
-#include <QPlainTextEdit>
-#include <QScrollBar>
 #include <QTextBlock>
 #include <QTimer>
 #include <algorithm>
@@ -62,15 +60,6 @@ clsUndo::clsUndo(QObject* parent) : QObject(parent) {}
 clsUndo::~clsUndo() { detach(); }
 
 bool clsUndo::canUndo() const { return UndoList.size() >= 2 && Recording; }
-bool clsUndo::canRedo() const { return !RedoList.empty() && Recording; }
-
-void clsUndo::setIgnoreChange(bool ignore)
-{
-    if (!ignore && !Recording)
-        TakeUndoSnapShot();
-    Recording = !ignore;
-    emit StateChanged();
-}
 
 void clsUndo::detach()
 {
@@ -102,43 +91,11 @@ bool clsUndo::AssignToRichTextBox(QWidget* controls, platform::RichTextBox* rtb,
     return ok;
 }
 
-bool clsUndo::AssignToTextBox(QWidget* controls, QPlainTextEdit* textBox, int delay)
-{
-    Access a;
-    a.text = [textBox] { return textBox->toPlainText(); };
-    a.setText = [textBox](const QString& t) { textBox->setPlainText(t); };
-    a.selStart = [textBox] { return textBox->textCursor().selectionStart(); };
-    a.selLength = [textBox] {
-        const QTextCursor c = textBox->textCursor();
-        return c.selectionEnd() - c.selectionStart();
-    };
-    a.setSelStart = [textBox](int p) {
-        QTextCursor c = textBox->textCursor();
-        c.setPosition(std::clamp(p, 0, textBox->document()->characterCount() - 1));
-        textBox->setTextCursor(c);
-    };
-    a.setSelLength = [textBox](int n) {
-        QTextCursor c = textBox->textCursor();
-        const int s = c.selectionStart();
-        c.setPosition(s);
-        c.setPosition(std::clamp(s + std::max(n, 0), 0, textBox->document()->characterCount() - 1),
-                      QTextCursor::KeepAnchor);
-        textBox->setTextCursor(c);
-    };
-    a.firstVisibleLine = [textBox] { return textBox->verticalScrollBar()->value(); };
-    a.setRedraw = [textBox](bool on) { textBox->setUpdatesEnabled(on); };
-    const bool ok = AssignToAccess(controls, a, textBox->objectName(), delay, textBox);
-    plainBox_ = true;
-    connections_.push_back(connect(textBox, &QPlainTextEdit::textChanged, this, [this] { RestartUndoTimer(); }));
-    return ok;
-}
-
 bool clsUndo::AssignToAccess(QWidget* controls, const Access& access, const QString& name, int delay,
                              QWidget* watched)
 {
     detach();
     acc_ = access;
-    plainBox_ = false;
     if (watched) {
         watched_ = watched;
         watched->installEventFilter(this);
@@ -172,7 +129,6 @@ void clsUndo::Reset()
     TrackSelection();
     Recording = true;
     TakeUndoSnapShot();
-    emit StateChanged();
 }
 
 bool clsUndo::pendingChange() const { return MyTimer && MyTimer->isActive(); }
@@ -234,19 +190,9 @@ void clsUndo::onSelChange()
     TrackSelection();
 }
 
-void clsUndo::onKeyDown(int keyCode)
-{
-    if (plainBox_)
-        TrackSelection();
-    FlushOnKey(keyCode);
-}
+void clsUndo::onKeyDown(int keyCode) { FlushOnKey(keyCode); }
 
-void clsUndo::onMouseDown()
-{
-    if (plainBox_)
-        TrackSelection();
-    FlushPendingSnapshot();
-}
+void clsUndo::onMouseDown() { FlushPendingSnapshot(); }
 
 bool clsUndo::eventFilter(QObject* watched, QEvent* event)
 {
@@ -286,7 +232,6 @@ void clsUndo::TakeUndoSnapShot()
     PreviousText = cur;
     SelStartBefore = SelStartAfter = UndoList.back().SelStart_AfterChange;
     SelLengthBefore = SelLengthAfter = UndoList.back().SelLength_AfterChange;
-    emit StateChanged();
 }
 
 void clsUndo::setRedraw(bool on)
@@ -333,7 +278,6 @@ int clsUndo::Undo(int UndoSteps)
     }
     setRedraw(true);
     Recording = true;
-    emit StateChanged();
     return UndoSteps;
 }
 
@@ -359,7 +303,6 @@ int clsUndo::Redo(int RedoSteps)
     }
     setRedraw(true);
     Recording = true;
-    emit StateChanged();
     return RedoSteps;
 }
 

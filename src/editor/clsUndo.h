@@ -6,7 +6,6 @@
 #include <vector>
 
 class QTimer;
-class QPlainTextEdit;
 class QWidget;
 
 namespace platform {
@@ -56,8 +55,6 @@ public:
     ~clsUndo() override;
 
     bool canUndo() const;
-    bool canRedo() const;
-    void setIgnoreChange(bool ignore);
     bool IgnoreChange() const { return !Recording; }
     int getUndoCount() const { return int(UndoList.size()) - 1; }
     int getRedoCount() const { return int(RedoList.size()); }
@@ -66,8 +63,6 @@ public:
     // selection, key and mouse events, adds the grouping timer
     // "UndoTimer_<name>" under `controls` and starts a new history.
     bool AssignToRichTextBox(QWidget* controls, platform::RichTextBox* richTextBox, int delay);
-    // The same for a plain multi-line text box (its Text is recorded).
-    bool AssignToTextBox(QWidget* controls, QPlainTextEdit* textBox, int delay);
     // Attaches through an access record; `watched` (may be null) is the widget
     // whose key and mouse presses flush a pending change.
     bool AssignToAccess(QWidget* controls, const Access& access, const QString& name, int delay,
@@ -100,9 +95,6 @@ public:
 
     bool eventFilter(QObject* watched, QEvent* event) override;
 
-signals:
-    void StateChanged();
-
 private:
     bool CreateUndoTimer(QWidget* controls, const QString& name, int delay);
     void RestartUndoTimer();
@@ -115,7 +107,6 @@ private:
     void detach();
 
     Access acc_;
-    bool plainBox_ = false; // MyTB: selection tracked on key and mouse presses
     bool Recording = false;
     std::vector<clsUndoElement> UndoList;
     std::vector<clsUndoElement> RedoList;

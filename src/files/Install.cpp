@@ -62,11 +62,6 @@ ScriptFiles* scriptFiles(core::Form1& form)
     return form.findChild<ScriptFiles*>(QStringLiteral("ScriptFiles"), Qt::FindDirectChildrenOnly);
 }
 
-ScriptPrinter* scriptPrinter(core::Form1& form)
-{
-    return form.findChild<ScriptPrinter*>(QStringLiteral("ScriptPrinter"), Qt::FindDirectChildrenOnly);
-}
-
 void install()
 {
     auto& s = core::services();

@@ -7,7 +7,6 @@ class Form1;
 namespace files {
 
 class ScriptFiles;
-class ScriptPrinter;
 
 // Connects the script-file commands to the editor window: the Load, Save,
 // Clear, Print and recent-files buttons, and the editor's save command in
@@ -15,9 +14,8 @@ class ScriptPrinter;
 // Form1 loads.
 void install();
 
-// The script-file objects of a loaded editor window (children of it), or
+// The script-file object of a loaded editor window (a child of it), or
 // nullptr before its load.
 ScriptFiles* scriptFiles(core::Form1& form);
-ScriptPrinter* scriptPrinter(core::Form1& form);
 
 } // namespace files

@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "core/RunValues.h"
-#include "editor/TextOps.h"
+#include "core/TextCleaning.h"
 #include "core/Settings.h"
 #include "files/EditorText.h"
 #include "platform/SafeWrite.h"
@@ -344,8 +344,8 @@ void ScriptFiles::prepareScratch(QTextDocument& doc, bool /*plain*/, bool append
         c.insertText(AppendSeparator(), first.charFormat());
     }
     // A loaded script gets the same clean-up as pasted text.
-    editor::tabsToBlanks(&doc);
-    editor::normalizeTextColors(&doc, a_.rtb1->BackColor());
+    core::tabsToBlanks(&doc);
+    core::normalizeTextColors(&doc, a_.rtb1->BackColor());
     // Raised or lowered text would not line up in the displays' line
     // pictures: a loaded script sits on the base line, as pasted text does.
     QTextCursor all(&doc);

@@ -14,7 +14,6 @@ FlatScrollBar::FlatScrollBar(Qt::Orientation o, QWidget* parent) : QScrollBar(o,
 {
     syncToBar();
     connect(this, &QAbstractSlider::valueChanged, this, &FlatScrollBar::fromBar);
-    connect(this, &QAbstractSlider::sliderMoved, this, [this] { emit Scroll(); });
 }
 
 void FlatScrollBar::syncToBar()
@@ -150,7 +149,6 @@ void UpDown::up()
     const int step = max_ >= min_ ? inc_ : -inc_;
     const int v = std::clamp(value_ + step, std::min(min_, max_), std::max(min_, max_));
     setValue(v);
-    emit UpClick();
 }
 
 void UpDown::down()
@@ -158,7 +156,6 @@ void UpDown::down()
     const int step = max_ >= min_ ? -inc_ : inc_;
     const int v = std::clamp(value_ + step, std::min(min_, max_), std::max(min_, max_));
     setValue(v);
-    emit DownClick();
 }
 
 // ---- WheelHelper

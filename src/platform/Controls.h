@@ -32,8 +32,6 @@ public:
 
 signals:
     void Change();
-    // While the thumb is dragged.
-    void Scroll();
 
 private:
     void syncToBar();
@@ -66,8 +64,6 @@ public:
 
 signals:
     void Change();
-    void UpClick();
-    void DownClick();
 
 private:
     bool inRange(int v) const;

@@ -51,16 +51,6 @@ QString fromPublicText(QString s)
     return s;
 }
 
-int shiftCode(Qt::KeyboardModifiers m)
-{
-    return (m & Qt::ShiftModifier ? 1 : 0) | (m & Qt::ControlModifier ? 2 : 0) | (m & Qt::AltModifier ? 4 : 0);
-}
-
-int buttonCode(Qt::MouseButton b)
-{
-    return b == Qt::LeftButton ? 1 : b == Qt::RightButton ? 2 : b == Qt::MiddleButton ? 4 : 0;
-}
-
 } // namespace
 
 // The document is laid out for this device instead of the screen: its
@@ -484,20 +474,6 @@ void RichTextBox::setSelAlignment(int alignment)
     f.setAlignment(map[alignment]);
     QTextCursor c = textCursor();
     c.mergeBlockFormat(f);
-}
-
-void RichTextBox::setSelMinLineHeight(int pixels)
-{
-    QTextCursor c = textCursor();
-    const int s = SelStart(), e = selEnd();
-    c.beginEditBlock();
-    for (QTextBlock b = document()->findBlock(s); b.isValid() && b.position() <= e; b = b.next()) {
-        QTextBlockFormat f = b.blockFormat();
-        rtf::applyParagraphSpacing(f, pixels > 0 ? rtf::pxToTwips(pixels) : 0, 0);
-        QTextCursor bc(b);
-        bc.setBlockFormat(f);
-    }
-    c.endEditBlock();
 }
 
 QColor RichTextBox::charColor(int pos) const
@@ -949,35 +925,6 @@ void RichTextBox::setRedraw(bool on)
 }
 
 // ---- events
-
-void RichTextBox::keyPressEvent(QKeyEvent* e)
-{
-    emit KeyDown(e->key(), shiftCode(e->modifiers()));
-    const QString t = e->text();
-    if (!t.isEmpty() && !(e->modifiers() & Qt::ControlModifier))
-        emit KeyPress(t[0].unicode());
-    QTextEdit::keyPressEvent(e);
-}
-
-void RichTextBox::keyReleaseEvent(QKeyEvent* e)
-{
-    emit KeyUp(e->key(), shiftCode(e->modifiers()));
-    QTextEdit::keyReleaseEvent(e);
-}
-
-void RichTextBox::mousePressEvent(QMouseEvent* e)
-{
-    const QPoint p = e->position().toPoint();
-    emit MouseDown(buttonCode(e->button()), shiftCode(e->modifiers()), p.x(), p.y());
-    QTextEdit::mousePressEvent(e);
-}
-
-void RichTextBox::mouseReleaseEvent(QMouseEvent* e)
-{
-    const QPoint p = e->position().toPoint();
-    emit MouseUp(buttonCode(e->button()), shiftCode(e->modifiers()), p.x(), p.y());
-    QTextEdit::mouseReleaseEvent(e);
-}
 
 void RichTextBox::paintEvent(QPaintEvent* e)
 {

@@ -89,9 +89,6 @@ public:
     // Alignment of the paragraphs of the selection (rtfLeft..rtfJustify); nullopt when mixed.
     std::optional<int> SelAlignment() const;
     void setSelAlignment(int alignment);
-    // Line spacing of the selection's paragraphs: "at least" height in pixels
-    // (0 removes it).
-    void setSelMinLineHeight(int pixels);
 
     // Format of the single character at pos (pos in 0..textLength()-1).
     QColor charColor(int pos) const;
@@ -160,17 +157,8 @@ public:
 signals:
     void Change();
     void SelChange();
-    void KeyDown(int key, int shift);   // shift: 1 Shift, 2 Ctrl, 4 Alt
-    void KeyUp(int key, int shift);
-    void KeyPress(int ascii);
-    void MouseDown(int button, int shift, int x, int y);
-    void MouseUp(int button, int shift, int x, int y);
 
 protected:
-    void keyPressEvent(QKeyEvent* e) override;
-    void keyReleaseEvent(QKeyEvent* e) override;
-    void mousePressEvent(QMouseEvent* e) override;
-    void mouseReleaseEvent(QMouseEvent* e) override;
     void paintEvent(QPaintEvent* e) override;
     void resizeEvent(QResizeEvent* e) override;
     void insertFromMimeData(const QMimeData* source) override;

@@ -2,7 +2,6 @@
 
 #include <QGuiApplication>
 #include <QScreen>
-#include <QWidget>
 #include <cmath>
 
 namespace platform::Screens {
@@ -56,62 +55,6 @@ QList<ScreenInfo> list()
 }
 
 void setOverride(std::optional<QList<ScreenInfo>> screens) { overrideList() = std::move(screens); }
-
-int monitorFromPoint(int x, int y)
-{
-    for (const ScreenInfo& s : list())
-        if (s.geometry.contains(x, y))
-            return s.handle;
-    return 0;
-}
-
-int monitorFromWindow(const QWidget* w, int flags)
-{
-    if (!w)
-        return 0;
-    const QList<ScreenInfo> screens = list();
-    if (screens.isEmpty())
-        return 0;
-    const QRect g = w->frameGeometry();
-    const qreal dpr = w->devicePixelRatioF();
-    const QPoint centre = physical(g, dpr).center();
-    for (const ScreenInfo& s : screens)
-        if (s.geometry.contains(centre))
-            return s.handle;
-    if (flags == 1)
-        return screens.first().handle;
-    if (flags == 2) {
-        // The monitor whose rectangle lies closest to the window's centre.
-        int best = screens.first().handle;
-        long long bestDist = -1;
-        for (const ScreenInfo& s : screens) {
-            const long long dx = centre.x() < s.geometry.left()    ? s.geometry.left() - centre.x()
-                                 : centre.x() > s.geometry.right() ? centre.x() - s.geometry.right()
-                                                                   : 0;
-            const long long dy = centre.y() < s.geometry.top()      ? s.geometry.top() - centre.y()
-                                 : centre.y() > s.geometry.bottom() ? centre.y() - s.geometry.bottom()
-                                                                    : 0;
-            const long long d = dx * dx + dy * dy;
-            if (bestDist < 0 || d < bestDist) {
-                bestDist = d;
-                best = s.handle;
-            }
-        }
-        return best;
-    }
-    return 0;
-}
-
-bool monitorInfo(int handle, ScreenInfo& out)
-{
-    for (const ScreenInfo& s : list()) {
-        if (s.handle == handle) {
-            out = s;
-            return true;
-        }
-    }
-    return false;
-}
 
 int twipsPerPixelX() { return twipsPerPixel(true); }
 int twipsPerPixelY() { return twipsPerPixel(false); }

@@ -3,7 +3,6 @@
 #include <QRect>
 #include <optional>
 
-class QWidget;
 
 namespace platform {
 
@@ -20,14 +19,6 @@ namespace Screens {
 // The monitors now attached, in Qt's order. Tests may replace the list.
 QList<ScreenInfo> list();
 void setOverride(std::optional<QList<ScreenInfo>> screens);
-
-// Handle of the monitor containing point (x, y); 0 when none does.
-int monitorFromPoint(int x, int y);
-// Monitor-from-window: flags 0 none, 1 primary, 2 nearest when the window's
-// centre lies on no monitor. 0 when there is no answer.
-int monitorFromWindow(const QWidget* w, int flags);
-// The monitor record for a handle; false when no such monitor.
-bool monitorInfo(int handle, ScreenInfo& out);
 
 // Twips per pixel of the primary screen (1440 / logical DPI, rounded):
 // 15 at 96 DPI. Window layout values of the program are in twips.

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "TestSupport.h"
 #include "editor/TextOps.h"
 
 #include <QTextBlock>
@@ -8,35 +9,8 @@
 
 using namespace editor;
 
-namespace {
-
-// A document of runs: each run is (text, colour or invalid for none, bold).
-struct TextRun {
-    QString text;
-    QColor colour;
-    bool bold = false;
-};
-
-void build(QTextDocument& doc, const QList<TextRun>& runs)
-{
-    QTextCursor c(&doc);
-    for (const TextRun& r : runs) {
-        QTextCharFormat f;
-        if (r.colour.isValid())
-            f.setForeground(r.colour);
-        f.setFontWeight(r.bold ? QFont::Bold : QFont::Normal);
-        c.insertText(r.text, f);
-    }
-}
-
-QTextCharFormat formatAt(QTextDocument& doc, int pos)
-{
-    QTextCursor c(&doc);
-    c.setPosition(pos + 1);
-    return c.charFormat();
-}
-
-} // namespace
+using testsupport::build;
+using testsupport::formatAt;
 
 TEST(CaseConversion, KeepsEachCharactersFormatAndTheLength)
 {
@@ -83,60 +57,6 @@ TEST(CaseConversion, AcrossParagraphsAndEmptySelection)
     EXPECT_EQ(doc.toPlainText(), QStringLiteral("one\ntwo"));
     convertCase(&doc, 2, 3, true);
     EXPECT_EQ(doc.toPlainText(), QStringLiteral("onE\nTwo"));
-}
-
-TEST(PasteCleaning, TabsBecomeBlanksKeepingFormat)
-{
-    QTextDocument doc;
-    build(doc, {{QStringLiteral("a\t\t\tb"), Qt::red}, {QStringLiteral("\tc"), Qt::blue}});
-    EXPECT_EQ(tabsToBlanks(&doc), 4);
-    EXPECT_EQ(doc.toPlainText(), QStringLiteral("a   b c"));
-    EXPECT_EQ(formatAt(doc, 5).foreground().color(), QColor(Qt::blue));
-}
-
-TEST(PasteCleaning, ScreenColouredTextTakesTheOppositeColour)
-{
-    struct Case {
-        const char* name;
-        QColor screen;
-        QList<TextRun> runs;
-        QList<QColor> expected; // colour of each run's first character afterwards
-    };
-    const QColor black(0, 0, 0), white(255, 255, 255), red(255, 0, 0), navy(0, 0, 128);
-    const Case cases[] = {
-        {"all black on black", black, {{QStringLiteral("abc"), black}}, {white}},
-        {"automatic colour counts as black", black, {{QStringLiteral("abc"), QColor()}}, {white}},
-        {"black and red on black", black,
-         {{QStringLiteral("dark "), black}, {QStringLiteral("red "), red}, {QStringLiteral("dark"), black}},
-         {white, red, white}},
-        {"white on white", white, {{QStringLiteral("w"), white}, {QStringLiteral("r"), red}}, {black, red}},
-        {"dark blue screen changes nothing", navy,
-         {{QStringLiteral("b"), black}, {QStringLiteral("w"), white}}, {black, white}},
-    };
-    for (const Case& c : cases) {
-        QTextDocument doc;
-        build(doc, c.runs);
-        normalizeTextColors(&doc, c.screen);
-        int pos = 0;
-        for (int i = 0; i < c.runs.size(); ++i) {
-            EXPECT_EQ(formatAt(doc, pos).foreground().color().rgb() & 0xFFFFFF, c.expected[i].rgb() & 0xFFFFFF)
-                << c.name << " run " << i;
-            pos += int(c.runs[i].text.size());
-        }
-    }
-}
-
-TEST(PasteCleaning, BackColourIsNeverTouched)
-{
-    QTextDocument doc;
-    QTextCursor c(&doc);
-    QTextCharFormat f;
-    f.setForeground(QColor(255, 255, 255));
-    f.setBackground(QColor(0, 128, 0));
-    c.insertText(QStringLiteral("white on green"), f);
-    normalizeTextColors(&doc, QColor(255, 255, 255));
-    EXPECT_EQ(formatAt(doc, 0).foreground().color(), QColor(0, 0, 0));
-    EXPECT_EQ(formatAt(doc, 0).background().color(), QColor(0, 128, 0));
 }
 
 TEST(MarkJumps, NextAndPrevious)

@@ -10,6 +10,8 @@
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QStandardPaths>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -36,6 +38,25 @@ QImage noise(int w, int h, quint32 seed)
         for (int x = 0; x < w; ++x)
             img.setPixel(x, y, g.generate() | 0xFF000000u);
     return img;
+}
+
+void build(QTextDocument& doc, const QList<TextRun>& runs)
+{
+    QTextCursor c(&doc);
+    for (const TextRun& r : runs) {
+        QTextCharFormat f;
+        if (r.colour.isValid())
+            f.setForeground(r.colour);
+        f.setFontWeight(r.bold ? QFont::Bold : QFont::Normal);
+        c.insertText(r.text, f);
+    }
+}
+
+QTextCharFormat formatAt(QTextDocument& doc, int pos)
+{
+    QTextCursor c(&doc);
+    c.setPosition(pos + 1);
+    return c.charFormat();
 }
 
 QString dataPath(const QString& relative) { return QStringLiteral(CORVANE_TEST_DATA "/") + relative; }

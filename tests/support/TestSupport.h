@@ -1,6 +1,8 @@
 #pragma once
 #include <QElapsedTimer>
+#include <QColor>
 #include <QImage>
+#include <QTextCharFormat>
 #include <QPointer>
 #include <QProcess>
 #include <QString>
@@ -15,6 +17,8 @@
 
 #include "platform/Clock.h"
 #include "platform/Forms.h"
+
+class QTextDocument;
 
 namespace testsupport {
 
@@ -38,6 +42,16 @@ QString dataPath(const QString& relative);
 // An image of random opaque pixels, the same for the same seed: a copy that
 // moves or drops a single pixel shows.
 QImage noise(int w, int h, quint32 seed);
+
+// A document of runs: each run is (text, colour or invalid for none, bold).
+struct TextRun {
+    QString text;
+    QColor colour;
+    bool bold = false;
+};
+void build(QTextDocument& doc, const QList<TextRun>& runs);
+// The format of the character at pos.
+QTextCharFormat formatAt(QTextDocument& doc, int pos);
 
 // Screens for Qt's offscreen platform: each is {x, y, width, height}.
 struct ScreenSpec { int x, y, width, height; };

@@ -1,0 +1,72 @@
+#include "core/TextCleaning.h"
+
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextFragment>
+
+namespace core {
+
+std::vector<TextSegment> textSegments(QTextDocument* doc, int start, int end)
+{
+    std::vector<TextSegment> out;
+    for (QTextBlock b = doc->findBlock(start); b.isValid() && b.position() < end; b = b.next()) {
+        for (auto it = b.begin(); !it.atEnd(); ++it) {
+            const QTextFragment f = it.fragment();
+            const int a = std::max(f.position(), start);
+            const int z = std::min(f.position() + f.length(), end);
+            if (a < z)
+                out.push_back({a, z - a, f.charFormat()});
+        }
+    }
+    return out;
+}
+
+int tabsToBlanks(QTextDocument* doc)
+{
+    if (!doc)
+        return 0;
+    int n = 0;
+    QTextCursor c(doc);
+    c.beginEditBlock();
+    for (QTextCursor f = doc->find(QStringLiteral("\t")); !f.isNull();
+         f = doc->find(QStringLiteral("\t"), f)) {
+        const QTextCharFormat fmt = f.charFormat(); // the tab's own format
+        f.insertText(QStringLiteral(" "), fmt);
+        ++n;
+    }
+    c.endEditBlock();
+    return n;
+}
+
+int normalizeTextColors(QTextDocument* doc, const QColor& screen)
+{
+    if (!doc)
+        return 0;
+    const QRgb s = screen.rgb() & 0xFFFFFF;
+    if (s != 0x000000 && s != 0xFFFFFF)
+        return 0;
+    const QColor target = s == 0 ? QColor(Qt::white) : QColor(Qt::black);
+    auto colourOf = [](const QTextCharFormat& f) -> QRgb {
+        if (f.foreground().style() == Qt::NoBrush)
+            return 0x000000; // automatic colour
+        return f.foreground().color().rgb() & 0xFFFFFF;
+    };
+    int n = 0;
+    QTextCursor c(doc);
+    c.beginEditBlock();
+    for (const TextSegment& seg : textSegments(doc, 0, doc->characterCount())) {
+        if (colourOf(seg.format) != s)
+            continue;
+        c.setPosition(seg.pos);
+        c.setPosition(seg.pos + seg.len, QTextCursor::KeepAnchor);
+        QTextCharFormat fmt;
+        fmt.setForeground(target);
+        c.mergeCharFormat(fmt);
+        n += seg.len;
+    }
+    c.endEditBlock();
+    return n;
+}
+
+} // namespace core
