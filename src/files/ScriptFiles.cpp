@@ -251,13 +251,17 @@ bool ScriptFiles::loadPath(const QString& path)
     }
 
     const int insertAt = append ? text::length(a_.rtb1) : text::selStart(a_.rtb1);
+    bool fits = true;
     if (plain) {
-        insertPlain(plainText, append, insertAt);
+        fits = insertPlain(plainText, append, insertAt);
     } else {
         prepareScratch(scratch, false, append);
-        QTextCursor c = a_.rtb1->textCursor();
-        c.setPosition(insertAt);
-        c.insertFragment(QTextDocumentFragment(&scratch));
+        fits = a_.rtb1->insertWithinHeight(
+            [&](QTextCursor& c) { c.insertFragment(QTextDocumentFragment(&scratch)); }, insertAt);
+    }
+    if (!fits) {
+        loadFailed(QStringLiteral("The script is too long for the editor at this screen size."));
+        return false;
     }
     text::setCaret(a_.rtb1, insertAt);
     focusEditor();
@@ -302,7 +306,7 @@ bool ScriptFiles::readIntoScratch(QTextDocument& doc, QString& plainText, bool& 
     return true;
 }
 
-void ScriptFiles::insertPlain(const QString& raw, bool append, int insertAt)
+bool ScriptFiles::insertPlain(const QString& raw, bool append, int insertAt)
 {
     QString text = raw;
     text.replace(u'\t', u' ');
@@ -327,9 +331,7 @@ void ScriptFiles::insertPlain(const QString& raw, bool append, int insertAt)
     f.setFontFamilies({a_.fontName ? a_.fontName() : core::settings().EditorFontName});
     setEditorFontSize(f);
 
-    QTextCursor c = a_.rtb1->textCursor();
-    c.setPosition(insertAt);
-    c.insertText(text, f);
+    return a_.rtb1->insertWithinHeight([&](QTextCursor& c) { c.insertText(text, f); }, insertAt);
 }
 
 void ScriptFiles::prepareScratch(QTextDocument& doc, bool /*plain*/, bool append)
@@ -527,7 +529,8 @@ void ScriptFiles::SaveScript()
     // that the changed extension would replace needs its own yes.
     if (target != chosen && QFileInfo::exists(target)) {
         const int answer = D::message(a_.owner, QStringLiteral("Save Text"),
-                                      QStringLiteral("%1 already exists.\r\nDo you want to replace it?").arg(target),
+                                      QStringLiteral("%1 already exists.\r\nDo you want to replace it?")
+                                          .arg(target),
                                       D::Icon::Warning, D::Buttons::YesNo, D::No); // Enter keeps the file
         if (answer != D::Yes) {
             failed();

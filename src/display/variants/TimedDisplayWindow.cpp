@@ -14,6 +14,7 @@
 #include "display/Preparation.h"
 #include "platform/CB.h"
 #include "platform/Controls.h"
+#include "platform/KeyCodes.h"
 
 namespace variants {
 
@@ -136,8 +137,8 @@ void TimedDisplayWindow::installTimedInput()
             switch (ev->type()) {
             case QEvent::KeyPress: {
                 auto* k = static_cast<QKeyEvent*>(ev);
-                int key = display::virtualKeyOf(k);
-                int shift = display::shiftStateOf(k);
+                int key = platform::keyCodeOf(k);
+                int shift = platform::shiftStateOf(k);
                 if (key != 0)
                     run_->KeyCommand(key, shift);
                 return true;
