@@ -10,6 +10,21 @@
 
 namespace benchsupport {
 
+// A script of `words` words in paragraphs of 40, Arial 27 as the editor holds it.
+inline QString scriptRtf(int words)
+{
+    QString s = QStringLiteral("{\\rtf1\\ansi{\\fonttbl{\\f0\\fswiss Arial;}}\\f0\\fs54 ");
+    s.reserve(words * 9 + 100);
+    for (int i = 0; i < words; ++i) {
+        s += QStringLiteral("word");
+        s += QString::number(i % 997);
+        s += (i % 40 == 39) ? QStringLiteral("\\par ") : QStringLiteral(" ");
+    }
+    s += QLatin1Char('}');
+    return s;
+}
+
+
 inline void printFigure(const std::string& name, double value, const std::string& unit)
 {
     std::printf("figure %s %.3f %s\n", name.c_str(), value, unit.c_str());

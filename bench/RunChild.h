@@ -47,45 +47,34 @@ inline double statusMb(const char* field)
     return -1;
 }
 
-// A script of `words` words in paragraphs of 40, Arial 27 as the editor holds it.
-inline QString scriptRtf(int words)
-{
-    QString s = QStringLiteral("{\\rtf1\\ansi{\\fonttbl{\\f0\\fswiss Arial;}}\\f0\\fs54 ");
-    s.reserve(words * 9 + 100);
-    for (int i = 0; i < words; ++i) {
-        s += QStringLiteral("word");
-        s += QString::number(i % 997);
-        s += (i % 40 == 39) ? QStringLiteral("\\par ") : QStringLiteral(" ");
-    }
-    s += QLatin1Char('}');
-    return s;
-}
-
 // A private Xvfb of two w×h monitors side by side.
 class Xvfb {
 public:
     ~Xvfb()
     {
-        if (pid_ > 0)
-            ::kill(pid_t(pid_), SIGTERM);
+        server_.terminate();
+        server_.waitForFinished(5000);
     }
     bool start(int w, int h)
     {
-        int num = 200 + int(QCoreApplication::applicationPid() % 700);
-        while (QFile::exists(QStringLiteral("/tmp/.X%1-lock").arg(num))
-               || QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(num)))
-            ++num;
-        if (!QProcess::startDetached(QStringLiteral("Xvfb"),
-                                     {QStringLiteral(":%1").arg(num), QStringLiteral("-screen"), QStringLiteral("0"),
-                                      QStringLiteral("%1x%2x24").arg(2 * w).arg(h), QStringLiteral("-noreset"),
-                                      QStringLiteral("-nolisten"), QStringLiteral("tcp")},
-                                     QString(), &pid_)) {
+        // The server picks a free display and writes its number once it
+        // accepts clients, so nothing has to guess a number or poll a socket.
+        server_.start(QStringLiteral("Xvfb"),
+                      {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"), QStringLiteral("0"),
+                       QStringLiteral("%1x%2x24").arg(2 * w).arg(h), QStringLiteral("-noreset"),
+                       QStringLiteral("-nolisten"), QStringLiteral("tcp")});
+        if (!server_.waitForStarted(10000)) {
             std::printf("Xvfb did not start: install xvfb\n");
             return false;
         }
-        display_ = QStringLiteral(":%1").arg(num);
-        for (int i = 0; i < 100 && !QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(num)); ++i)
-            QThread::msleep(100);
+        QByteArray number;
+        while (!number.endsWith('\n') && server_.waitForReadyRead(30000))
+            number += server_.readAllStandardOutput();
+        if (!number.endsWith('\n')) {
+            std::printf("Xvfb did not report its display\n");
+            return false;
+        }
+        display_ = QStringLiteral(":") + QString::fromLatin1(number.trimmed());
         auto xr = [&](const QStringList& args) {
             QProcess p;
             QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -107,7 +96,7 @@ public:
     QString display() const { return display_; }
 
 private:
-    qint64 pid_ = 0;
+    QProcess server_;
     QString display_;
 };
 

@@ -66,20 +66,6 @@ QString paragraphRtf(int chars)
     return path;
 }
 
-// `words` words in paragraphs of 40 at 27 points, as the editor holds them.
-QString wordsRtf(int words)
-{
-    QString s = QStringLiteral("{\\rtf1\\ansi{\\fonttbl{\\f0\\fswiss Arial;}}\\f0\\fs54 ");
-    s.reserve(words * 9 + 100);
-    for (int i = 0; i < words; ++i) {
-        s += QStringLiteral("word");
-        s += QString::number(i % 997);
-        s += (i % 40 == 39) ? QStringLiteral("\\par ") : QStringLiteral(" ");
-    }
-    s += QLatin1Char('}');
-    return s;
-}
-
 // The display's preparation pass at 1920 x 1080: count the editor's lines,
 // fit the script's fonts to the screen, fill the scaled working copy and
 // build the line and row tables. Returns false when the script's last line
@@ -147,7 +133,7 @@ double hundredThousandWordsMs()
 {
     platform::RichTextBox rtb1;
     setUpEditor(rtb1);
-    const QString rtf = wordsRtf(100'000);
+    const QString rtf = benchsupport::scriptRtf(100'000);
     std::vector<double> runs;
     for (int i = 0; i < 3; ++i) {
         rtb1.setTextRTF(rtf); // a fresh layout each time
