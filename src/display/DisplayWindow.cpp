@@ -363,7 +363,7 @@ QRect DisplayWindow::textAreaRect(int W1, int H1, int W2, int H2) const
     const int rtbWidth = engine.rtb1 ? engine.rtb1->width() : 0;
     auto* self = const_cast<DisplayWindow*>(this);
     self->engine.TextColumnLeft =
-        int(std::floor(((screenW - kInitialStripWidth - kInitialBarWidth) - (rtbWidth - 28) * 2.0) / 2.0));
+        int(std::floor(((screenW - kInitialStripWidth - engine.VScroll1->width()) - (rtbWidth - 28) * 2.0) / 2.0));
     const int columnLeft = engine.TextColumnLeft;
     int left = columnLeft + 40;
     int width = usableWidth - 2 * columnLeft - 20;
@@ -648,6 +648,8 @@ void DisplayWindow::EndOfRun()
         core::ReleaseCursor();
     e.Picture1->unsetCursor();
     e.talent = nullptr;
+    if (hidesBeforeTalentUnload())
+        hide();
     platform::Forms::unload<SpeakerScript>();
     platform::Forms::unload<SpeakerScriptM>();
     hide();

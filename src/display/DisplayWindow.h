@@ -89,6 +89,9 @@ protected:
     virtual QList<QWidget*> windowsHiddenDuringRun() const;
     // Shows what the run returns to (default: the editor window).
     virtual void returnFromRun();
+    // Whether the end of the run hides this window before it unloads the
+    // talent windows (default: after).
+    virtual bool hidesBeforeTalentUnload() const { return false; }
     // Asks whether the bookmarks added during the run go into the script;
     // default: a Yes/No message box.
     virtual bool askAddBookmarks(int count);

@@ -51,12 +51,35 @@ QString DurationText(int seconds)
 
 TimedRun::TimedRun(DisplayEngine& engine, TimedControls controls) : e(engine), c(std::move(controls)) {}
 
-bool TimedRun::captionIsStart() const { return !c.Command1 || c.Command1->text() == kStart; }
+bool TimedRun::captionIsStart() const
+{
+    if (c.Command2)
+        return AwaitingStart == 1;
+    return !c.Command1 || c.Command1->text() == kStart;
+}
 
+// Offers Start or Reset. Separate buttons show only in window mode: in full
+// screen the screen stays bare until F10 brings the strip back.
 void TimedRun::setCaption(bool start)
 {
+    if (!c.Command2) {
+        if (c.Command1)
+            c.Command1->setText(start ? kStart : kReset);
+        return;
+    }
+    AwaitingStart = start ? 1 : 0;
+    const bool window = !fullScreen();
     if (c.Command1)
-        c.Command1->setText(start ? kStart : kReset);
+        c.Command1->setVisible(start && window);
+    c.Command2->setVisible(!start && window);
+}
+
+void TimedRun::showDuration(const QString& text)
+{
+    if (c.showDuration)
+        c.showDuration(text);
+    else
+        setLabel(c.Label3, text);
 }
 
 void TimedRun::showDurationBar(bool show)
@@ -89,10 +112,16 @@ void TimedRun::StartReset()
     focusTextArea();
 }
 
+void TimedRun::ResetClicked()
+{
+    rv().RunState = 0;
+    rv().DisplayCommand = 3;
+}
+
 void TimedRun::DurationChanged(int seconds)
 {
     st().TimedDurationSeconds = seconds;
-    setLabel(c.Label3, DurationText(seconds));
+    showDuration(DurationText(seconds));
     focusTextArea();
     // Before any set-up there are no rows to plan for; the plan takes the
     // duration at the next set-up.
@@ -138,7 +167,7 @@ void TimedRun::ToggleFullScreen()
     toggling_ = true;
     do {
         st().FullScreenDisplay = st().FullScreenDisplay.toInt() + 1;
-        const QPoint shift(10, 20);
+        const QPoint shift = e.profile.fullScreenShift();
         if (st().FullScreenDisplay.toInt() > 1) {
             if (e.Picture3)
                 e.Picture3->move(e.Picture3->pos() - shift);
@@ -146,9 +175,17 @@ void TimedRun::ToggleFullScreen()
             if (e.Picture1)
                 e.Picture1->move(e.Picture1->pos() - shift);
             platform::pumpEvents();
-            for (QWidget* w : c.panel)
-                if (w)
-                    w->setVisible(w == c.HScroll1 ? captionIsStart() : true);
+            const bool start = captionIsStart();
+            for (QWidget* w : c.panel) {
+                if (!w)
+                    continue;
+                if (w == c.HScroll1 || (c.Command2 && w == c.Command1))
+                    w->setVisible(start);
+                else if (w == c.Command2)
+                    w->setVisible(!start);
+                else
+                    w->show();
+            }
             st().FullScreenDisplay = 0;
         } else {
             for (QWidget* w : c.panel)
@@ -198,7 +235,8 @@ void TimedRun::timingSetUp()
     const int d = st().TimedDurationSeconds;
     if (c.HScroll1 && d >= c.HScroll1->minimum() && d <= c.HScroll1->maximum())
         c.HScroll1->setValue(d);
-    setLabel(c.Label3, DurationText(d));
+    // Drawn at every set-up, also when the bar's value did not change.
+    showDuration(DurationText(d));
     e.CounterFrequency = platform::Clock::kFrequency;
     pacing.setUp(st().TimedDurationSeconds, rowsLeft(), e.scrollStepPixels(), e.CounterFrequency);
     lastRowShownTick = -1;
@@ -227,7 +265,7 @@ TimedRun::Outcome TimedRun::waitingPasses()
         if (rv().RunState != 3) {
             if (e.ElapsedClockStart > DisplayEngine::timer())
                 e.ElapsedClockStart = DisplayEngine::timer();
-            setLabel(e.Label1, ElapsedText(DisplayEngine::timer() - e.ElapsedClockStart));
+            e.ShowClock(DisplayClock::Elapsed, ElapsedText(DisplayEngine::timer() - e.ElapsedClockStart));
         }
         WaitForTick(platform::clock(), counter() + kWaitingPass, platform::pumpEvents,
                     [] { return rv().DisplayCommand != 0 || rv().RunState != 3; });
@@ -360,7 +398,7 @@ void TimedRun::housekeeping()
     const Preparation& p = preparation();
     switch (e.StepCounter) {
     case 0:
-        setLabel(e.Label4, e.TimeText);
+        e.ShowClock(DisplayClock::Remaining, e.TimeText);
         break;
     case 15:
         e.SetPositionBarSilently(std::max(0, p.row(rv().ScrollRow).line - 1));
@@ -371,7 +409,7 @@ void TimedRun::housekeeping()
         e.TimeText = ElapsedText(DisplayEngine::timer() - e.ElapsedClockStart);
         break;
     case 45:
-        setLabel(e.Label1, e.TimeText);
+        e.ShowClock(DisplayClock::Elapsed, e.TimeText);
         break;
     case 75:
         e.TimeText = TimedClockText(pacing.remainingSeconds(e.StepSeconds));
@@ -403,10 +441,11 @@ TimedRun::Outcome TimedRun::endBlock(bool resetAsked)
     present();
     if (e.ElapsedClockStart > DisplayEngine::timer())
         e.ElapsedClockStart = DisplayEngine::timer();
-    e.TimeText = ElapsedText(DisplayEngine::timer() - e.ElapsedClockStart);
-    setLabel(e.Label1, e.TimeText);
-    e.TimeText = QStringLiteral("00:00");
-    setLabel(e.Label4, e.TimeText);
+    const QString elapsed = ElapsedText(DisplayEngine::timer() - e.ElapsedClockStart);
+    e.ShowClock(DisplayClock::Elapsed, elapsed);
+    e.ShowClock(DisplayClock::Remaining, QStringLiteral("00:00"));
+    if (!c.endKeepsTimeText)
+        e.TimeText = QStringLiteral("00:00");
     rv().RunState = 3;
     if (!fullScreen())
         showDurationBar(true);

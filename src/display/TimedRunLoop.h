@@ -22,6 +22,16 @@ struct TimedControls {
     QLabel* Label3 = nullptr;            // the duration read-out
     // What full screen hides, in the order it hides them.
     QList<QWidget*> panel;
+    // With a Reset button of its own (a display whose buttons carry pictures
+    // instead of captions), Command1 is Start only and AwaitingStart says
+    // which of the two is on offer.
+    QAbstractButton* Command2 = nullptr;
+    // Draws the duration read-out instead of Label3 (a mirrored picture).
+    std::function<void(const QString&)> showDuration;
+    // The end of a run shows the elapsed time without keeping it in
+    // TimeText (the next run's first remaining clock then shows what the
+    // last housekeeping made).
+    bool endKeepsTimeText = false;
 };
 
 // The duration read-out: minutes × 100 + seconds shown as "00:00".
@@ -58,6 +68,9 @@ public:
     // text area. "Start": the caption becomes "Reset", the duration bar
     // hides and the run starts; "Reset": a reset is asked for.
     void StartReset();
+    // The Reset button of a display with separate Start and Reset buttons:
+    // asks for a reset (the focus stays where it is).
+    void ResetClicked();
     // The duration bar's change and scroll: the new duration, its read-out,
     // and a new plan from the rows left when a run is going on.
     void DurationChanged(int seconds);
@@ -70,7 +83,12 @@ public:
     // under way (its pumps let keys in) runs after it, never inside it.
     void ToggleFullScreen();
 
+    // True while Start is on offer: Command1's caption reads "Start", or,
+    // with separate buttons, AwaitingStart is 1.
     bool captionIsStart() const;
+    // 1 while the Start button is on offer, 0 while Reset is (separate
+    // buttons only; set at every cycle top).
+    int AwaitingStart = 1;
     bool running() const { return running_; }
     // True while the run waits for a start (the ready state).
     bool waitingForStart() const { return waiting_; }
@@ -86,6 +104,7 @@ private:
     enum class Outcome { Start, Reset, Exit, Ended };
 
     void setCaption(bool start);
+    void showDuration(const QString& text);
     void showDurationBar(bool show);
     void timingSetUp();
     Outcome waitForStart();

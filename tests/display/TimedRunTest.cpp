@@ -39,7 +39,11 @@ public:
         HScroll1->setRange(10, 3599);
         HScroll1->setValue(10);
         Label3 = new QLabel(window.get());
-        TimedControls c{Command1, HScroll1, Label3, {Command1, e.Command3, HScroll1, Label3, e.Label1}};
+        TimedControls c;
+        c.Command1 = Command1;
+        c.HScroll1 = HScroll1;
+        c.Label3 = Label3;
+        c.panel = {Command1, e.Command3, HScroll1, Label3, e.Label1};
         t = std::make_unique<TimedRun>(e, c);
         QObject::connect(HScroll1, &QScrollBar::valueChanged, [this](int v) { t->DurationChanged(v); });
         e.positionBarChanged = [] {};

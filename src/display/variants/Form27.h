@@ -3,17 +3,15 @@
 
 namespace variants {
 
-// Form27: the timed display of a run order. Form21 on the run order's joined
-// text (MainBox), with the run-order window hidden for the run; the run
-// order shows its window again once the run has returned.
-class Form27 : public TimedDisplayWindow {
+// Form27: the timed display of a run order, Form21 on the run order's
+// joined text. Its end hides it before the talent windows are unloaded.
+class Form27 : public RunOrderTimed<TimedDisplayWindow> {
     Q_OBJECT
 public:
     explicit Form27(QWidget* parent = nullptr);
 
 protected:
-    platform::RichTextBox* scriptSource() const override;
-    QList<QWidget*> windowsHiddenDuringRun() const override;
+    bool hidesBeforeTalentUnload() const override { return true; }
 };
 
 } // namespace variants

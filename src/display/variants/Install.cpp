@@ -3,7 +3,9 @@
 #include "display/Install.h"
 #include "display/variants/Form20.h"
 #include "display/variants/Form21.h"
+#include "display/variants/Form22.h"
 #include "display/variants/Form27.h"
+#include "display/variants/Form28.h"
 
 namespace variants {
 
@@ -13,7 +15,9 @@ void install()
     // display::registerDisplayWindow<T>("Name").
     display::registerDisplayWindow<Form20>("Form20");
     display::registerDisplayWindow<Form21>("Form21");
+    display::registerDisplayWindow<Form22>("Form22");
     display::registerDisplayWindow<Form27>("Form27");
+    display::registerDisplayWindow<Form28>("Form28");
 }
 
 } // namespace variants

@@ -29,9 +29,31 @@ ClockPanelLayout clockPanelLayout()
     return {QRect(0, -1, 49, 15), QRect(0, 15, 49, 15), QRect(58, -1, 89, 23), QRect(58, 14, 81, 16)};
 }
 
-int mirroredTextColumnLeft(double screenW, int rtbWidth)
+TimedMirroredStrip timedMirroredStrip(double screenW, double screenH, int groupLeft)
 {
-    return roundHalfEven(((screenW - kStoredCueStripWidth - kStoredPositionBarWidth) - (rtbWidth - 28) * 2.0) / 2.0);
+    const int W = roundHalfEven(screenW);
+    const int top = roundHalfEven(screenH - 480);
+    const int y = top + 445;
+    // The timed display's group spans groupLeft .. groupLeft + 540 from the
+    // left; its mirror image spans as much from the right.
+    const int x0 = W - groupLeft - 540;
+    TimedMirroredStrip s;
+    s.Vscroll2 = QRect(W - 18, y, 18, 32);
+    s.Command3 = QRect(0, y, 68, 33);
+    s.Command1 = QRect(x0, y, 80, 33);
+    s.HScroll1 = QRect(s.Command1.right() + 1 + 10, y, 100, 33);
+    s.Picture4 = QRect(s.HScroll1.right() + 1 + 3, y, 80, 33);
+    s.Image2 = QRect(s.Picture4.right() + 1 + 5, top + 450, 120, 33);
+    s.ElapsedTime = QRect(s.Image2.right() + 1 + 10, y, 65, 16);
+    s.Remainingtime = QRect(s.ElapsedTime.left(), top + 462, 65, 16);
+    s.Picture12 = QRect(s.ElapsedTime.right() + 1, top + 462, 80, 16);
+    s.Picture11 = QRect(s.Picture12.left(), y, 80, 16);
+    return s;
+}
+
+int mirroredTextColumnLeft(double screenW, int rtbWidth, int barWidth)
+{
+    return roundHalfEven(((screenW - kStoredCueStripWidth - barWidth) - (rtbWidth - 28) * 2.0) / 2.0);
 }
 
 QRect mirroredTextArea(double screenW, double screenH, int textColumnLeft)
@@ -67,7 +89,6 @@ QImage mirroredCaption(int w, int h, const QString& text, const QFont& font, QCo
     return img.mirrored(true, false);
 }
 
-namespace {
 QFont arialBold(int pixels)
 {
     QFont f(QStringLiteral("Arial"));
@@ -75,7 +96,6 @@ QFont arialBold(int pixels)
     f.setPixelSize(pixels);
     return f;
 }
-} // namespace
 
 QImage mirroredSpeedBar(bool splitRange)
 {
@@ -123,16 +143,21 @@ QFont clockFont()
 
 void showMirroredClock(QImage& source, QImage& clock, const QString& text)
 {
+    printMirrored(source, clock, text, clockFont(), 2);
+}
+
+void printMirrored(QImage& source, QImage& target, const QString& text, const QFont& font, int inset)
+{
     source.fill(Qt::white);
     {
         QPainter p(&source);
-        p.setFont(clockFont());
+        p.setFont(font);
         p.setPen(Qt::black);
         p.drawText(QRect(0, 0, source.width(), source.height()), Qt::AlignLeft | Qt::AlignTop, text);
     }
-    const int w = clock.width();
-    const int h = clock.height();
-    platform::stretchBlt(clock, w - 2, 0, -w, h, source, 0, 0, std::min(w, source.width()),
+    const int w = target.width();
+    const int h = target.height();
+    platform::stretchBlt(target, w - inset, 0, -w, h, source, 0, 0, std::min(w, source.width()),
                          std::min(h, source.height()));
 }
 

@@ -24,6 +24,16 @@ struct MirroredStrip {
 };
 MirroredStrip mirroredStrip(double screenW, double screenH);
 
+// The timed mirrored display's strip: what the timed display places left to
+// right from the duration group's left edge groupLeft stands right to left
+// at its mirror place, Exit at the left edge and the arrow's up-down control
+// at the right. Start and Reset share one place.
+struct TimedMirroredStrip {
+    QRect Vscroll2, Command3, Command1, HScroll1, Picture4, Image2, ElapsedTime, Remainingtime, Picture12,
+        Picture11;
+};
+TimedMirroredStrip timedMirroredStrip(double screenW, double screenH, int groupLeft);
+
 // Places inside the clock panel (its stored layout, 15 twips a pixel): the
 // clocks stand left of their captions.
 struct ClockPanelLayout {
@@ -40,8 +50,8 @@ constexpr int kMirroredCueStripWidth = 50;
 constexpr int kMirroredPositionBarWidth = 19;
 
 // Left margin of the text column for an editor text of rtbWidth pixels,
-// rounded half to even.
-int mirroredTextColumnLeft(double screenW, int rtbWidth);
+// rounded half to even, measured against a position bar of barWidth pixels.
+int mirroredTextColumnLeft(double screenW, int rtbWidth, int barWidth = kStoredPositionBarWidth);
 // The text area for that column: the mirror of the standard display's.
 QRect mirroredTextArea(double screenW, double screenH, int textColumnLeft);
 // Position bar on the text's left, the 50-pixel cue strip on its right.
@@ -63,6 +73,9 @@ QImage mirroredExitFace();
 QImage mirroredElapsedCaption();
 QImage mirroredRemainingCaption();
 
+// Arial bold at a size in pixels.
+QFont arialBold(int pixels);
+
 // ---- clocks ----
 // The clocks' font: Arial 12 points bold, in pixels so the clocks keep their
 // size on every screen.
@@ -71,4 +84,9 @@ QFont clockFont();
 // copies the clock's w x h block mirrored into `clock`, its right edge two
 // pixels short of the clock's: the clock reads correctly through the glass.
 void showMirroredClock(QImage& source, QImage& clock, const QString& text);
+// The same for any text and font: the source is cleared to white, `text`
+// printed in black at its top left, and the target's w x h block copied
+// mirrored with the text's first column `inset` + 1 pixels in from the
+// target's right edge. Only what the source holds is read.
+void printMirrored(QImage& source, QImage& target, const QString& text, const QFont& font, int inset);
 } // namespace variants

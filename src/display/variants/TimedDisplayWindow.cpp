@@ -14,6 +14,7 @@
 #include "display/Preparation.h"
 #include "platform/CB.h"
 #include "platform/Controls.h"
+#include "platform/Forms.h"
 #include "platform/KeyCodes.h"
 
 namespace variants {
@@ -25,7 +26,6 @@ constexpr int kTwoDisplays = 3;
 constexpr int kTwoDisplaysMirrored = 4;
 // The duration group's width in the control strip.
 constexpr int kGroupWidth = 540;
-
 } // namespace
 
 TimedDisplayWindow::TimedDisplayWindow(int kind, QWidget* parent) : DisplayWindow(kind, parent)
@@ -33,8 +33,10 @@ TimedDisplayWindow::TimedDisplayWindow(int kind, QWidget* parent) : DisplayWindo
     Command1 = new platform::CB(this);
     Command1->setObjectName(QStringLiteral("Command1"));
     Command1->settx(QStringLiteral("Start"));
-    Command1->setTextSize(18);
     Command1->setFocusPolicy(Qt::NoFocus);
+    timedButtonLook(Command1);
+    timedButtonLook(Command3);
+    engine.VScroll1->resize(kStoredBarWidth, engine.VScroll1->height());
 
     HScroll1 = new QScrollBar(Qt::Horizontal, this);
     HScroll1->setObjectName(QStringLiteral("HScroll1"));
@@ -73,6 +75,24 @@ TimedDisplayWindow::TimedDisplayWindow(int kind, QWidget* parent) : DisplayWindo
 }
 
 TimedDisplayWindow::~TimedDisplayWindow() = default;
+
+void TimedDisplayWindow::timedButtonLook(platform::CB* b)
+{
+    const QColor face(236, 233, 216);
+    QFont f(QStringLiteral("Arial"));
+    f.setBold(true);
+    b->setFont(f);
+    b->setTextSize(18);
+    b->setbcol(face);
+    b->setbcolo(face);
+    b->setfcol(Qt::black);
+    b->setfcolo(Qt::black);
+}
+
+void TimedDisplayWindow::setTimedControls(display::TimedControls controls)
+{
+    run_ = std::make_unique<display::TimedRun>(engine, std::move(controls));
+}
 
 void TimedDisplayWindow::formLoad()
 {

@@ -1,6 +1,8 @@
 #pragma once
+#include "core/RunValues.h"
 #include "display/DisplayWindow.h"
 #include "display/TimedRunLoop.h"
+#include "platform/Forms.h"
 
 #include <memory>
 
@@ -33,7 +35,19 @@ public:
     // when that leaves room for Exit at the right, else 30.
     static int durationGroupLeft(double W);
 
+    // Width of the position bar before the placement gives it its run width
+    // (the text column's margin and the font fit are measured against it).
+    static constexpr int kStoredBarWidth = 21;
+
 protected:
+    // The look of the timed displays' buttons: Arial bold 18 in black on the
+    // light face RGB(236, 233, 216).
+    static void timedButtonLook(platform::CB* b);
+    // Replaces the controls the timed run drives (a display whose strip is
+    // built differently).
+    void setTimedControls(display::TimedControls controls);
+    // The timed keys, press and wheel on the text area.
+    void installTimedInput();
     Talent talentWindow() const override;
     // The script's RTF is taken as the run's starter left it.
     bool reReadSource() const override { return false; }
@@ -44,10 +58,30 @@ protected:
     void mousePressEvent(QMouseEvent* e) override;
 
 private:
-    void installTimedInput();
     void focusTextArea();
 
     std::unique_ptr<display::TimedRun> run_;
+};
+
+// The run-order twin of a timed display: the run order's joined text
+// (MainBox) is its script, and the run-order window is hidden for the run
+// before the editor; the run order shows its window again once the run has
+// returned.
+template <class Display>
+class RunOrderTimed : public Display {
+public:
+    using Display::Display;
+
+protected:
+    platform::RichTextBox* scriptSource() const override { return core::run().MainBox; }
+    QList<QWidget*> windowsHiddenDuringRun() const override
+    {
+        QList<QWidget*> list;
+        if (QWidget* runOrder = platform::Forms::find("Runorder"))
+            list << runOrder;
+        list << Display::windowsHiddenDuringRun();
+        return list;
+    }
 };
 
 } // namespace variants
