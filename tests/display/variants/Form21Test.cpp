@@ -1,5 +1,4 @@
-#include "../DisplayWindowFixture.h"
-#include "TestSupport.h"
+#include "TimedWindowFixture.h"
 #include "core/RunValues.h"
 #include "core/Settings.h"
 #include "display/FramePresenter.h"
@@ -26,50 +25,7 @@ using variants::Form21;
 
 namespace {
 
-// A real Form21 on the offscreen screens, driven by the fake clock: every
-// event pump moves the clock 4 ms and plays the test's script.
-class Form21Test : public dtest::DisplayWindowFixture {
-protected:
-    testsupport::ScopedFakeClock fake;
-    std::unique_ptr<platform::RichTextBox> rtb1;
-    std::function<void()> onPump;
-    long long pumps = 0;
-
-    void SetUp() override
-    {
-        DisplayWindowFixture::SetUp();
-        core::run().LayoutScaleX = 3.0;
-        core::settings().DisplayConfiguration = 0;
-        core::settings().TimedDisplay = 1;
-        variants::install();
-        fake.clock.autoAdvance = 0;
-        rtb1 = std::make_unique<platform::RichTextBox>();
-        rtb1->setObjectName(QStringLiteral("rtb1"));
-        rtb1->resize(640, 400);
-        rtb1->setBackColor(Qt::black);
-        platform::setPumpHook([this] {
-            fake.clock.now += 40'000;
-            if (++pumps > 2'000'000) {
-                ADD_FAILURE() << "run did not end";
-                core::run().DisplayCommand = 1;
-            }
-            if (onPump)
-                onPump();
-        });
-    }
-    void TearDown() override
-    {
-        platform::setPumpHook({});
-        platform::Forms::unload<SpeakerScript>();
-        DisplayWindowFixture::TearDown();
-    }
-    void script(const QString& body, const char* align = "")
-    {
-        rtb1->setTextRTF(QStringLiteral("{\\rtf1\\ansi{\\fonttbl{\\f0\\fswiss Liberation Sans;}}"
-                                        "{\\colortbl;\\red255\\green255\\blue255;}\\f0\\fs54\\cf1") +
-                         QLatin1String(align) + body + QStringLiteral("}"));
-    }
-};
+class Form21Test : public dtest::TimedWindowFixture {};
 
 } // namespace
 
@@ -206,5 +162,80 @@ TEST_F(Form21Test, RunOrderTwinPromptsMainBox)
     EXPECT_LE(std::llabs(took - 20 * platform::Clock::kFrequency), FramePresenter::kFrameTicks) << took;
     EXPECT_FALSE(w->isVisible());
     platform::Forms::unload<variants::Form27>();
+    core::run().MainBox = nullptr;
+}
+
+// The text column's margin is measured against the timed displays' 21-pixel
+// position bar and rounded down: 29.5 gives 29, so the text area of a
+// 1024-pixel screen with a 480-pixel editor text starts at 69, 907 wide.
+TEST_F(Form21Test, TextColumnMarginUsesTheTimedPositionBar)
+{
+    core::run().ScreenWidthPx = 1024;
+    core::run().ScreenHeightPx = 768;
+    rtb1->resize(480, 400);
+    Form21 w;
+    w.engine.rtb1 = rtb1.get();
+    const QRect area = w.textAreaRect(1024, 768, 0, 0);
+    EXPECT_EQ(w.engine.TextColumnLeft, 29);
+    EXPECT_EQ(area.left(), 69);
+    EXPECT_EQ(area.width(), 907);
+    EXPECT_EQ(area.height(), 768 - 36);
+}
+
+// Start/Reset and Exit: Arial bold 18, black on the light face; the
+// low-colour look at 8 bits per pixel or fewer.
+TEST_F(Form21Test, ButtonsHaveTheTimedLook)
+{
+    oneScreen();
+    script(QStringLiteral("One\\par "));
+    for (int bits : {8, 24}) {
+        core::run().ScreenBitsPerPixel = bits;
+        Form21 w;
+        ASSERT_TRUE(w.SetUp());
+        for (platform::CB* b : {w.Command1, w.Command3}) {
+            EXPECT_EQ(b->bcol(), QColor(236, 233, 216));
+            EXPECT_EQ(b->fcol(), QColor(Qt::black));
+            EXPECT_TRUE(b->captionFont().bold());
+            EXPECT_EQ(b->captionFont().family(), QStringLiteral("Arial"));
+            EXPECT_EQ(b->textSize(), 18);
+            EXPECT_EQ(b->lowColor(), bits <= 8);
+        }
+        w.EndOfRun();
+    }
+}
+
+// At the end of a run Form27 hides itself before the talent window goes;
+// Form21 lets the talent window go first.
+TEST_F(Form21Test, TearDownOrderAroundTheTalentWindow)
+{
+    platform::Screens::setOverride(QList<platform::ScreenInfo>{
+        {1, QRect(0, 0, 1920, 1080), QRect(0, 0, 1920, 1040)},
+        {2, QRect(1920, 0, 1920, 1080), QRect(1920, 0, 1920, 1040)}});
+    core::settings().DisplayConfiguration = 3;
+    numberedScript(10);
+    platform::RichTextBox mainBox;
+    mainBox.resize(640, 400);
+    mainBox.setTextRTF(rtb1->TextRTF());
+    core::run().MainBox = &mainBox;
+    for (const char* form : {"Form21", "Form27"}) {
+        SCOPED_TRACE(form);
+        int displayVisibleWhenTalentWent = -1;
+        bool hooked = false;
+        onPump = [&] {
+            auto* w = qobject_cast<variants::TimedDisplayWindow*>(platform::Forms::find(form));
+            if (!w || hooked || !w->timedRun().waitingForStart())
+                return;
+            hooked = true;
+            ASSERT_NE(w->engine.talent, nullptr);
+            QObject::connect(w->engine.talent, &QObject::destroyed,
+                             [&, w] { displayVisibleWhenTalentWent = w->isVisible() ? 1 : 0; });
+            core::run().DisplayCommand = 1;
+        };
+        platform::Forms::load(form);
+        EXPECT_TRUE(hooked);
+        EXPECT_EQ(displayVisibleWhenTalentWent, QByteArray(form) == "Form21" ? 1 : 0);
+        platform::Forms::unload(form);
+        core::run().DisplayCommand = 0;
+    }
     core::run().MainBox = nullptr;
 }
