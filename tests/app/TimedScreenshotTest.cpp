@@ -1,13 +1,15 @@
 // Screenshots of the timed displays on a real X server (Xvfb): Form21 from
-// the editor's Start with its talent window on monitor 2, and Form27 on a
-// run order's joined text. Each runs in a child process of this binary under
+// the editor's Start with its talent window on monitor 2, Form27 on a run
+// order's joined text, and their mirrored twins Form22 and Form28. Each runs in a child process of this binary under
 // its own Xvfb; the PNGs go to the build folder's screenshots/.
 #include "AppFixture.h"
 #include "ScreenshotSupport.h"
 
 #include "display/SpeakerScript.h"
 #include "display/variants/Form21.h"
+#include "display/variants/Form22.h"
 #include "display/variants/Form27.h"
+#include "display/variants/Form28.h"
 #include "platform/RichTextBox.h"
 
 #include <QDir>
@@ -60,7 +62,7 @@ void photographTimedRun(const std::function<variants::TimedDisplayWindow*()>& fi
             const QImage m1 = grabWhen(screens[0], [&](const QImage& img) { return pixelsOtherThan(img, area1, back) > 500; });
             EXPECT_TRUE(m1.save(qEnvironmentVariable("CORVANE_SHOT1")));
             EXPECT_GT(pixelsOtherThan(m1, area1, back), 500) << "no text on the display";
-            EXPECT_EQ(d->Command1->text(), QStringLiteral("Reset"));
+            EXPECT_FALSE(run.captionIsStart()) << "Reset is on offer while the run goes";
             if (screens.size() > 1) {
                 auto* talent = platform::Forms::instance<display::SpeakerScript>();
                 EXPECT_NE(talent, nullptr);
@@ -109,6 +111,22 @@ TEST(TimedScreenshots, Form27)
                  QStringLiteral("TimedShots"));
 }
 
+TEST(TimedScreenshots, Form22)
+{
+    if (testsupport::isChild())
+        GTEST_SKIP() << "parent only";
+    runUnderXvfb(1920, 1080, false, "ChildTimedForm22Screenshot", {{screenshotDir() + "/form22.png", {1920, 1080}}},
+                 QStringLiteral("TimedShots"));
+}
+
+TEST(TimedScreenshots, Form28)
+{
+    if (testsupport::isChild())
+        GTEST_SKIP() << "parent only";
+    runUnderXvfb(1920, 1080, false, "ChildTimedForm28Screenshot", {{screenshotDir() + "/form28.png", {1920, 1080}}},
+                 QStringLiteral("TimedShots"));
+}
+
 TEST_F(TimedShots, ChildTimedForm21Screenshot)
 {
     if (!testsupport::isChild())
@@ -140,5 +158,38 @@ TEST_F(TimedShots, ChildTimedForm27Screenshot)
     core::settings().TimedDurationSeconds = 20;
     photographTimedRun([] { return platform::Forms::instance<variants::Form27>(); },
                        [] { platform::Forms::load("Form27"); });
+    core::run().MainBox = nullptr;
+}
+
+TEST_F(TimedShots, ChildTimedForm22Screenshot)
+{
+    if (!testsupport::isChild())
+        GTEST_SKIP() << "runs under Xvfb, started by TimedScreenshots";
+    core::Form1* f = loadMainWindow();
+    ASSERT_NE(f, nullptr);
+    f->rtb1->setTextRTF(scriptRtf(QStringLiteral("Mirrored timed news"), 40));
+    core::settings().DisplayConfiguration = 1;
+    core::settings().TimedDisplay = 1;
+    core::settings().TimedDurationSeconds = 20;
+    photographTimedRun([] { return platform::Forms::instance<variants::Form22>(); },
+                       [f] { f->StartButton->click(); });
+}
+
+TEST_F(TimedShots, ChildTimedForm28Screenshot)
+{
+    if (!testsupport::isChild())
+        GTEST_SKIP() << "runs under Xvfb, started by TimedScreenshots";
+    core::Form1* f = loadMainWindow();
+    ASSERT_NE(f, nullptr);
+    platform::RichTextBox mainBox;
+    mainBox.resize(f->rtb1->size());
+    mainBox.setBackColor(f->rtb1->BackColor());
+    mainBox.setTextRTF(scriptRtf(QStringLiteral("Mirrored run order story"), 40));
+    core::run().MainBox = &mainBox;
+    core::settings().DisplayConfiguration = 1;
+    core::settings().TimedDisplay = 1;
+    core::settings().TimedDurationSeconds = 20;
+    photographTimedRun([] { return platform::Forms::instance<variants::Form28>(); },
+                       [] { platform::Forms::load("Form28"); });
     core::run().MainBox = nullptr;
 }
