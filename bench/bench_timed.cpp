@@ -1,7 +1,8 @@
-// Timed runs of Form21 on a real X server: how far the last row's arrival
-// lies from the chosen duration (real clock, a 60 s run), and the processor
-// time of a run paced to 30 minutes over a 10,000-word script with a talent
-// window on the second monitor.
+// Timed runs on a real X server: how far the last row's arrival lies from
+// the chosen duration (real clock, a 60 s run) for Form21 and for the
+// mirrored Form22, and the processor time of a Form21 run paced to 30
+// minutes over a 10,000-word script with a talent window on the second
+// monitor.
 //
 // Like bench_prompt, the program starts a private Xvfb of two 1920×1080
 // monitors and runs itself again as a child on it for each measurement.
@@ -17,7 +18,7 @@
 #include "core/RunValues.h"
 #include "core/Settings.h"
 #include "display/Install.h"
-#include "display/variants/Form21.h"
+#include "display/variants/TimedDisplayWindow.h"
 #include "display/variants/Install.h"
 #include "platform/Clock.h"
 #include "platform/Forms.h"
@@ -28,14 +29,17 @@ namespace {
 
 constexpr const char* kChildVar = "CORVANE_TIMED_CHILD";
 
-// One real timed run. mode "end": paced to `seconds`, until the last row
-// has arrived; mode "cpu": paced to 30 minutes, measured for `seconds`.
-int childRun(const QByteArray& mode, int words, double seconds)
+// One real timed run of the display `name` (Form21, or the mirrored Form22
+// on one monitor). mode "end": paced to `seconds`, until the last row has
+// arrived; mode "cpu": paced to 30 minutes, measured for `seconds`.
+int childRun(const QByteArray& mode, int words, double seconds, const QByteArray& name)
 {
     const auto editor = benchsupport::childSetUp(words);
     core::Settings& st = core::settings();
     core::RunValues& rv = core::run();
     st.TimedDisplay = 1;
+    if (name == "Form22")
+        st.DisplayConfiguration = 1;
     const bool endMode = mode == "end";
     st.TimedDurationSeconds = endMode ? int(seconds) : 1800;
 
@@ -46,10 +50,10 @@ int childRun(const QByteArray& mode, int words, double seconds)
     // arrived or the time is up -> Exit.
     int64_t readyAt = -1, startedAt = -1, wall0 = -1, wall1 = -1;
     double cpu0 = 0, cpu1 = 0;
-    variants::Form21* form = nullptr;
+    variants::TimedDisplayWindow* form = nullptr;
     auto onPump = [&] {
         const int64_t now = clk.counter();
-        if (!form && !(form = platform::Forms::instance<variants::Form21>()))
+        if (!form && !(form = qobject_cast<variants::TimedDisplayWindow*>(platform::Forms::find(name))))
             return;
         display::TimedRun& timed = form->timedRun();
         if (readyAt < 0) {
@@ -72,7 +76,7 @@ int childRun(const QByteArray& mode, int words, double seconds)
         }
     };
     platform::setPumpHook(onPump);
-    platform::Forms::load("Form21");
+    platform::Forms::load(name);
     platform::setPumpHook({});
     if (wall1 < 0 || !form) {
         std::printf("child failed: the run ended before the measurement\n");
@@ -97,14 +101,16 @@ int childRun(const QByteArray& mode, int words, double seconds)
 void figures()
 {
     benchsupport::runAsChildIfAsked(kChildVar, [](const QList<QByteArray>& parts) {
-        return childRun(parts.value(0), parts.value(1).toInt(), parts.value(2).toDouble());
+        return childRun(parts.value(0), parts.value(1).toInt(), parts.value(2).toDouble(), parts.value(3));
     });
     benchsupport::measureInChildren(
         kChildVar,
         {{"Form21 paced to 60 s (real clock), 3,000 words, talent window on monitor 2:",
-          QStringLiteral("end:3000:60"), 60.0, "end_error_ms", "timed_end_error_ms", "ms"},
+          QStringLiteral("end:3000:60:Form21"), 60.0, "end_error_ms", "timed_end_error_ms", "ms"},
+         {"Form22 paced to 60 s (real clock), 3,000 words, one mirrored monitor:",
+          QStringLiteral("end:3000:60:Form22"), 60.0, "end_error_ms", "timed_mirrored_end_error_ms", "ms"},
          {"Form21 paced to 30 min, 10,000 words, talent window, measured over 10 s:",
-          QStringLiteral("cpu:10000:10"), 10.0, "cpu_pct", "timed_cpu_pct", "%"}});
+          QStringLiteral("cpu:10000:10:Form21"), 10.0, "cpu_pct", "timed_cpu_pct", "%"}});
 }
 
 } // namespace
