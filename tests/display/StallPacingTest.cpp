@@ -6,7 +6,9 @@
 #include <QBackingStore>
 #include <QCoreApplication>
 
+#include "display/FramePresenter.h"
 #include "display/TalentWindow.h"
+#include "display/TimedRunLoop.h"
 
 using namespace display;
 using dtest::RunFixture;
@@ -195,3 +197,39 @@ TEST_F(StallPacingTest, TheNextFrameShowsTheRowTheClockHasReached)
     }
 }
 
+
+// A timed run that stalls twice, in the middle and a second before its end,
+// still shows its last row when the duration runs out: the rows each stall
+// cost are drawn at the next pass, and no step's time is added to the plan.
+TEST_F(StallPacingTest, ATimedRunEndsOnTimeAfterStalls)
+{
+    constexpr int64_t kFreq = platform::Clock::kFrequency;
+    makeScript(150, 40); // 6000 rows in 60 s
+    core::settings().TimedDurationSeconds = 60;
+    core::settings().FullScreenDisplay = 0;
+    fake.clock.autoAdvance = 0;
+    core::run().RunState = 3;
+    TimedRun t(e, {});
+    bool started = false;
+    int stalls = 0;
+    onPump = [&] {
+        fake.clock.now += 40'000; // 4 ms a pump
+        if (!started) {
+            started = true;
+            t.StartReset();
+            return;
+        }
+        const int64_t into = t.pacing.started() ? fake.clock.now - t.pacing.startTick() : 0;
+        if ((stalls == 0 && into >= 30 * kFreq) || (stalls == 1 && into >= 59 * kFreq)) {
+            ++stalls;
+            fake.clock.now += kStall;
+        }
+        if (t.lastRowShownTick >= 0)
+            core::run().DisplayCommand = 1;
+    };
+    t.run();
+    EXPECT_EQ(stalls, 2);
+    ASSERT_GE(t.lastRowShownTick, 0);
+    const int64_t took = t.lastRowShownTick - t.pacing.startTick();
+    EXPECT_LE(std::llabs(took - 60 * kFreq), FramePresenter::kFrameTicks) << took;
+}
