@@ -29,8 +29,22 @@ void Form25::placeAroundTextArea(const QRect& area)
     engine.VScroll1->move(engine.VScroll1->x(), 0);
 }
 
+bool Form25::askAddBookmarks(int count)
+{
+    const bool accepted = DisplayWindow::askAddBookmarks(count);
+    if (platform::RichTextBox* editor = bookmarkTarget(); accepted && editor)
+        editorCaret_ = editor->textCursor();
+    return accepted;
+}
+
 void Form25::returnFromRun()
 {
+    // The editor's caret stays where the operator left it: the marks just
+    // written do not take it along to the last of them.
+    if (platform::RichTextBox* editor = bookmarkTarget(); editor && !editorCaret_.isNull())
+        editor->setTextCursor(editorCaret_);
+    editorCaret_ = QTextCursor();
+
     // StopLine counts from 1: MainBox's caret goes to the start of the line
     // that stood at the top of the screen.
     const core::RunValues& rv = core::run();

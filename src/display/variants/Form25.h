@@ -2,6 +2,8 @@
 #include "display/Form4.h"
 #include "display/variants/RunOrderSource.h"
 
+#include <QTextCursor>
+
 namespace variants {
 
 // Form25: the standard display on a run order. Form4 on the run order's
@@ -16,10 +18,15 @@ public:
 
 protected:
     void placeAroundTextArea(const QRect& area) override;
+    bool askAddBookmarks(int count) override;
     void returnFromRun() override;
     platform::RichTextBox* bookmarkTarget() const override;
     std::vector<int> bookmarkPlaces(const std::vector<int>& sourceChars) const override;
     void bookmarksNotKept(int count) override;
+
+private:
+    // The editor's caret while accepted marks go in, moved along by them.
+    QTextCursor editorCaret_;
 };
 
 } // namespace variants
