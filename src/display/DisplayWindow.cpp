@@ -636,8 +636,15 @@ void DisplayWindow::EndOfRun()
             // insertion moves a place still to come.
             std::vector<int> at;
             const size_t count = std::min(e.NewBookmarkChars.size(), size_t(e.NewBookmarkCount));
-            for (size_t i = 0; i < count; ++i) {
-                const int pos = std::clamp(e.NewBookmarkChars[i], 0, target->textLength());
+            const std::vector<int> places =
+                bookmarkPlaces(std::vector<int>(e.NewBookmarkChars.begin(), e.NewBookmarkChars.begin() + long(count)));
+            int notKept = 0;
+            for (int place : places) {
+                if (place < 0) {
+                    ++notKept;
+                    continue;
+                }
+                const int pos = std::clamp(place, 0, target->textLength());
                 at.push_back(std::max(0, target->lineIndex(target->GetLineFromChar(pos))));
             }
             std::sort(at.begin(), at.end(), std::greater<int>());
@@ -646,6 +653,8 @@ void DisplayWindow::EndOfRun()
                 target->select(std::clamp(pos, 0, target->textLength()), 0);
                 target->setSelText(QStringLiteral("^"));
             }
+            if (notKept > 0)
+                bookmarksNotKept(notKept);
         }
     }
 
