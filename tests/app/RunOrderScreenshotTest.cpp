@@ -2,18 +2,17 @@
 // with its talent window on monitor 2, and the mirrored Form26, each paused
 // on a run order's joined text. Each runs in a child process of this binary
 // under its own Xvfb; the PNGs go to the build folder's screenshots/.
-#include "AppFixture.h"
-#include "ScreenshotSupport.h"
+#include "PausedRunShot.h"
 
 #include "display/SpeakerScript.h"
 #include "display/variants/Form25.h"
 #include "display/variants/Form26.h"
+#include "platform/Controls.h"
 
 #include <QGuiApplication>
 #include <QScreen>
 #include <memory>
 
-using apptest::AppTest;
 using namespace shots;
 
 namespace {
@@ -33,7 +32,7 @@ QString runOrderRtf()
 
 } // namespace
 
-class RunOrderShots : public AppTest {
+class RunOrderShots : public PausedRunShot {
 protected:
     std::unique_ptr<platform::RichTextBox> mainBox;
 
@@ -49,7 +48,7 @@ protected:
     void TearDown() override
     {
         core::run().MainBox = nullptr;
-        AppTest::TearDown();
+        PausedRunShot::TearDown();
     }
 };
 
@@ -76,42 +75,22 @@ TEST_F(RunOrderShots, ChildForm25Screenshot)
 {
     if (!testsupport::isChild())
         GTEST_SKIP() << "runs under Xvfb, started by RunOrderScreenshots";
-    const QList<QScreen*> screens = QGuiApplication::screens();
-    ASSERT_EQ(screens.size(), 2);
+    ASSERT_EQ(QGuiApplication::screens().size(), 2);
     core::Form1* f = loadMainWindow();
     ASSERT_NE(f, nullptr);
     joinedRunOrder(f);
     core::settings().DisplayConfiguration = 3;
-    PausedRunShot shot(120, [&](display::DisplayEngine& e, bool overdue) {
-        auto* talent = platform::Forms::instance<display::SpeakerScript>();
-        const QRgb back = e.Picture1->BackColor().rgb();
-        const QRect area1(e.Picture1->mapToGlobal(QPoint(0, 0)) - screens[0]->geometry().topLeft(), e.Picture1->size());
-        const QRect area2 = talent ? QRect(talent->Picture1->mapToGlobal(QPoint(0, 0)) - screens[1]->geometry().topLeft(),
-                                           talent->Picture1->size())
-                                   : QRect();
-        const QImage m1 = grabScreen(screens[0]);
-        const QImage m2 = grabScreen(screens[1]);
-        const bool drawn = pixelsOtherThan(m1, area1, back) > 500 && pixelsOtherThan(m2, area2, back) > 500;
-        if (!drawn && !overdue)
+    auto photograph = [&](display::DisplayWindow* d, bool overdue) {
+        if (!photographWithTalent(d, overdue))
             return false;
-        EXPECT_TRUE(m1.save(shotPath("CORVANE_SHOT1")));
-        EXPECT_TRUE(m2.save(shotPath("CORVANE_SHOT2")));
-        EXPECT_GT(pixelsOtherThan(m1, area1, back), 500) << "no text on the display";
-        EXPECT_NE(talent, nullptr);
-        if (talent) {
-            EXPECT_EQ(talent->geometry(), screens[1]->geometry());
-            EXPECT_TRUE(talent->isVisible());
-            EXPECT_GT(pixelsOtherThan(m2, area2, back), 500) << "no text on the talent window";
-        }
+        auto* talent = platform::Forms::instance<display::SpeakerScript>();
+        EXPECT_TRUE(talent && talent->isVisible());
         EXPECT_FALSE(f->isVisible()) << "the editor is put away for the run";
+        EXPECT_EQ(d->engine.VScroll1->y(), 0);
         return true;
-    });
-    extraPump = [&] {
-        if (auto* d = platform::Forms::instance<variants::Form25>(); d && d->isVisible())
-            shot.operate(d->engine);
     };
-    platform::Forms::load("Form25");
-    EXPECT_TRUE(shot.done());
+    photographPausedRun([] { return platform::Forms::instance<variants::Form25>(); },
+                        [] { platform::Forms::load("Form25"); }, photograph);
     EXPECT_TRUE(f->isVisible());
     EXPECT_FALSE(platform::Forms::isLoaded<display::SpeakerScript>());
 }
@@ -127,8 +106,8 @@ TEST_F(RunOrderShots, ChildForm26Screenshot)
     ASSERT_NE(f, nullptr);
     joinedRunOrder(f);
     core::settings().DisplayConfiguration = 1;
-    variants::Form26* d = nullptr;
-    PausedRunShot shot(120, [&](display::DisplayEngine& e, bool overdue) {
+    auto photograph = [&](display::DisplayWindow* d, bool overdue) {
+        display::DisplayEngine& e = d->engine;
         const QImage img = grabScreen(screen);
         const QRect area(e.Picture1->mapToGlobal(QPoint(0, 0)), e.Picture1->size());
         const QRgb back = e.Picture1->BackColor().rgb();
@@ -144,13 +123,8 @@ TEST_F(RunOrderShots, ChildForm26Screenshot)
         EXPECT_GT(pixelsOtherThan(img, rightHalf, back), pixelsOtherThan(img, leftHalf, back))
             << "left-aligned lines read from the right";
         return true;
-    });
-    extraPump = [&] {
-        d = platform::Forms::instance<variants::Form26>();
-        if (d && d->isVisible())
-            shot.operate(d->engine);
     };
-    platform::Forms::load("Form26");
-    EXPECT_TRUE(shot.done());
+    photographPausedRun([] { return platform::Forms::instance<variants::Form26>(); },
+                        [] { platform::Forms::load("Form26"); }, photograph);
     EXPECT_TRUE(f->isVisible());
 }

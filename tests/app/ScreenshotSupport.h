@@ -2,11 +2,8 @@
 // What the screenshot tests share: where the PNGs go, grabbing a screen,
 // counting inked pixels, and running a child test under its own Xvfb.
 #include "TestSupport.h"
-#include "core/RunValues.h"
-#include "display/DisplayEngine.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -76,73 +73,5 @@ inline void runUnderXvfb(int w, int h, bool twoMonitors, const QString& childTes
         EXPECT_EQ(img.size(), size) << path.toStdString();
     }
 }
-
-// The operator of an untimed display run for a screenshot. Once the first
-// screen stands (the run loop has the keys and has waited a while), Space
-// starts the run; after `steps` scroll steps Space pauses it; from then on
-// `photograph` is asked on each pump until it returns true: it gets whether
-// the paused frame is overdue (30 s), and grabs the screens once what it
-// wants to see has reached them. Esc then leaves. Call operate() from the
-// pump hook while the display is visible; a run that never gets there is
-// ended after 80 s.
-class PausedRunShot {
-public:
-    using Photograph = std::function<bool(display::DisplayEngine&, bool overdue)>;
-    PausedRunShot(int steps, Photograph photograph) : steps_(steps), photograph_(std::move(photograph))
-    {
-        sinceStart_.start();
-    }
-
-    void operate(display::DisplayEngine& e)
-    {
-        if (inside_ || phase_ == Done)
-            return;
-        inside_ = true;
-        switch (phase_) {
-        case FirstScreen:
-            if (core::run().RunState != 3 || !e.eventHandler || !e.Picture1->isVisible()) {
-                readyPumps_ = 0;
-            } else if (++readyPumps_ > 20) {
-                lastBlit_ = e.LastBlitTime;
-                QTest::keyClick(e.Picture1, Qt::Key_Space);
-                phase_ = Scrolling;
-            }
-            break;
-        case Scrolling:
-            if (e.LastBlitTime != lastBlit_) {
-                lastBlit_ = e.LastBlitTime;
-                if (++stepsMade_ == steps_) {
-                    QTest::keyClick(e.Picture1, Qt::Key_Space);
-                    sincePause_.start();
-                    phase_ = Paused;
-                }
-            }
-            break;
-        case Paused:
-            if (photograph_(e, sincePause_.elapsed() > 30000)) {
-                QTest::keyClick(e.Picture1, Qt::Key_Escape);
-                phase_ = Done;
-            }
-            break;
-        case Done:
-            break;
-        }
-        if (phase_ != Done && sinceStart_.elapsed() > 80000) {
-            ADD_FAILURE() << "the run did not reach the screenshot (" << stepsMade_ << " steps)";
-            core::run().DisplayCommand = 1;
-            phase_ = Done;
-        }
-        inside_ = false;
-    }
-    bool done() const { return phase_ == Done; }
-
-private:
-    enum { FirstScreen, Scrolling, Paused, Done } phase_ = FirstScreen;
-    int steps_ = 0, stepsMade_ = 0, readyPumps_ = 0;
-    int64_t lastBlit_ = 0;
-    bool inside_ = false;
-    Photograph photograph_;
-    QElapsedTimer sinceStart_, sincePause_;
-};
 
 } // namespace shots

@@ -158,35 +158,8 @@ TEST_F(PausedRunShot, ChildTwoMonitorRunScreenshot)
     ASSERT_GT(f->rtb1->lineCount(), 30);
     core::settings().DisplayConfiguration = 3;
 
-    // Photograph both monitors once the paused frame has reached the X
-    // server on both.
-    auto photograph = [&](display::DisplayWindow* d, bool lastChance) {
-        display::DisplayEngine& e = d->engine;
-        auto* talent = platform::Forms::instance<display::SpeakerScript>();
-        const QRgb back = e.Picture1->BackColor().rgb();
-        const QRect area1(e.Picture1->mapToGlobal(QPoint(0, 0)) - screens[0]->geometry().topLeft(), e.Picture1->size());
-        const QRect area2 = talent ? QRect(talent->Picture1->mapToGlobal(QPoint(0, 0)) - screens[1]->geometry().topLeft(),
-                                           talent->Picture1->size())
-                                   : QRect();
-        const QImage m1 = grabScreen(screens[0]);
-        const QImage m2 = grabScreen(screens[1]);
-        const bool drawn = pixelsOtherThan(m1, area1, back) > 500 && (!talent || pixelsOtherThan(m2, area2, back) > 500);
-        if (!drawn && !lastChance)
-            return false;
-        EXPECT_NE(talent, nullptr);
-        EXPECT_EQ(d->geometry(), screens[0]->geometry());
-        EXPECT_TRUE(m1.save(shotPath("CORVANE_SHOT1")));
-        EXPECT_TRUE(m2.save(shotPath("CORVANE_SHOT2")));
-        EXPECT_GT(pixelsOtherThan(m1, area1, back), 500) << "no text on the display";
-        if (talent) {
-            EXPECT_EQ(talent->geometry(), screens[1]->geometry());
-            EXPECT_TRUE(m2.rect().contains(area2)) << "talent text area leaves monitor 2";
-            EXPECT_GT(pixelsOtherThan(m2, area2, back), 500) << "no text on the talent window";
-        }
-        return true;
-    };
     photographPausedRun([] { return platform::Forms::instance<display::Form4>(); }, [&] { f->StartButton->click(); },
-                        photograph);
+                        photographWithTalent);
     EXPECT_TRUE(platform::Dialogs::shown().isEmpty());
     EXPECT_FALSE(platform::Forms::isLoaded<display::SpeakerScript>());
 }

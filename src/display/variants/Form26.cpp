@@ -1,7 +1,6 @@
 #include "display/variants/Form26.h"
 
 #include "display/DisplayKind.h"
-#include "display/variants/RunOrderSource.h"
 #include "platform/CB.h"
 
 namespace variants {

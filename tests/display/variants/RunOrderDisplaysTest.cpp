@@ -14,6 +14,8 @@
 #include "platform/Dialogs.h"
 #include "platform/Screens.h"
 
+#include <QTextDocument>
+
 using rotest::numbered;
 using rotest::RunOrderFixture;
 
@@ -42,16 +44,22 @@ protected:
     // the run-order window put away; find goes through MainBox too; its Exit
     // has the run order's look where `plain` (the display it is built on)
     // has none.
-    void stageOnTheRunOrder(display::DisplayWindow& w, int kind, const display::DisplayWindow& plain)
+    // Returns how often MainBox's text was changed while staging.
+    int stageOnTheRunOrder(display::DisplayWindow& w, int kind, const display::DisplayWindow& plain)
     {
         join({numbered(QStringLiteral("Story"), 30), numbered(QStringLiteral("Weather"), 20)});
+        int changes = 0;
+        const QMetaObject::Connection counting =
+            QObject::connect(mainBox->document(), &QTextDocument::contentsChanged, [&changes] { ++changes; });
         stage(w);
+        QObject::disconnect(counting);
         EXPECT_EQ(w.engine.rtb1, mainBox.get());
         EXPECT_EQ(core::run().PreparingDisplayKind, kind);
         EXPECT_FALSE(runOrderWindow->isVisible());
         EXPECT_TRUE(findsRunOrderText(w.engine));
         EXPECT_EQ(w.Command3->fx(), 2);
         EXPECT_EQ(plain.Command3->fx(), 0);
+        return changes;
     }
 };
 
@@ -66,15 +74,17 @@ TEST_F(RunOrderDisplaysTest, InstallRegistersBothByName)
 
 // Form25 is Form4 on MainBox: with a talent window on a shorter monitor 2
 // the talent window is up and the text area centred, but the position bar
-// starts at the window's top; the bracket keys change nothing; its Exit has
-// the run order's look.
+// starts at the window's top; the bracket keys change nothing; MainBox is
+// prepared as it stands; its Exit has the run order's look.
 TEST_F(RunOrderDisplaysTest, Form25DiffersFromTheStandardDisplayWhereTheRunOrderNeeds)
 {
     platform::Screens::setOverride(QList<platform::ScreenInfo>{{1, QRect(0, 0, 1920, 1080), QRect(0, 0, 1920, 1040)},
                                                                {2, QRect(1920, 0, 1920, 1050), QRect(1920, 0, 1920, 1010)}});
     core::settings().DisplayConfiguration = 3;
     variants::Form25 w;
-    stageOnTheRunOrder(w, 11, display::Form4());
+    // The joined text is fitted as the run order handed it over, not
+    // written back into MainBox first.
+    EXPECT_EQ(stageOnTheRunOrder(w, 11, display::Form4()), 0);
     display::DisplayEngine& e = w.engine;
     ASSERT_NE(e.talent, nullptr);
     EXPECT_TRUE(e.talent->isVisible());
@@ -90,6 +100,23 @@ TEST_F(RunOrderDisplaysTest, Form25DiffersFromTheStandardDisplayWhereTheRunOrder
     w.EndOfRun();
     EXPECT_TRUE(platform::Dialogs::shown().isEmpty());
     EXPECT_EQ(platform::Forms::find("SpeakerScript"), nullptr);
+}
+
+// Two displays without a monitor 2: the message, no run, and the run-order
+// window never leaves.
+TEST_F(RunOrderDisplaysTest, Form25WithoutMonitor2LeavesTheRunOrderUp)
+{
+    core::settings().DisplayConfiguration = 4;
+    join({numbered(QStringLiteral("Story"), 10)});
+    variants::Form25 w;
+    bool shown = false;
+    run(w, [&shown](display::DisplayWindow& d) { shown = shown || d.isVisible(); });
+    EXPECT_FALSE(shown) << "no run without monitor 2";
+    ASSERT_EQ(platform::Dialogs::shown().size(), 1);
+    EXPECT_EQ(platform::Dialogs::shown().first().title, QStringLiteral("Display 2 Not Available"));
+    EXPECT_TRUE(runOrderWindow->isVisible());
+    EXPECT_FALSE(w.isVisible());
+    EXPECT_EQ(core::run().DisplayEndedAtOnce, 1);
 }
 
 // Form26 is Form20 on MainBox: B adds no bookmark, so nothing is asked at
