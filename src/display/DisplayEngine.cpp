@@ -325,9 +325,11 @@ void DisplayEngine::RenderLine(int L)
     const bool storyBreak = startsStoryBreak(start, length);
     // A story break is a bar, not text: when its title is too long for one
     // line, the lines it wraps onto stay blank in the back colour.
+    // A forced line break inside the paragraph ends the break's title.
     const QTextBlock paragraph = doc->findBlock(start);
     const bool storyBreakTail = !storyBreak && paragraph.isValid() && paragraph.position() < start
-                                && startsStoryBreak(paragraph.position(), paragraph.length());
+                                && startsStoryBreak(paragraph.position(), paragraph.length())
+                                && !paragraph.text().left(start - paragraph.position()).contains(QChar::LineSeparator);
     RenderedLineCaret = storyBreak || storyBreakTail || length == 0 ? start : start + length - 1;
     if (storyBreakTail) {
         Picture2->changed();

@@ -210,20 +210,28 @@ TEST_F(EngineWindowTest, AWrappedStoryBreakTitleLeavesItsFurtherLinesBlank)
     QString title = QStringLiteral("^---- CITY BUDGET");
     for (int i = 0; i < 12; ++i)
         title += QStringLiteral(" HEARINGS");
-    DisplayEngine& e = ready(QStringLiteral("Before\n") + title + QStringLiteral("\nAfter"));
+    // A forced line break inside the paragraph ends the title: what follows
+    // it is text.
+    const QString forced = QStringLiteral("Forced");
+    DisplayEngine& e = ready(QStringLiteral("Before\n") + title + QChar::LineSeparator + forced
+                             + QStringLiteral("\nAfter"));
     const Preparation& p = preparation();
     const int breakStart = int(rtb1->Text().indexOf(title));
     const int breakEnd = breakStart + int(title.size());
+    const int forcedStart = int(rtb1->Text().indexOf(forced));
     std::vector<int> breakLines; // 1-based
-    int afterLine = 0;
+    int forcedLine = 0, afterLine = 0;
     for (int i = 0; i < e.ScriptLineCount; ++i) {
         const int s = p.line(i).start;
         if (s >= breakStart && s < breakEnd)
             breakLines.push_back(i + 1);
-        else if (s >= breakEnd)
+        else if (s == forcedStart)
+            forcedLine = i + 1;
+        else if (s > forcedStart)
             afterLine = i + 1;
     }
     ASSERT_GE(breakLines.size(), 2u) << "the title must wrap on the display";
+    ASSERT_GT(forcedLine, 0);
     ASSERT_GT(afterLine, 0);
 
     const QRgb back = e.LineImageBackColor.rgb() | 0xFF000000u;
@@ -234,7 +242,8 @@ TEST_F(EngineWindowTest, AWrappedStoryBreakTitleLeavesItsFurtherLinesBlank)
     EXPECT_GT(drawn(breakLines.front()).size(), 1u) << "the first line holds the bar";
     for (size_t k = 1; k < breakLines.size(); ++k)
         EXPECT_EQ(drawn(breakLines[k]), std::set<QRgb>{back}) << "wrapped line " << k << " of the break";
-    EXPECT_GT(drawn(afterLine).size(), 1u) << "the next line is text again";
+    EXPECT_GT(drawn(forcedLine).size(), 1u) << "a forced line break ends the title";
+    EXPECT_GT(drawn(afterLine).size(), 1u) << "the next paragraph is text again";
 }
 
 // ---------------------------------------------------------------------------
