@@ -1,6 +1,7 @@
 // Whole prompter runs on a real X server: the processor time of a run at 60
-// rows per second with a talent window and of a mirrored run, and the memory
-// held while a 50,000-word script is prompted.
+// rows per second with a talent window and of a mirrored run, the memory
+// held while a 50,000-word script is prompted, and the rate a run at 215 rows
+// per second keeps while another client keeps stopping the server.
 //
 // The program starts a private Xvfb of 3840×1080 split into two RandR monitors
 // of 1920×1080 (the operator's and the talent's), then runs itself again as a
@@ -8,6 +9,7 @@
 // a fresh process that holds nothing but the run.
 #include "BenchSupport.h"
 #include "RunChild.h"
+#include "ServerStall.h"
 
 #include <QFile>
 #include <QGuiApplication>
@@ -49,8 +51,9 @@ public:
     }
 };
 
-// `display`: the window the run uses, "Form4" or the mirrored "Form20".
-int childRun(int words, double seconds, const QByteArray& display)
+// `display`: the window the run uses, "Form4" or the mirrored "Form20";
+// `speed`: the split-range speed.
+int childRun(int words, double seconds, const QByteArray& display, int speed)
 {
     const auto editor = benchsupport::childSetUp(words);
     core::Settings& st = core::settings();
@@ -60,8 +63,6 @@ int childRun(int words, double seconds, const QByteArray& display)
     st.FullRangeSpeedControl = 0;
     st.DeadZoneSize = 0;
     st.AutoLooping = 0;
-    // Split range 107: 16.76 ms a step, 59.7 rows per second forward.
-    const int speed = 107;
     st.ScrollSpeed = speed;
 
     platform::Clock& clk = platform::clock();
@@ -72,6 +73,7 @@ int childRun(int words, double seconds, const QByteArray& display)
     int64_t wall0 = 0, wall1 = 0;
     int64_t seenBlit = 0;
     long long steps = 0, stepsAtStart = 0;
+    int rowAtStart = 0, rowAtEnd = 0;
     PaintCounter paints;
     long long paintsAtStart = 0;
     double rss = 0, hwm = 0;
@@ -109,6 +111,7 @@ int childRun(int words, double seconds, const QByteArray& display)
                 cpu0 = benchsupport::cpuSeconds();
                 wall0 = now;
                 stepsAtStart = steps;
+                rowAtStart = rv.ScrollRow;
                 paintsAtStart = paints.paints;
             }
             break;
@@ -116,6 +119,7 @@ int childRun(int words, double seconds, const QByteArray& display)
             if (now - wall0 > int64_t(seconds * f)) {
                 cpu1 = benchsupport::cpuSeconds();
                 wall1 = now;
+                rowAtEnd = rv.ScrollRow;
                 rss = benchsupport::statusMb("VmRSS");
                 hwm = benchsupport::statusMb("VmHWM");
                 phase = Done;
@@ -140,6 +144,9 @@ int childRun(int words, double seconds, const QByteArray& display)
     std::printf("child hwm_mb %.3f\n", hwm);
     std::printf("child rows_per_s %.3f\n", double(steps - stepsAtStart) / wall);
     std::printf("child paints_per_s %.3f\n", double(paints.paints - paintsAtStart) / wall);
+    // Rows the text moved, however many a pass drew, against the table's rate.
+    const double tableRate = 1000.0 / form->engine.speedTable.at(speed);
+    std::printf("child rate_ratio %.4f\n", double(rowAtEnd - rowAtStart) / wall / tableRate);
     std::printf("child lines %d\n", rv.LineCount);
     std::fflush(stdout);
     return 0;
@@ -148,7 +155,9 @@ int childRun(int words, double seconds, const QByteArray& display)
 void figures()
 {
     benchsupport::runAsChildIfAsked(kChildVar, [](const QList<QByteArray>& parts) {
-        return childRun(parts.value(0).toInt(), parts.value(1).toDouble(), parts.value(2, "Form4"));
+        // Split range 107: 16.76 ms a step, 59.7 rows per second forward.
+        return childRun(parts.value(0).toInt(), parts.value(1).toDouble(), parts.value(2, "Form4"),
+                        parts.value(3, "107").toInt());
     });
     benchsupport::Xvfb x;
     if (!x.start(1920, 1080))
@@ -159,10 +168,21 @@ void figures()
     const auto mirroredCpu = benchsupport::runChild(x, kChildVar, QStringLiteral("5000:8:Form20"), 8.0);
     std::printf("50,000-word script, 5 s at 60 rows/s:\n");
     const auto big = benchsupport::runChild(x, kChildVar, QStringLiteral("50000:5"), 5.0);
+    // Split range 60: 4.65 ms a step, 215 rows per second.
+    std::printf("215 rows/s for 8 s while another client holds the server 200 ms of every 500 ms:\n");
+    QMap<QString, double> stalled;
+    {
+        benchsupport::ServerStall stall(x.display(), 200, 500);
+        if (stall.ok())
+            stalled = benchsupport::runChild(x, kChildVar, QStringLiteral("5000:8:Form4:60"), 8.0);
+        std::printf("  server held %d times\n", stall.grabs());
+    }
     if (cpu.contains(QStringLiteral("cpu_pct")))
         benchsupport::printFigure("scroll_cpu_pct", cpu.value(QStringLiteral("cpu_pct")), "%");
     if (mirroredCpu.contains(QStringLiteral("cpu_pct")))
         benchsupport::printFigure("scroll_cpu_mirrored_pct", mirroredCpu.value(QStringLiteral("cpu_pct")), "%");
+    if (stalled.contains(QStringLiteral("rate_ratio")))
+        benchsupport::printFigure("pacing_stalled_ratio", stalled.value(QStringLiteral("rate_ratio")), "ratio");
     if (big.contains(QStringLiteral("rss_mb")))
         benchsupport::printFigure("prompt_rss_50k_mb", big.value(QStringLiteral("rss_mb")), "MB");
 }

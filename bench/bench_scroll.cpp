@@ -121,7 +121,9 @@ double measureStep(int height, bool mirrored = false)
     return us[us.size() / 2];
 }
 
-// Steps per second of a real run at `speed` against the speed table's rate.
+// Rows per second of a real run at `speed` against the speed table's rate.
+// A pass that comes late draws every row it owes, so the rows are counted
+// from where the run stands, not from the passes seen.
 double pacingError(int fullRange, int speed, double seconds)
 {
     Rig r(false, 4000, 60);
@@ -135,19 +137,23 @@ double pacingError(int fullRange, int speed, double seconds)
     platform::Clock& c = platform::clock();
     int64_t first = 0, last = 0, seen = 0;
     long long stepsSeen = 0;
+    int firstRow = 0, lastRow = 0;
     platform::setPumpHook([&] {
         if (r.e.LastBlitTime != seen) {
             seen = r.e.LastBlitTime;
-            if (++stepsSeen == 20)
+            if (++stepsSeen == 20) {
                 first = seen;
+                firstRow = core::run().ScrollRow;
+            }
             last = seen;
+            lastRow = core::run().ScrollRow;
         }
         if (first && c.counter() - first > int64_t(seconds * platform::Clock::kFrequency))
             core::run().DisplayCommand = 1;
     });
     RunLoop(r.e);
     platform::setPumpHook({});
-    const double measured = double(stepsSeen - 20) / (double(last - first) / platform::Clock::kFrequency);
+    const double measured = double(lastRow - firstRow) / (double(last - first) / platform::Clock::kFrequency);
     const double wanted = 1000.0 / r.e.speedTable.at(speed);
     const double err = std::abs(measured - wanted) / wanted * 100.0;
     std::printf("pacing speed %d (%s): %.2f rows/s, table %.2f, error %.3f%%\n", speed,

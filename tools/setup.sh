@@ -8,7 +8,7 @@ CORVANE_PACKAGES=(
   qt6-base-dev qt6-base-dev-tools
   libsdl2-dev libhunspell-dev hunspell-en-us
   libreoffice-writer-nogui poppler-utils
-  xvfb xauth x11-xserver-utils xdotool
+  xvfb xauth x11-xserver-utils xdotool libxcb1-dev
   fonts-liberation
   libgtest-dev libgmock-dev libbenchmark-dev
   clang ccache jstest-gtk

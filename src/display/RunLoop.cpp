@@ -16,6 +16,7 @@
 #include "display/FramePresenter.h"
 #include "display/PositionBar.h"
 #include "display/StepPacer.h"
+#include "display/TimedPacing.h"
 #include "platform/Clock.h"
 #include "platform/Controls.h"
 #include "platform/Pump.h"
@@ -33,14 +34,13 @@ QString ElapsedText(double seconds)
     return QStringLiteral("%1:%2").arg(n / 100, 2, 10, QLatin1Char('0')).arg(n % 100, 2, 10, QLatin1Char('0'));
 }
 
-QString RemainingText(int rows, double stepSeconds)
+QString RemainingText(int rows, double stepSeconds, int rowsPerStep)
 {
-    long long total = std::llround(double(rows) * stepSeconds);
-    if (total < 0)
-        total = 0;
-    const long long m = (total / 60) % 60;
-    const long long s = total % 60;
-    return QStringLiteral("%1:%2").arg(m, 2, 10, QLatin1Char('0')).arg(s, 2, 10, QLatin1Char('0'));
+    // StepSeconds is the time of one step, and a step moves rowsPerStep rows
+    // (two in turbo): count the steps still to go, not the rows.
+    const int perStep = std::max(1, rowsPerStep);
+    const int steps = (std::max(0, rows) + perStep - 1) / perStep;
+    return TimedClockText(double(steps) * stepSeconds);
 }
 
 int StepSpeed() { return roundHalfEven(double(core::settings().ScrollSpeed)); }
@@ -74,11 +74,13 @@ private:
     static int64_t counter() { return platform::clock().counter(); }
     static double timer() { return DisplayEngine::timer(); }
     // Every loop of the run pumps here, so a step drawn but not yet shown is
-    // presented once its frame comes, whatever the run is waiting for.
+    // presented once its frame comes, whatever the run is waiting for. It is
+    // presented before the events are processed, so its paint happens in this
+    // same pump, before any further step draws into the text area.
     void pump()
     {
-        platform::pumpEvents();
         presentPending();
+        platform::pumpEvents();
     }
     static void idle() { platform::clock().sleepMicros(500); }
     int step() const { return st.ScrollStepPixels; }
@@ -138,6 +140,9 @@ private:
     // the safety bound (the button's action is then dropped).
     template <class Read, class Held> bool waitRelease(Read read, Held held, bool footSpacing = false)
     {
+        // The run stands while the button is held: no step is owed for that
+        // time, and the pace starts again after it.
+        pacer_.restart();
         const int64_t start = counter();
         for (;;) {
             read();
@@ -165,8 +170,9 @@ private:
     void autoLoopStartWait();
     Next waitWhileStopped();
     Next scrollPass();
-    bool scrollStep();
-    void paceStep(int speed);
+    bool scrollSteps(int speed);
+    bool scrollStep(int64_t waitTicks);
+    void paceStep();
     void stepSchedule();
     Next betweenSteps();
     void serveRequests();
@@ -417,24 +423,27 @@ Next Runner::scrollPass()
     bool moved = false;
     if (!fullRange()) {
         // The direction follows the side of 128 the speed is on; the screen
-        // keeps its content and the next step goes on from the other edge.
+        // keeps its content and the next step goes on from the other edge,
+        // on a schedule of its own.
         if (e.ScrollDirection > 0 && speed > 127) {
             rv.ScrollRow = rv.ScrollRow - e.TextAreaHeight + 20;
+            pacer_.restart();
             e.ScrollDirection = -1;
             e.SignedScrollStep = e.ScrollDirection * step();
             if (!fullScreen())
                 ShowDirectionIndicator(e);
         } else if (e.ScrollDirection <= 0 && speed < 128) {
             rv.ScrollRow = rv.ScrollRow + e.TextAreaHeight - 20;
+            pacer_.restart();
             e.ScrollDirection = 1;
             e.SignedScrollStep = e.ScrollDirection * step();
             if (!fullScreen())
                 ShowDirectionIndicator(e);
         }
         if (speed < e.DeadZoneLow || speed > e.DeadZoneHigh) {
-            if (scrollStep())
+            if (scrollSteps(speed))
                 return Next::Stop;
-            paceStep(speed);
+            paceStep();
             moved = true;
         } else {
             fixClock();
@@ -443,9 +452,9 @@ Next Runner::scrollPass()
             pump();
         }
     } else if (speed < 244) {
-        if (scrollStep())
+        if (scrollSteps(speed))
             return Next::Stop;
-        paceStep(speed);
+        paceStep();
         expireBookmarkIndicator();
         pump();
         moved = true;
@@ -470,7 +479,25 @@ Next Runner::scrollPass()
     return betweenSteps();
 }
 
-bool Runner::scrollStep()
+// The step this pass takes and, when the clock has gone further (a stall of
+// the machine or of the display server, a slow paint), every step due after
+// it, without pumping in between: the text then stands where the clock says
+// and is shown once, at once when the pass came a frame or more late. A pass
+// draws at most a frame's worth of steps before it shows them and looks at
+// the keys again. True when the end was reached.
+bool Runner::scrollSteps(int speed)
+{
+    const int64_t waitTicks = std::llround(e.speedTable.at(speed) * double(freq()) / 1000.0);
+    const int64_t passStart = counter();
+    const bool stalled = pacer_.scheduled() && passStart - pacer_.deadline() >= FramePresenter::kFrameTicks;
+    bool ended = scrollStep(waitTicks);
+    while (!ended && pacer_.behind(counter()) && counter() - passStart < FramePresenter::kFrameTicks)
+        ended = scrollStep(waitTicks);
+    present(stalled);
+    return ended;
+}
+
+bool Runner::scrollStep(int64_t waitTicks)
 {
     const bool forward = e.ScrollDirection > 0;
     rv.ScrollRow += e.SignedScrollStep;
@@ -482,8 +509,8 @@ bool Runner::scrollStep()
         e.StepCounter = 0;
     e.LastBlitTime = counter();
     e.StepCopy(forward);
+    pacer_.schedule(e.LastBlitTime, waitTicks);
     stepSchedule();
-    present();
     return false;
 }
 
@@ -511,7 +538,7 @@ void Runner::stepSchedule()
         expireBookmarkIndicator();
         break;
     case 75:
-        e.TimeText = RemainingText(prep.RowMapLastRow - rv.ScrollRow, e.StepSeconds);
+        e.TimeText = RemainingText(prep.RowMapLastRow - rv.ScrollRow, e.StepSeconds, e.scrollStepPixels());
         break;
     case 90:
         e.CounterNow = counter();
@@ -524,11 +551,10 @@ void Runner::stepSchedule()
     }
 }
 
-void Runner::paceStep(int speed)
+void Runner::paceStep()
 {
     e.StepWaitStart = counter();
-    const int64_t waitTicks = std::llround(e.speedTable.at(speed) * double(freq()) / 1000.0);
-    e.CounterNow = pacer_.wait(e.LastBlitTime, waitTicks, [this] { pump(); });
+    e.CounterNow = pacer_.wait([this] { pump(); });
 }
 
 Next Runner::betweenSteps()

@@ -133,6 +133,7 @@ void ScrollSurface::selfCopy(int sx, int sy, int dx, int dy, int w, int h)
     const int shift = sy - dy;
     if (shift == 0 && sx == dx)
         return;
+    drawing();
     const size_t rowBytes = static_cast<size_t>(W) * kBpp;
     const int outside = H - h; // rows the copy must leave as they are
     if (sx == 0 && dx == 0 && w == W && shift != 0 && outside <= h) {
@@ -245,6 +246,7 @@ void ScrollSurface::blitTo(QImage& dst, int dx, int dy, int sx, int sy, int w, i
 
 void ScrollSurface::markRows(int y, int h)
 {
+    drawing();
     if (h > 0)
         dirty_ += QRect(0, y, ring_.width(), h);
 }

@@ -84,6 +84,14 @@ private:
 
     void markRows(int y, int h);
     void resetPending();
+    // Called before the ring is drawn into: a paint still due would show
+    // the new pixels where the pending moves do not expect them, so the
+    // next present() repaints everything.
+    void drawing()
+    {
+        if (paintDue_)
+            allDirty_ = true;
+    }
 
     QImage ring_;
     int offset_ = 0;

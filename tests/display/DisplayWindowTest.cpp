@@ -126,22 +126,27 @@ TEST_F(DisplayWindowTest, DeclinedBookmarksLeaveTheTarget)
     EXPECT_EQ(script.Text(), QStringLiteral("One"));
 }
 
-// The schedule of a continuous run: each step is due one wait after the one
-// before while it is at most a short stall late; a longer stall, a step
-// before its due time or a restart anchors the schedule on the step itself.
-TEST(StepPacer, ScheduleJoinsShortStallsAndRestartsOnLongOnes)
+// The schedule of a continuous run: step i after the anchor is due i waits
+// later, so after a late step or a stall the steps are due where the clock
+// says and the ones owed are due at once. A pause, or a new speed long
+// after its step was due, anchors on the step itself; a new speed on time
+// anchors on the moment its step was due.
+TEST(StepPacer, StepsAreDueWhereTheClockSays)
 {
-    struct Step { int64_t start; bool restartFirst; int64_t due; };
-    const int64_t wait = 1000;
-    const int64_t late = StepPacer::kCatchUp;
+    struct Step { int64_t start; bool restartFirst; int64_t wait; int64_t due; int64_t owed; };
+    const int64_t join = StepPacer::kSpeedJoin;
     const Step steps[] = {
-        {0, false, 1000},                   // the first step anchors on itself
-        {1050, false, 2000},                // a little late: stays on schedule
-        {2000, false, 3000},                // on time
-        {3000 + late - 1, false, 4000},     // just inside the catch-up
-        {4000 + late, false, 5000 + late},  // a long stall starts anew
-        {5000 + late - 500, false, 6000 + late - 500}, // early: from itself
-        {7000 + late, true, 8000 + late},   // after a pause
+        {0, false, 1000, 1000, 0},       // the first step anchors on itself
+        {1050, false, 1000, 2000, 0},    // a little late: stays on schedule
+        {2000, false, 1000, 3000, 0},    // on time
+        {7500, false, 1000, 4000, 4},    // a stall: the steps it cost are due at once
+        {7501, false, 1000, 5000, 3},
+        {7502, false, 1000, 6000, 2},
+        {7503, false, 1000, 7000, 1},
+        {7504, false, 1000, 8000, 0},    // caught up
+        {8000, false, 500, 8500, 0},     // a new speed on time: from its due moment
+        {8900 + join, false, 2000, 10900 + join, 0}, // a new speed late: from itself
+        {20000, true, 2000, 22000, 0},   // after a pause
     };
     StepPacer pacer;
     EXPECT_FALSE(pacer.scheduled());
@@ -149,8 +154,10 @@ TEST(StepPacer, ScheduleJoinsShortStallsAndRestartsOnLongOnes)
         SCOPED_TRACE(s.start);
         if (s.restartFirst)
             pacer.restart();
-        EXPECT_EQ(pacer.schedule(s.start, wait), s.due);
+        EXPECT_EQ(pacer.schedule(s.start, s.wait), s.due);
         EXPECT_TRUE(pacer.scheduled());
+        EXPECT_EQ(pacer.owed(s.start), s.owed);
+        EXPECT_EQ(pacer.behind(s.start), s.owed > 0);
     }
 }
 

@@ -122,7 +122,7 @@ TEST(RunTexts, ElapsedAndRemainingClocks)
     EXPECT_EQ(ElapsedText(6000), "100:00");
     EXPECT_EQ(RemainingText(100, 0), "00:00");
     EXPECT_EQ(RemainingText(125, 1.0), "02:05");
-    EXPECT_EQ(RemainingText(3600 + 125, 1.0), "02:05"); // hours dropped
+    EXPECT_EQ(RemainingText(3600 + 125, 1.0), "1:02:05");
 }
 
 // In split range the direction follows the side of 128; 130 after forward
@@ -385,42 +385,41 @@ TEST_F(RunLoopTest, TextSizeChangeMidRunAndFromTheStop)
 }
 
 // A running scroll keeps the speed table's pace however long each step's own
-// drawing takes, and makes up a short stall; after a long stall it starts
-// the pace anew instead of rushing through the rows it missed.
-TEST_F(RunLoopTest, PaceHoldsTheTableRateAndMakesUpOnlyShortStalls)
+// drawing takes, and makes up a stall, short or long: the rows the stall
+// cost are drawn at once and the steps after it are due where they were.
+TEST_F(RunLoopTest, PaceHoldsTheTableRateAndMakesUpStalls)
 {
-    struct Case { int64_t stall; bool madeUp; };
-    for (const Case c : {Case{0, true}, Case{500'000, true}, Case{10'000'000, false}}) {
-        SCOPED_TRACE(c.stall);
+    for (const int64_t stall : {int64_t(0), int64_t(500'000), int64_t(10'000'000)}) {
+        SCOPED_TRACE(stall);
         SetUp();
         makeScript(400, 40);
         core::settings().FullRangeSpeedControl = 1;
         startForward(127);
         const int64_t wait = std::llround(e.speedTable.at(127) * 10'000);
-        int64_t t20 = 0, t220 = 0;
+        int64_t t20 = 0, tEnd = 0;
+        int row20 = 0, rowEnd = 0;
         int lastSteps = 0;
         onPump = [&] {
             if (steps == lastSteps)
                 return;
             lastSteps = steps;
             fake.clock.now += 3'000; // each step's drawing costs 0.3 ms
-            if (steps == 20)
+            if (steps == 20) {
                 t20 = e.LastBlitTime;
+                row20 = core::run().ScrollRow;
+            }
             if (steps == 50)
-                fake.clock.now += c.stall;
-            if (steps == 220) {
-                t220 = e.LastBlitTime;
+                fake.clock.now += stall;
+            if (row20 > 0 && core::run().ScrollRow - row20 >= 600 && tEnd == 0) {
+                tEnd = e.LastBlitTime;
+                rowEnd = core::run().ScrollRow;
                 core::run().DisplayCommand = 1;
             }
         };
         RunLoop(e);
-        const int64_t extra = (t220 - t20) - 200 * wait;
-        if (c.madeUp) {
-            EXPECT_LT(std::llabs(extra), 5'000);
-        } else {
-            EXPECT_GT(extra, c.stall - wait - 5'000);
-            EXPECT_LT(extra, c.stall + 5'000);
-        }
+        ASSERT_GT(tEnd, 0);
+        const int64_t extra = (tEnd - t20) - (rowEnd - row20) * wait;
+        EXPECT_LT(std::llabs(extra), 5'000);
         TearDown();
     }
 }

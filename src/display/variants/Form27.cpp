@@ -4,8 +4,7 @@
 
 namespace variants {
 
-Form27::Form27(QWidget* parent)
-    : RunOrderTimed<TimedDisplayWindow>(display::TimedDisplay + display::RunOrderKindOffset, parent)
+Form27::Form27(QWidget* parent) : OnRunOrder(display::TimedDisplay + display::RunOrderKindOffset, parent)
 {
     setObjectName(QStringLiteral("Form27"));
 }

@@ -1,11 +1,14 @@
 #pragma once
+#include "display/variants/RunOrderSource.h"
 #include "display/variants/TimedDisplayWindow.h"
 
 namespace variants {
 
-// Form27: the timed display of a run order, Form21 on the run order's
-// joined text. Its end hides it before the talent windows are unloaded.
-class Form27 : public RunOrderTimed<TimedDisplayWindow> {
+// Form27: the timed display of a run order. Form21 on the run order's joined
+// text (MainBox), with the run-order window hidden for the run; the run
+// order shows its window again once the run has returned. Its end hides it
+// before the talent windows are unloaded.
+class Form27 : public OnRunOrder<TimedDisplayWindow> {
     Q_OBJECT
 public:
     explicit Form27(QWidget* parent = nullptr);

@@ -6,7 +6,7 @@
 namespace variants {
 
 Form28::Form28(QWidget* parent)
-    : RunOrderTimed<TimedMirroredWindow>(display::TimedMirroredDisplay + display::RunOrderKindOffset, parent)
+    : OnRunOrder(display::TimedMirroredDisplay + display::RunOrderKindOffset, parent)
 {
     setObjectName(QStringLiteral("Form28"));
     Command3->setcoltype(1);

@@ -4,6 +4,8 @@
 #include "display/variants/Form20.h"
 #include "display/variants/Form21.h"
 #include "display/variants/Form22.h"
+#include "display/variants/Form25.h"
+#include "display/variants/Form26.h"
 #include "display/variants/Form27.h"
 #include "display/variants/Form28.h"
 
@@ -16,6 +18,8 @@ void install()
     display::registerDisplayWindow<Form20>("Form20");
     display::registerDisplayWindow<Form21>("Form21");
     display::registerDisplayWindow<Form22>("Form22");
+    display::registerDisplayWindow<Form25>("Form25");
+    display::registerDisplayWindow<Form26>("Form26");
     display::registerDisplayWindow<Form27>("Form27");
     display::registerDisplayWindow<Form28>("Form28");
 }

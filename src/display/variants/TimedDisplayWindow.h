@@ -1,8 +1,6 @@
 #pragma once
-#include "core/RunValues.h"
 #include "display/DisplayWindow.h"
 #include "display/TimedRunLoop.h"
-#include "platform/Forms.h"
 
 #include <memory>
 
@@ -61,27 +59,6 @@ private:
     void focusTextArea();
 
     std::unique_ptr<display::TimedRun> run_;
-};
-
-// The run-order twin of a timed display: the run order's joined text
-// (MainBox) is its script, and the run-order window is hidden for the run
-// before the editor; the run order shows its window again once the run has
-// returned.
-template <class Display>
-class RunOrderTimed : public Display {
-public:
-    using Display::Display;
-
-protected:
-    platform::RichTextBox* scriptSource() const override { return core::run().MainBox; }
-    QList<QWidget*> windowsHiddenDuringRun() const override
-    {
-        QList<QWidget*> list;
-        if (QWidget* runOrder = platform::Forms::find("Runorder"))
-            list << runOrder;
-        list << Display::windowsHiddenDuringRun();
-        return list;
-    }
 };
 
 } // namespace variants

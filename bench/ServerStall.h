@@ -1,0 +1,64 @@
+#pragma once
+// Another client of an X server that keeps stopping it: it grabs the server
+// for a while, lets it go, and does so again, as a screen grabber in a loop
+// does. While the grab holds, the server answers no other client, so every
+// round trip of a prompter run on it waits.
+#include <QString>
+#include <atomic>
+#include <chrono>
+#include <thread>
+#include <xcb/xcb.h>
+
+namespace benchsupport {
+
+class ServerStall {
+public:
+    // Holds the server on `display` for `holdMs` of every `periodMs`, from a
+    // thread of its own, until destroyed.
+    ServerStall(const QString& display, int holdMs, int periodMs)
+    {
+        conn_ = xcb_connect(display.toLatin1().constData(), nullptr);
+        if (!conn_ || xcb_connection_has_error(conn_))
+            return;
+        thread_ = std::thread([this, holdMs, periodMs] {
+            while (!stop_) {
+                xcb_grab_server(conn_);
+                roundTrip(); // the grab holds from here
+                ++grabs_;
+                pause(holdMs);
+                xcb_ungrab_server(conn_);
+                roundTrip();
+                pause(periodMs - holdMs);
+            }
+        });
+    }
+    ~ServerStall()
+    {
+        stop_ = true;
+        if (thread_.joinable())
+            thread_.join();
+        if (conn_)
+            xcb_disconnect(conn_);
+    }
+    ServerStall(const ServerStall&) = delete;
+    ServerStall& operator=(const ServerStall&) = delete;
+
+    bool ok() const { return thread_.joinable(); }
+    int grabs() const { return grabs_; }
+
+private:
+    void roundTrip() { free(xcb_get_input_focus_reply(conn_, xcb_get_input_focus(conn_), nullptr)); }
+    void pause(int ms)
+    {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+        while (!stop_ && std::chrono::steady_clock::now() < end)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+
+    xcb_connection_t* conn_ = nullptr;
+    std::thread thread_;
+    std::atomic<bool> stop_{false};
+    std::atomic<int> grabs_{0};
+};
+
+} // namespace benchsupport
