@@ -8,6 +8,7 @@
 #include "runorder/Install.h"
 #include "setup/Install.h"
 #include "platform/SafeWrite.h"
+#include "platform/ScreenTransport.h"
 #include "platform/Session.h"
 #include "platform/TextRendering.h"
 
@@ -26,6 +27,7 @@ int main(int argc, char** argv)
     }
     platform::ignoreFileSizeSignal();
     platform::configureTextRendering();
+    platform::configureScreenTransport();
     std::optional<platform::SessionStartGuard> starting(std::in_place);
     QApplication app(argc, argv);
     starting.reset();

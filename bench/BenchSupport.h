@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <string>
 
+#include "platform/ScreenTransport.h"
 #include "platform/TextRendering.h"
 
 namespace benchsupport {
@@ -41,6 +42,7 @@ inline void printFigure(const std::string& name, double value, const std::string
         if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))              \
             qputenv("QT_QPA_PLATFORM", "offscreen");                     \
         platform::configureTextRendering();                              \
+        platform::configureScreenTransport();                            \
         QApplication app(argc, argv);                                    \
         ::benchmark::Initialize(&argc, argv);                            \
         ::benchmark::RunSpecifiedBenchmarks();                           \

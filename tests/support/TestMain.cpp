@@ -4,6 +4,7 @@
 
 #include "platform/Dialogs.h"
 #include "platform/SafeWrite.h"
+#include "platform/ScreenTransport.h"
 #include "platform/TextRendering.h"
 
 int main(int argc, char** argv)
@@ -15,6 +16,7 @@ int main(int argc, char** argv)
     // not end the process.
     platform::ignoreFileSizeSignal();
     platform::configureTextRendering();
+    platform::configureScreenTransport();
     QApplication app(argc, argv);
     // A message box nobody queued an answer for must never block a test.
     platform::Dialogs::setHeadless(true);
