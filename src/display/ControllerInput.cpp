@@ -17,6 +17,7 @@
 #include "display/DisplayKeys.h"
 #include "display/PositionBar.h"
 #include "platform/Controls.h"
+#include "platform/Cursor.h"
 #include "platform/Pump.h"
 
 namespace display {
@@ -425,7 +426,7 @@ void SetPanelVisible(DisplayEngine& e, bool on)
     }
 }
 
-void ToggleFullScreen(DisplayEngine& e, bool fromKey)
+static void toggleFullScreenOnce(DisplayEngine& e, bool fromKey)
 {
     auto moveBy = [](QWidget* w, int dx, int dy) {
         if (w)
@@ -455,12 +456,35 @@ void ToggleFullScreen(DisplayEngine& e, bool fromKey)
         moveBy(e.Picture1, shift.x(), shift.y());
         if (!fromKey || mouseController) {
             confine();
+            // The text area's own invisible pointer: a controller drives
+            // the display, and a pointer would stand in the text.
             if (e.Picture1)
-                e.Picture1->setCursor(Qt::CrossCursor);
+                e.Picture1->setCursor(platform::Cursor::invisible());
         }
         platform::pumpEvents();
         moveBy(e.Picture3, shift.x(), shift.y());
     }
+}
+
+void ToggleFullScreen(DisplayEngine& e, bool fromKey)
+{
+    // The toggle pumps events between its moves, so a quick second F10 (or
+    // right button of the RF remote) arrives inside it. Run nested, the two
+    // would interleave their moves and the layout would drift; it runs once
+    // this one has finished instead.
+    DisplayInput& in = inputOf(e);
+    if (in.FullScreenToggling) {
+        in.PendingFullScreenToggles.push_back(fromKey);
+        return;
+    }
+    in.FullScreenToggling = true;
+    toggleFullScreenOnce(e, fromKey);
+    while (!in.PendingFullScreenToggles.empty()) {
+        const bool next = in.PendingFullScreenToggles.front();
+        in.PendingFullScreenToggles.erase(in.PendingFullScreenToggles.begin());
+        toggleFullScreenOnce(e, next);
+    }
+    in.FullScreenToggling = false;
 }
 
 // ---- controllers ----

@@ -1,6 +1,7 @@
 #include "display/DisplayEngine.h"
 #include "display/DisplayKind.h"
 
+#include "core/ClsAppearanceEffects.h"
 #include "core/RunValues.h"
 #include "core/Settings.h"
 #include "platform/Clock.h"
@@ -11,6 +12,8 @@
 
 #include <QAbstractButton>
 #include <QLabel>
+#include <QTextBlock>
+#include <QTextDocument>
 #include <algorithm>
 #include <cmath>
 
@@ -26,6 +29,9 @@ int cint(double v)
 }
 
 constexpr int kTwipsPerPixel = 15;
+
+// The full range's first speed that stands still.
+constexpr int kFullRangeStandFrom = 244;
 
 const QString kStoryBreak = QStringLiteral("^----");
 
@@ -101,7 +107,11 @@ void DisplayEngine::InitSpeedValues()
     core::Settings& s = core::settings();
     s.ScrollStepPixels = s.TurboMode == 1 ? 2 : 1;
     double speed = s.ScrollSpeed;
-    if (s.FullRangeSpeedControl == 1 && speed > 127)
+    // The fold turns a fast backward speed of the split range into its full
+    // range match. 244-255 stand still in the full range: a run that ended
+    // standing starts the next one standing, not at nearly the fastest speed.
+    const bool standing = cint(speed) >= kFullRangeStandFrom && cint(speed) <= 255;
+    if (s.FullRangeSpeedControl == 1 && speed > 127 && !standing)
         speed = 255 - speed;
     speed = std::clamp(speed, 0.0, 255.0);
     s.ScrollSpeed = speed;
@@ -306,11 +316,29 @@ void DisplayEngine::RenderLine(int L)
     const int length = std::clamp(span.length, 0, docChars - start);
     // Only the line's first characters decide its kind: never copy the
     // whole script's text for them.
-    QString text;
-    for (int i = 0; i < std::min(length, 5); ++i)
-        text += doc->characterAt(start + i);
+    auto startsStoryBreak = [doc](int from, int count) {
+        QString head;
+        for (int i = 0; i < std::min(count, int(kStoryBreak.size())); ++i)
+            head += doc->characterAt(from + i);
+        return head == kStoryBreak;
+    };
+    const bool storyBreak = startsStoryBreak(start, length);
+    // A story break is a bar, not text: when its title is too long for one
+    // line, the lines it wraps onto stay blank in the back colour.
+    // A forced line break inside the paragraph ends the break's title.
+    const QTextBlock paragraph = doc->findBlock(start);
+    const bool storyBreakTail = !storyBreak && paragraph.isValid() && paragraph.position() < start
+                                && startsStoryBreak(paragraph.position(), paragraph.length())
+                                && !paragraph.text().left(start - paragraph.position()).contains(QChar::LineSeparator);
+    RenderedLineCaret = storyBreak || storyBreakTail || length == 0 ? start : start + length - 1;
+    if (storyBreakTail) {
+        Picture2->changed();
+        if (talent)
+            talent->Picture2->changed();
+        return;
+    }
 
-    if (!text.startsWith(kStoryBreak)) {
+    if (!storyBreak) {
         Picture2->CurrentY = 0;
         if (talent)
             talent->Picture2->CurrentY = 0;
@@ -323,6 +351,8 @@ void DisplayEngine::RenderLine(int L)
         opt.y = 0;
         opt.minLineHeight = pic.height();
         opt.strip = QStringLiteral("^~");
+        // The appearance switches: a run with font smoothing off draws crisp.
+        opt.smoothText = core::TextStyleStrategy() != QFont::NoAntialias;
         LineOffsetX = 0;
         if (ScriptAlignment == 0) {
             // A highlight on the line's last character runs on to the edge.

@@ -154,6 +154,10 @@ public:
     double StepSeconds = 0;
     int LinePictureHeight = 0;
     int LastRenderedLine = -1;     // 0-based line now in the line picture
+    // Where the drawing of a line leaves the script's caret: on the last
+    // character of the line drawn last (on its first for an empty or
+    // story-break line). Display find searches on from there.
+    int RenderedLineCaret = 0;
     int LineOffsetX = 0;           // source x of strips in the line picture
     int ScriptAlignment = 0;       // 0 left, 1 centred, 2 right
     int CentreOffsetX = 0;

@@ -14,9 +14,11 @@
 #include "platform/CB.h"
 #include "platform/Clock.h"
 #include "platform/Controls.h"
+#include "platform/Cursor.h"
 #include "platform/Dialogs.h"
 #include "platform/Pump.h"
 #include "platform/RichTextBox.h"
+#include "platform/Screens.h"
 
 
 #include <QApplication>
@@ -44,13 +46,14 @@ int cint(double v)
 constexpr int kInitialStripWidth = 40;
 constexpr int kInitialBarWidth = 17;
 
-QCursor invisibleCursor()
+// The monitor GetMonitorRect left in the run values, in the coordinates
+// windows are placed in: the monitor list counts physical pixels, window
+// geometry logical ones, and the two differ at a device-pixel ratio other
+// than 1.
+QRect monitorInWindowPixels()
 {
-    QBitmap bits(32, 32);
-    bits.fill(Qt::color0);
-    QBitmap mask(32, 32);
-    mask.fill(Qt::color0);
-    return QCursor(bits, mask);
+    const core::RunValues& rv = core::run();
+    return platform::Screens::toLogical(QRect(rv.MonitorLeft, rv.MonitorTop, rv.MonitorWidth, rv.MonitorHeight));
 }
 
 void drawArrowIcon(platform::Picture* p, bool up)
@@ -266,12 +269,14 @@ bool DisplayWindow::SetUp()
     e.rtb1 = scriptSource();
 
     core::GetMonitorRect(1);
-    W1_ = rv.MonitorWidth;
-    H1_ = rv.MonitorHeight;
+    const QRect monitor1 = monitorInWindowPixels();
+    W1_ = monitor1.width();
+    H1_ = monitor1.height();
     rv.MonitorLeft = rv.MonitorTop = rv.MonitorWidth = rv.MonitorHeight = 0;
     core::GetMonitorRect(2);
-    W2_ = rv.MonitorWidth;
-    H2_ = rv.MonitorHeight;
+    const QRect monitor2 = monitorInWindowPixels();
+    W2_ = monitor2.width();
+    H2_ = monitor2.height();
     const Talent talentKind = talentWindow();
     if (talentKind != Talent::None && W2_ == 0 && H2_ == 0) {
         platform::Dialogs::message(nullptr, QStringLiteral("Display 2 Not Available"),
@@ -305,10 +310,11 @@ bool DisplayWindow::SetUp()
 
     if (talentKind != Talent::None) {
         core::GetMonitorRect(2);
-        rv.TalentDisplayLeft = rv.MonitorLeft;
-        rv.TalentDisplayTop = rv.MonitorTop;
-        rv.TalentDisplayWidth = rv.MonitorWidth;
-        rv.TalentDisplayHeight = rv.MonitorHeight;
+        const QRect talentMonitor = monitorInWindowPixels();
+        rv.TalentDisplayLeft = talentMonitor.left();
+        rv.TalentDisplayTop = talentMonitor.top();
+        rv.TalentDisplayWidth = talentMonitor.width();
+        rv.TalentDisplayHeight = talentMonitor.height();
         if (talentKind == Talent::Plain)
             e.talent = platform::Forms::load<SpeakerScript>();
         else
@@ -320,7 +326,7 @@ bool DisplayWindow::SetUp()
     }
 
     core::GetMonitorRect(1);
-    setGeometry(rv.MonitorLeft, rv.MonitorTop, rv.MonitorWidth, rv.MonitorHeight);
+    setGeometry(monitorInWindowPixels());
 
     layoutControlStrip();
     e.ShowClock(DisplayClock::Elapsed, QStringLiteral("00:00"));
@@ -346,7 +352,7 @@ bool DisplayWindow::SetUp()
     if (e.TriggerOrWirelessController)
         confineCursorToTextArea();
     if (controller != core::NoController)
-        e.Picture1->setCursor(invisibleCursor());
+        e.Picture1->setCursor(platform::Cursor::invisible());
 
     e.TextAreaHeight = e.Picture1->height();
     e.TextAreaWidth = e.Picture1->width();
@@ -524,7 +530,7 @@ void DisplayWindow::Placement()
         }
         // Cover the primary screen, shifted by the operator's offset.
         core::GetMonitorRect(1);
-        const QRect screen(rv.MonitorLeft, rv.MonitorTop, rv.MonitorWidth, rv.MonitorHeight);
+        const QRect screen = monitorInWindowPixels();
         for (QScreen* s : QGuiApplication::screens()) {
             if (s->geometry().contains(screen.center())) {
                 setScreen(s);
@@ -577,17 +583,19 @@ void DisplayWindow::Placement()
 void DisplayWindow::confineCursorToTextArea()
 {
     DisplayEngine& e = engine;
-    core::ConfineCursor(0, 0, e.Picture1->width() * 15, e.Picture1->height() * 15, e.Picture1);
-    e.Picture1->setCursor(invisibleCursor());
+    // The rectangle goes in twips of the screen in use: 15 a pixel only at
+    // 96 dots an inch.
+    core::ConfineCursor(0, 0, e.Picture1->width() * platform::Screens::twipsPerPixelX(),
+                        e.Picture1->height() * platform::Screens::twipsPerPixelY(), e.Picture1);
+    e.Picture1->setCursor(platform::Cursor::invisible());
 }
 
 void DisplayWindow::placeTalentLayout()
 {
     DisplayEngine& e = engine;
     TalentWindow* t = e.talent;
-    core::RunValues& rv = core::run();
     core::GetMonitorRect(2);
-    const int M = rv.MonitorWidth;
+    const int M = monitorInWindowPixels().width();
     QPalette pal = t->palette();
     pal.setColor(QPalette::Window, e.Picture3->BackColor());
     t->setPalette(pal);
@@ -628,8 +636,15 @@ void DisplayWindow::EndOfRun()
             // insertion moves a place still to come.
             std::vector<int> at;
             const size_t count = std::min(e.NewBookmarkChars.size(), size_t(e.NewBookmarkCount));
-            for (size_t i = 0; i < count; ++i) {
-                const int pos = std::clamp(e.NewBookmarkChars[i], 0, target->textLength());
+            const std::vector<int> places =
+                bookmarkPlaces(std::vector<int>(e.NewBookmarkChars.begin(), e.NewBookmarkChars.begin() + long(count)));
+            int notKept = 0;
+            for (int place : places) {
+                if (place < 0) {
+                    ++notKept;
+                    continue;
+                }
+                const int pos = std::clamp(place, 0, target->textLength());
                 at.push_back(std::max(0, target->lineIndex(target->GetLineFromChar(pos))));
             }
             std::sort(at.begin(), at.end(), std::greater<int>());
@@ -638,6 +653,8 @@ void DisplayWindow::EndOfRun()
                 target->select(std::clamp(pos, 0, target->textLength()), 0);
                 target->setSelText(QStringLiteral("^"));
             }
+            if (notKept > 0)
+                bookmarksNotKept(notKept);
         }
     }
 

@@ -4,6 +4,7 @@
 
 #include <QList>
 #include <QWidget>
+#include <vector>
 
 class QLabel;
 
@@ -94,6 +95,13 @@ protected:
     virtual bool askAddBookmarks(int count);
     // Where accepted bookmarks are written (default: the script source).
     virtual platform::RichTextBox* bookmarkTarget() const { return engine.rtb1; }
+    // The places in bookmarkTarget() of marks at these character positions
+    // of the script source, -1 for a mark that has no place there (default:
+    // the same positions).
+    virtual std::vector<int> bookmarkPlaces(const std::vector<int>& sourceChars) const { return sourceChars; }
+    // Tells the operator that `count` accepted marks had no place in the
+    // target (default: nothing; every mark has one).
+    virtual void bookmarksNotKept(int /*count*/) {}
     // The first screen of a pass (default: the engine's).
     virtual void firstScreen();
     // The run itself (default: the untimed run loop).

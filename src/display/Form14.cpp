@@ -253,8 +253,10 @@ void DisplayFind(DisplayEngine& e)
         e.RedrawFromPositionBar();
         return;
     }
-    if (e.rtb1 && e.rtb2)
-        e.rtb1->setSelStart(e.rtb2->SelStart());
+    // The search goes on from the line on display, not from wherever the
+    // working copy's selection happens to be.
+    if (e.rtb1)
+        e.rtb1->setSelStart(e.RenderedLineCaret);
     do {
         rv().LastSearchText = rv().SearchRequestText;
         const bool found = rv().SearchAction == 1 ? FindNextInScript(e) : FindPreviousInScript(e);
@@ -274,8 +276,7 @@ void DisplayFindAgain(DisplayEngine& e)
 {
     if (rv().LastSearchText.isEmpty() || !e.rtb1)
         return;
-    if (e.rtb2)
-        e.rtb1->setSelStart(e.rtb2->SelStart());
+    e.rtb1->setSelStart(e.RenderedLineCaret);
     FindNextInScript(e);
 }
 

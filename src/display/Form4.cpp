@@ -10,7 +10,9 @@ constexpr int kTwoDisplays = 3;
 constexpr int kTwoDisplaysMirrored = 4;
 } // namespace
 
-Form4::Form4(QWidget* parent) : DisplayWindow(StandardDisplay, parent)
+Form4::Form4(QWidget* parent) : Form4(StandardDisplay, parent) {}
+
+Form4::Form4(int kind, QWidget* parent) : DisplayWindow(kind, parent)
 {
     setObjectName(QStringLiteral("Form4"));
 }

@@ -12,6 +12,8 @@ public:
     explicit Form4(QWidget* parent = nullptr);
 
 protected:
+    // A display of another kind on the standard layout (the run order's).
+    Form4(int kind, QWidget* parent);
     Talent talentWindow() const override;
 };
 

@@ -16,6 +16,7 @@
 #include "display/FramePresenter.h"
 #include "display/PositionBar.h"
 #include "display/StepPacer.h"
+#include "display/TimedPacing.h"
 #include "platform/Clock.h"
 #include "platform/Controls.h"
 #include "platform/Pump.h"
@@ -33,14 +34,13 @@ QString ElapsedText(double seconds)
     return QStringLiteral("%1:%2").arg(n / 100, 2, 10, QLatin1Char('0')).arg(n % 100, 2, 10, QLatin1Char('0'));
 }
 
-QString RemainingText(int rows, double stepSeconds)
+QString RemainingText(int rows, double stepSeconds, int rowsPerStep)
 {
-    long long total = std::llround(double(rows) * stepSeconds);
-    if (total < 0)
-        total = 0;
-    const long long m = (total / 60) % 60;
-    const long long s = total % 60;
-    return QStringLiteral("%1:%2").arg(m, 2, 10, QLatin1Char('0')).arg(s, 2, 10, QLatin1Char('0'));
+    // StepSeconds is the time of one step, and a step moves rowsPerStep rows
+    // (two in turbo): count the steps still to go, not the rows.
+    const int perStep = std::max(1, rowsPerStep);
+    const int steps = (std::max(0, rows) + perStep - 1) / perStep;
+    return TimedClockText(double(steps) * stepSeconds);
 }
 
 int StepSpeed() { return roundHalfEven(double(core::settings().ScrollSpeed)); }
@@ -538,7 +538,7 @@ void Runner::stepSchedule()
         expireBookmarkIndicator();
         break;
     case 75:
-        e.TimeText = RemainingText(prep.RowMapLastRow - rv.ScrollRow, e.StepSeconds);
+        e.TimeText = RemainingText(prep.RowMapLastRow - rv.ScrollRow, e.StepSeconds, e.scrollStepPixels());
         break;
     case 90:
         e.CounterNow = counter();

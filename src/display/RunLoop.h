@@ -11,8 +11,10 @@ namespace display {
 // The elapsed clock: minutes × 100 + seconds shown as "00:00" (75.3 s ->
 // "01:15", 6000 s -> "100:00").
 QString ElapsedText(double seconds);
-// The remaining clock: rows × seconds per step as "mm:ss" (hours dropped).
-QString RemainingText(int rows, double stepSeconds);
+// The remaining clock: the steps left for `rows` rows at rowsPerStep rows a
+// step, times the seconds a step takes, as "mm:ss", or "h:mm:ss" from an
+// hour on.
+QString RemainingText(int rows, double stepSeconds, int rowsPerStep = 1);
 
 // The speed a step goes by: ScrollSpeed brought to a whole number (halves to
 // the even side), so the wait, the dead zone and the direction all see the

@@ -7,11 +7,15 @@
 namespace display {
 
 namespace {
-// The last part of a wait spins on the counter instead of sleeping, so a
-// deadline is met to a fraction of a millisecond while a wait costs next to
-// no processor time.
-constexpr int64_t kSpinTail = 2'000;   // 0.2 ms
+// A wait sleeps right up to its deadline: a sleep overshoots by a fraction
+// of a millisecond, far below a frame, and spinning on the counter with
+// events pumped on every turn would cost more than the whole step.
+constexpr int64_t kSpinTail = 0;
 constexpr int64_t kSliceMicros = 500;  // longest sleep between two pumps
+// Until this close to the deadline a wait idles in the event loop, which
+// wakes at once for input, instead of sleeping in slices: a frame's wait
+// then costs a few wake-ups instead of thirty.
+constexpr int64_t kIdleTail = 10'000;  // 1 ms
 } // namespace
 
 int64_t TimedPacing::stepsFor(int64_t rowsLeft, int stepPixels)
@@ -135,7 +139,9 @@ bool WaitForTick(platform::Clock& clock, int64_t deadline, const std::function<v
         const int64_t left = deadline - clock.counter();
         if (left <= 0)
             return true;
-        if (left > kSpinTail)
+        if (left > kIdleTail + 10'000)
+            clock.idleMicros((left - kIdleTail) / 10'000 * 1'000);
+        else if (left > kSpinTail)
             clock.sleepMicros(std::min<int64_t>(kSliceMicros, (left - kSpinTail) / 10 + 1));
     }
 }

@@ -35,6 +35,10 @@ public:
     void setbtype(int t);
     int coltype() const { return coltype_; }
     void setcoltype(int t);
+    // The face's effect setting as a window asks for it (0 none; the
+    // run-order displays' Exit has 2). Stored only: every value draws alike.
+    int fx() const { return fx_; }
+    void setfx(int v) { fx_ = v; }
     bool umcol() const { return umcol_; }
     void setumcol(bool on);
     bool focusr() const { return focusr_; }
@@ -81,7 +85,7 @@ protected:
 private:
     QColor bcol_{0xF0, 0xF0, 0xF0}, bcolo_{0xF0, 0xF0, 0xF0};
     QColor fcol_{Qt::black}, fcolo_{Qt::black}, mcol_{0xC0, 0xC0, 0xC0};
-    int btype_ = 7, coltype_ = 1, picpos_ = 0, textSize_ = 0;
+    int btype_ = 7, coltype_ = 1, picpos_ = 0, textSize_ = 0, fx_ = 0;
     bool umcol_ = false, focusr_ = true, lowColor_ = false, hover_ = false;
     QPixmap picn_;
     QPixmap maskedPic_;  // picn_ with mcol pixels cleared when umcol is set

@@ -1,5 +1,10 @@
 #include "platform/Clock.h"
 
+#include <QAbstractEventDispatcher>
+#include <QCoreApplication>
+#include <QThread>
+#include <QTimer>
+
 #include <chrono>
 #include <cmath>
 #include <ctime>
@@ -29,6 +34,23 @@ void SteadyClock::sleepMicros(int64_t us)
 {
     if (us > 0)
         std::this_thread::sleep_for(std::chrono::microseconds(us));
+}
+
+void SteadyClock::idleMicros(int64_t us)
+{
+    // The event loop's timers count whole milliseconds: a shorter wait, or
+    // one off the event loop's thread, is a plain sleep.
+    QCoreApplication* app = QCoreApplication::instance();
+    if (us < 1000 || !app || QThread::currentThread() != app->thread()
+        || !QAbstractEventDispatcher::instance()) {
+        sleepMicros(us);
+        return;
+    }
+    QTimer wake;
+    wake.setSingleShot(true);
+    wake.setTimerType(Qt::PreciseTimer);
+    wake.start(int(us / 1000));
+    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
 }
 
 double FakeClock::timer()

@@ -19,6 +19,12 @@ public:
     // Give the processor away for a short while inside a busy wait. The real
     // clock sleeps; the fake clock advances instead so tests never stall.
     virtual void sleepMicros(int64_t us) = 0;
+    // Give the processor away until the program has an event to handle or
+    // `us` have passed, whichever comes first. The real clock waits in the
+    // event loop (any events that arrive are handled), so a long wait costs
+    // one wake-up instead of one per slice; the fake clock advances as for
+    // sleepMicros.
+    virtual void idleMicros(int64_t us) { sleepMicros(us); }
 };
 
 class SteadyClock : public Clock {
@@ -26,6 +32,7 @@ public:
     int64_t counter() override;
     double timer() override;
     void sleepMicros(int64_t us) override;
+    void idleMicros(int64_t us) override;
 };
 
 // A clock that moves only when told to. counter() may advance by a fixed

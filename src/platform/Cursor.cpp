@@ -1,5 +1,6 @@
 #include "platform/Cursor.h"
 
+#include <QBitmap>
 #include <QCoreApplication>
 #include <QCursor>
 #include <QEvent>
@@ -137,6 +138,15 @@ void setPositionHooks(std::function<QPoint()> get, std::function<void(const QPoi
 {
     state().get = std::move(get);
     state().set = std::move(set);
+}
+
+QCursor invisible()
+{
+    QBitmap bits(32, 32);
+    bits.fill(Qt::color0);
+    QBitmap mask(32, 32);
+    mask.fill(Qt::color0);
+    return QCursor(bits, mask);
 }
 
 } // namespace platform::Cursor

@@ -1,4 +1,5 @@
 #pragma once
+#include <QCursor>
 #include <QPoint>
 #include <QRect>
 #include <functional>
@@ -24,6 +25,10 @@ QPoint clamp(const QPoint& p);
 // Checks the cursor now and moves it back inside when needed; returns true
 // when it was moved.
 bool enforce();
+
+// A pointer that draws nothing: the text area's while a controller drives
+// the display.
+QCursor invisible();
 
 // Test hooks: replace how the cursor position is read and set (so tests
 // never move the real cursor). Pass empty functions to restore QCursor.

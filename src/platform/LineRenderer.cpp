@@ -48,10 +48,11 @@ public:
         bool viaQt = false;  // no outline (colour or bitmap glyph): let Qt draw it
     };
 
-    // The glyph at sub-pixel position (subX, subY), each in 0..kSub-1.
-    const Glyph& glyph(const QRawFont& font, QRgb colour, quint32 index, int subX, int subY)
+    // The glyph at sub-pixel position (subX, subY), each in 0..kSub-1, with
+    // smoothed edges or without.
+    const Glyph& glyph(const QRawFont& font, QRgb colour, bool smooth, quint32 index, int subX, int subY)
     {
-        FontKey key{font, colour};
+        FontKey key{font, colour, smooth};
         if (!current_ || !(currentKey_ == key)) {
             current_ = &fonts_[key];
             currentKey_ = key;
@@ -67,7 +68,7 @@ public:
             bytes_ = 0;
             current_ = &fonts_[key];
         }
-        Glyph g = make(font, colour, index, subX, subY);
+        Glyph g = make(font, colour, smooth, index, subX, subY);
         bytes_ += g.image.sizeInBytes() + 64;
         return *current_->insert(gk, std::move(g));
     }
@@ -76,14 +77,18 @@ private:
     struct FontKey {
         QRawFont font;
         QRgb colour = 0;
-        bool operator==(const FontKey& o) const { return colour == o.colour && font == o.font; }
+        bool smooth = true;
+        bool operator==(const FontKey& o) const
+        {
+            return colour == o.colour && smooth == o.smooth && font == o.font;
+        }
     };
     friend size_t qHash(const FontKey& k, size_t seed) noexcept
     {
-        return qHashMulti(seed, k.font, k.colour);
+        return qHashMulti(seed, k.font, k.colour, k.smooth);
     }
 
-    static Glyph make(const QRawFont& font, QRgb colour, quint32 index, int subX, int subY)
+    static Glyph make(const QRawFont& font, QRgb colour, bool smooth, quint32 index, int subX, int subY)
     {
         Glyph g;
         QPainterPath path = font.pathForGlyph(index);
@@ -104,7 +109,7 @@ private:
         g.image = QImage(x1 - x0, y1 - y0, QImage::Format_ARGB32_Premultiplied);
         g.image.fill(Qt::transparent);
         QPainter p(&g.image);
-        p.setRenderHint(QPainter::Antialiasing);
+        p.setRenderHint(QPainter::Antialiasing, smooth);
         p.translate(-x0, -y0);
         p.fillPath(path, QColor::fromRgba(colour));
         return g;
@@ -154,6 +159,7 @@ struct LineRenderer::Impl {
     };
     const QTextDocument* doc = nullptr;
     double defaultPointSize = 0;
+    bool smooth = true;
     QHash<int, CachedFormat> formats;
     QTextLayout layout;
     QList<QTextLayout::FormatRange> ranges;
@@ -161,6 +167,13 @@ struct LineRenderer::Impl {
     GlyphCache glyphs;
 
     bool drawWithCache(QPainter& p, const QTextLine& line, QPointF origin, int dpi);
+    // The font as drawn under the smoothing switch.
+    QFont styled(QFont f) const
+    {
+        if (!smooth)
+            f.setStyleStrategy(QFont::StyleStrategy(f.styleStrategy() | QFont::NoAntialias));
+        return f;
+    }
     static void drawDecorations(QPainter& p, const QTextLine& line, const QTextLayout::FormatRange& r,
                                 const QList<QGlyphRun>& runs, QPointF origin, const QPen& textPen);
 
@@ -186,6 +199,8 @@ struct LineRenderer::Impl {
             // any screen.
             if (f.fontPointSize() > kMaxFontPointSize)
                 f.setFontPointSize(kMaxFontPointSize);
+            if (!smooth)
+                f.setFontStyleStrategy(QFont::StyleStrategy(f.fontStyleStrategy() | QFont::NoAntialias));
             if (f.hasProperty(QTextFormat::FontPixelSize))
                 f.setProperty(QTextFormat::FontPixelSize,
                               std::min(f.intProperty(QTextFormat::FontPixelSize), int(kMaxFontPointSize * 96 / 72)));
@@ -205,9 +220,10 @@ LineRenderResult LineRenderer::render(QImage& image, const QTextDocument* doc, i
     if (!doc || image.isNull())
         return result;
     const double defaultSize = doc->defaultFont().pointSizeF() > 0 ? doc->defaultFont().pointSizeF() : 12;
-    if (d->doc != doc || d->defaultPointSize != defaultSize) {
+    if (d->doc != doc || d->defaultPointSize != defaultSize || d->smooth != o.smoothText) {
         d->doc = doc;
         d->defaultPointSize = defaultSize;
+        d->smooth = o.smoothText;
         d->formats.clear();
     }
     DpiDevice* dev = d->deviceFor(o.dpi > 0 ? o.dpi : 96);
@@ -269,7 +285,7 @@ LineRenderResult LineRenderer::render(QImage& image, const QTextDocument* doc, i
         docFont.setPointSizeF(docFont.pointSizeF() > 0 ? kMaxFontPointSize : 12);
     if (d->ranges.isEmpty())
         base = docFont;
-    layout.setFont(QFont(docFont, dev));
+    layout.setFont(d->styled(QFont(docFont, dev)));
     layout.setText(text);
     layout.setFormats(d->ranges);
     QTextOption opt;
@@ -307,6 +323,7 @@ LineRenderResult LineRenderer::render(QImage& image, const QTextDocument* doc, i
         return result;
 
     QPainter p(&image);
+    p.setRenderHint(QPainter::TextAntialiasing, o.smoothText);
     p.setClipRect(QRect(0, o.y, image.width(), boxH));
     p.setPen(Qt::black);
     if (o.extendBackColor && haveLast) {
@@ -380,7 +397,7 @@ bool LineRenderer::Impl::drawWithCache(QPainter& p, const QTextLine& line, QPoin
                 const QPointF at = origin + positions[i];
                 const auto [ix, subX] = splitPosition(at.x());
                 const auto [iy, subY] = splitPosition(at.y());
-                const auto& g = glyphs.glyph(font, colour, indexes[i], subX, subY);
+                const auto& g = glyphs.glyph(font, colour, smooth, indexes[i], subX, subY);
                 if (!g.image.isNull()) {
                     p.drawImage(QPoint(ix + g.offset.x(), iy + g.offset.y()), g.image);
                 } else if (g.viaQt) {

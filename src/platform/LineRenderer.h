@@ -28,6 +28,9 @@ struct LineRenderOptions {
     int dpi = 96;
     // Characters removed from the text before drawing (e.g. marks); empty: none.
     QString strip;
+    // Smooth the glyphs' edges. Off, every pixel is either the text colour
+    // or left as it was: the crisp text of a run with font smoothing off.
+    bool smoothText = true;
 };
 
 // Result of drawing a line.

@@ -54,6 +54,27 @@ QList<ScreenInfo> list()
     return out;
 }
 
+QRect toLogical(const QRect& r)
+{
+    if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+        return r;
+    for (const QScreen* s : QGuiApplication::screens()) {
+        const qreal dpr = s->devicePixelRatio();
+        const QRect phys = physical(s->geometry(), dpr);
+        if (!phys.contains(r.center()))
+            continue;
+        if (dpr == 1.0)
+            return r;
+        const QPoint origin = s->geometry().topLeft();
+        const int left = origin.x() + qRound((r.x() - phys.x()) / dpr);
+        const int top = origin.y() + qRound((r.y() - phys.y()) / dpr);
+        const int right = origin.x() + qRound((r.x() + r.width() - phys.x()) / dpr);
+        const int bottom = origin.y() + qRound((r.y() + r.height() - phys.y()) / dpr);
+        return QRect(left, top, right - left, bottom - top);
+    }
+    return r;
+}
+
 void setOverride(std::optional<QList<ScreenInfo>> screens) { overrideList() = std::move(screens); }
 
 int twipsPerPixelX() { return twipsPerPixel(true); }

@@ -20,6 +20,11 @@ namespace Screens {
 QList<ScreenInfo> list();
 void setOverride(std::optional<QList<ScreenInfo>> screens);
 
+// A rectangle of the monitor list (physical pixels) in the coordinates
+// windows are placed in (logical pixels of the screen that holds its
+// centre). Unchanged when no screen holds it or the ratio is 1.
+QRect toLogical(const QRect& physicalRect);
+
 // Twips per pixel of the primary screen (1440 / logical DPI, rounded):
 // 15 at 96 DPI. Window layout values of the program are in twips.
 int twipsPerPixelX();

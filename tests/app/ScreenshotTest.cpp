@@ -3,6 +3,7 @@
 // runs in a child process of this binary under its own Xvfb; the PNGs go to
 // the build folder's screenshots/ for a person to look at.
 #include "AppFixture.h"
+#include "PausedRunShot.h"
 #include "ScreenshotSupport.h"
 
 #include "core/Layout.h"
@@ -12,7 +13,6 @@
 
 #include <QComboBox>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFontMetrics>
 #include <QFrame>
 #include <QGuiApplication>
@@ -61,7 +61,8 @@ TEST(AppScreenshots, RunningDisplayAndTalentWindowOnTwoMonitors)
     const QSize monitor(1280, 720);
     runUnderXvfb(monitor.width(), monitor.height(), true, "ChildTwoMonitorRunScreenshot",
                  {{screenshotDir() + "/display-monitor1.png", monitor},
-                  {screenshotDir() + "/talent-monitor2.png", monitor}});
+                  {screenshotDir() + "/talent-monitor2.png", monitor}},
+                 "PausedRunShot");
 }
 
 TEST(AppScreenshots, RunningMirroredDisplay)
@@ -70,7 +71,7 @@ TEST(AppScreenshots, RunningMirroredDisplay)
         GTEST_SKIP() << "parent only";
     const QSize screen(1920, 1080);
     runUnderXvfb(screen.width(), screen.height(), false, "ChildMirroredRunScreenshot",
-                 {{screenshotDir() + "/mirrored-display.png", screen}});
+                 {{screenshotDir() + "/mirrored-display.png", screen}}, "PausedRunShot");
 }
 
 // ---- children (run only under Xvfb, started by the parents above) ----
@@ -145,7 +146,7 @@ TEST_F(AppTest, ChildMainWindowScreenshot)
         EXPECT_TRUE(buttonShown(shot, b)) << b->objectName().toStdString();
 }
 
-TEST_F(AppTest, ChildTwoMonitorRunScreenshot)
+TEST_F(PausedRunShot, ChildTwoMonitorRunScreenshot)
 {
     if (!testsupport::isChild())
         GTEST_SKIP() << "runs under Xvfb, started by AppScreenshots";
@@ -157,93 +158,15 @@ TEST_F(AppTest, ChildTwoMonitorRunScreenshot)
     ASSERT_GT(f->rtb1->lineCount(), 30);
     core::settings().DisplayConfiguration = 3;
 
-    enum { WaitingForFirstScreen, Scrolling, Pausing, Done } phase = WaitingForFirstScreen;
-    int steps = 0;
-    int pumpsWaiting = 0;
-    QElapsedTimer sinceStart;
-    QElapsedTimer sincePause;
-    sinceStart.start();
-    int64_t lastBlit = 0;
-    bool inside = false;
-    extraPump = [&] {
-        auto* d = platform::Forms::instance<display::Form4>();
-        if (inside || phase == Done || !d || !d->isVisible())
-            return;
-        display::DisplayEngine& e = d->engine;
-        switch (phase) {
-        case WaitingForFirstScreen:
-            // The first screen stands once the run loop has the keys and
-            // has waited a while.
-            if (core::run().RunState != 3 || !e.eventHandler || !e.Picture1->isVisible()) {
-                pumpsWaiting = 0;
-            } else if (++pumpsWaiting > 20) {
-                lastBlit = e.LastBlitTime;
-                phase = Scrolling;
-                QTest::keyClick(e.Picture1, Qt::Key_Space);
-            }
-            break;
-        case Scrolling:
-            if (e.LastBlitTime != lastBlit) {
-                lastBlit = e.LastBlitTime;
-                if (++steps == 120) {
-                    QTest::keyClick(e.Picture1, Qt::Key_Space); // pause
-                    phase = Pausing;
-                    sincePause.start();
-                }
-            }
-            break;
-        case Pausing: {
-            // Photograph both monitors while the run is still on the stack,
-            // once the paused frame has reached the X server on both.
-            inside = true;
-            auto* talent = platform::Forms::instance<display::SpeakerScript>();
-            const QRgb back = e.Picture1->BackColor().rgb();
-            const QRect area1(e.Picture1->mapToGlobal(QPoint(0, 0)) - screens[0]->geometry().topLeft(),
-                              e.Picture1->size());
-            const QRect area2 = talent ? QRect(talent->Picture1->mapToGlobal(QPoint(0, 0)) -
-                                                   screens[1]->geometry().topLeft(),
-                                               talent->Picture1->size())
-                                       : QRect();
-            const QImage m1 = grabScreen(screens[0]);
-            const QImage m2 = grabScreen(screens[1]);
-            const bool drawn = pixelsOtherThan(m1, area1, back) > 500 && (!talent || pixelsOtherThan(m2, area2, back) > 500);
-            if (!drawn && sincePause.elapsed() < 30000) {
-                inside = false;
-                break;
-            }
-            EXPECT_NE(talent, nullptr);
-            EXPECT_EQ(d->geometry(), screens[0]->geometry());
-            EXPECT_TRUE(m1.save(shotPath("CORVANE_SHOT1")));
-            EXPECT_TRUE(m2.save(shotPath("CORVANE_SHOT2")));
-            EXPECT_GT(pixelsOtherThan(m1, area1, back), 500) << "no text on the display";
-            if (talent) {
-                EXPECT_EQ(talent->geometry(), screens[1]->geometry());
-                EXPECT_TRUE(m2.rect().contains(area2)) << "talent text area leaves monitor 2";
-                EXPECT_GT(pixelsOtherThan(m2, area2, back), 500) << "no text on the talent window";
-            }
-            QTest::keyClick(e.Picture1, Qt::Key_Escape);
-            phase = Done;
-            inside = false;
-            break;
-        }
-        case Done:
-            break;
-        }
-        if (phase != Done && sinceStart.elapsed() > 80000) {
-            ADD_FAILURE() << "the run did not reach the screenshot (" << steps << " steps)";
-            core::run().DisplayCommand = 1;
-            phase = Done;
-        }
-    };
-    f->StartButton->click();
-    EXPECT_EQ(phase, Done);
+    photographPausedRun([] { return platform::Forms::instance<display::Form4>(); }, [&] { f->StartButton->click(); },
+                        photographWithTalent);
     EXPECT_TRUE(platform::Dialogs::shown().isEmpty());
     EXPECT_FALSE(platform::Forms::isLoaded<display::SpeakerScript>());
 }
 
 // The mirrored display running: the text reads right to left, the Exit
 // button stands at the left edge and the cue strip right of the text.
-TEST_F(AppTest, ChildMirroredRunScreenshot)
+TEST_F(PausedRunShot, ChildMirroredRunScreenshot)
 {
     if (!testsupport::isChild())
         GTEST_SKIP() << "runs under Xvfb, started by AppScreenshots";
@@ -253,83 +176,37 @@ TEST_F(AppTest, ChildMirroredRunScreenshot)
     f->rtb1->setTextRTF(eveningNewsRtf(40));
     core::settings().DisplayConfiguration = 1;
 
-    enum { WaitingForFirstScreen, Scrolling, Pausing, Done } phase = WaitingForFirstScreen;
-    int steps = 0, pumpsWaiting = 0;
-    QElapsedTimer sinceStart;
-    QElapsedTimer sincePause;
-    sinceStart.start();
-    int64_t lastBlit = 0;
-    bool inside = false;
-    extraPump = [&] {
-        auto* d = platform::Forms::instance<variants::Form20>();
-        if (inside || phase == Done || !d || !d->isVisible())
-            return;
+    // Photograph once the paused frame and the strip have reached the X server.
+    auto photograph = [&](display::DisplayWindow* dw, bool lastChance) {
+        auto* d = static_cast<variants::Form20*>(dw);
         display::DisplayEngine& e = d->engine;
-        switch (phase) {
-        case WaitingForFirstScreen:
-            if (core::run().RunState != 3 || !e.eventHandler || !e.Picture1->isVisible()) {
-                pumpsWaiting = 0;
-            } else if (++pumpsWaiting > 20) {
-                lastBlit = e.LastBlitTime;
-                phase = Scrolling;
-                QTest::keyClick(e.Picture1, Qt::Key_Space);
+        const QImage shot = grabScreen(screen);
+        const QRect area(e.Picture1->mapToGlobal(QPoint(0, 0)), e.Picture1->size());
+        const QRgb back = e.Picture1->BackColor().rgb();
+        const bool drawn = pixelsOtherThan(shot, area, back) > 500 &&
+                           pixelsOtherThan(shot, d->Command3->geometry(), qRgb(0, 0, 0)) > 100;
+        if (!drawn && !lastChance)
+            return false;
+        EXPECT_EQ(d->geometry(), screen->geometry());
+        EXPECT_TRUE(shot.save(shotPath("CORVANE_SHOT1")));
+        EXPECT_GT(pixelsOtherThan(shot, area, back), 500) << "no text on the display";
+        // Left-aligned lines reversed: their ink starts at the right edge
+        // and leaves a ragged margin on the left.
+        int inkLeft = area.right(), inkRight = area.left();
+        for (int x = area.left(); x <= area.right(); ++x)
+            if (pixelsOtherThan(shot, QRect(x, area.top(), 1, area.height()), back) > 0) {
+                inkLeft = std::min(inkLeft, x);
+                inkRight = std::max(inkRight, x);
             }
-            break;
-        case Scrolling:
-            if (e.LastBlitTime != lastBlit) {
-                lastBlit = e.LastBlitTime;
-                if (++steps == 120) {
-                    QTest::keyClick(e.Picture1, Qt::Key_Space); // pause
-                    phase = Pausing;
-                    sincePause.start();
-                }
-            }
-            break;
-        case Pausing: {
-            // Photograph the screen while the run is still on the stack, once
-            // the paused frame and the strip have reached the X server.
-            inside = true;
-            const QImage shot = grabScreen(screen);
-            const QRect area(e.Picture1->mapToGlobal(QPoint(0, 0)), e.Picture1->size());
-            const QRgb back = e.Picture1->BackColor().rgb();
-            const bool drawn = pixelsOtherThan(shot, area, back) > 500 &&
-                               pixelsOtherThan(shot, d->Command3->geometry(), qRgb(0, 0, 0)) > 100;
-            if (!drawn && sincePause.elapsed() < 30000) {
-                inside = false;
-                break;
-            }
-            EXPECT_EQ(d->geometry(), screen->geometry());
-            EXPECT_TRUE(shot.save(shotPath("CORVANE_SHOT1")));
-            EXPECT_GT(pixelsOtherThan(shot, area, back), 500) << "no text on the display";
-            // Left-aligned lines reversed: their ink starts at the right edge
-            // and leaves a ragged margin on the left.
-            int inkLeft = area.right(), inkRight = area.left();
-            for (int x = area.left(); x <= area.right(); ++x)
-                if (pixelsOtherThan(shot, QRect(x, area.top(), 1, area.height()), back) > 0) {
-                    inkLeft = std::min(inkLeft, x);
-                    inkRight = std::max(inkRight, x);
-                }
-            EXPECT_LT(area.right() - inkRight, 60);
-            EXPECT_GT(inkLeft - area.left(), 4 * (area.right() - inkRight));
-            EXPECT_EQ(d->Command3->geometry().left(), 0);
-            EXPECT_GT(pixelsOtherThan(shot, d->Command3->geometry(), qRgb(0, 0, 0)), 100) << "no Exit button";
-            EXPECT_GT(e.Picture3->geometry().left(), e.Picture1->geometry().right());
-            EXPECT_TRUE(d->Statuspic->isVisible());
-            QTest::keyClick(e.Picture1, Qt::Key_Escape);
-            phase = Done;
-            inside = false;
-            break;
-        }
-        case Done:
-            break;
-        }
-        if (phase != Done && sinceStart.elapsed() > 80000) {
-            ADD_FAILURE() << "the run did not reach the screenshot (" << steps << " steps)";
-            core::run().DisplayCommand = 1;
-            phase = Done;
-        }
+        EXPECT_LT(area.right() - inkRight, 60);
+        EXPECT_GT(inkLeft - area.left(), 4 * (area.right() - inkRight));
+        EXPECT_EQ(d->Command3->geometry().left(), 0);
+        EXPECT_GT(pixelsOtherThan(shot, d->Command3->geometry(), qRgb(0, 0, 0)), 100) << "no Exit button";
+        EXPECT_GT(e.Picture3->geometry().left(), e.Picture1->geometry().right());
+        EXPECT_TRUE(d->Statuspic->isVisible());
+        return true;
     };
-    f->StartButton->click();
-    EXPECT_EQ(phase, Done);
+    photographPausedRun([] { return platform::Forms::instance<variants::Form20>(); }, [&] { f->StartButton->click(); },
+                        photograph);
     EXPECT_TRUE(platform::Dialogs::shown().isEmpty());
 }

@@ -122,7 +122,7 @@ TEST(RunTexts, ElapsedAndRemainingClocks)
     EXPECT_EQ(ElapsedText(6000), "100:00");
     EXPECT_EQ(RemainingText(100, 0), "00:00");
     EXPECT_EQ(RemainingText(125, 1.0), "02:05");
-    EXPECT_EQ(RemainingText(3600 + 125, 1.0), "02:05"); // hours dropped
+    EXPECT_EQ(RemainingText(3600 + 125, 1.0), "1:02:05");
 }
 
 // In split range the direction follows the side of 128; 130 after forward

@@ -13,10 +13,12 @@ namespace {
 constexpr int64_t kFreq = platform::Clock::kFrequency;
 constexpr int64_t kFrame = kFreq / 60;
 
-// A fake clock that records its sleeps.
+// A fake clock that records its sleeps and its idle waits.
 class SleepLog : public FakeClock {
 public:
     std::vector<int64_t> sleeps;
+    std::vector<int64_t> idles;
+    int64_t idleEnd = 0; // counter when the last idle wait ended
     int64_t reads = 0;
     int64_t counter() override
     {
@@ -27,6 +29,12 @@ public:
     {
         sleeps.push_back(us);
         FakeClock::sleepMicros(us);
+    }
+    void idleMicros(int64_t us) override
+    {
+        idles.push_back(us);
+        FakeClock::sleepMicros(us);
+        idleEnd = now;
     }
 };
 
@@ -247,7 +255,7 @@ TEST(TimedPacing, LastRowsAndALateRunStayBounded)
 // The wait pumps on every turn, sleeps in slices of at most 0.5 ms, spins
 // only for the last fraction of a millisecond, and gives up at once when it
 // is told to stop.
-TEST(TimedPacing, WaitSleepsInShortSlicesAndStopsAtOnce)
+TEST(TimedPacing, WaitIdlesThenSleepsInShortSlicesAndStopsAtOnce)
 {
     SleepLog clock;
     clock.autoAdvance = 10; // a microsecond per reading
@@ -255,22 +263,29 @@ TEST(TimedPacing, WaitSleepsInShortSlicesAndStopsAtOnce)
     EXPECT_TRUE(display::WaitForTick(clock, 200'000, [&] { ++pumps; }, {}));
     EXPECT_GE(clock.now, 200'000);
     EXPECT_LT(clock.now, 200'000 + 100);
+    // The long part of the wait idles in the event loop (whole
+    // milliseconds, input ends it), and ends about a millisecond before
+    // the deadline; the rest goes in blind sleeps of at most 0.5 ms.
+    ASSERT_FALSE(clock.idles.empty());
     ASSERT_FALSE(clock.sleeps.empty());
-    int64_t slept = 0;
+    for (int64_t us : clock.idles)
+        EXPECT_EQ(us % 1000, 0);
+    EXPECT_LE(clock.idleEnd, 200'000 - 9'000);
+    int64_t waited = 0;
     for (int64_t us : clock.sleeps) {
         EXPECT_LE(us, 500);
-        slept += us;
+        waited += us;
     }
-    // All but the last 0.2 ms went in sleeps (each reading adds its
-    // microsecond too).
-    EXPECT_GE(slept * 10, 200'000 - 2'100 - clock.reads * 10);
-    EXPECT_GE(pumps, int(clock.sleeps.size()));
+    for (int64_t us : clock.idles)
+        waited += us;
+    // Nothing spins: all but the readings' own microseconds went waiting.
+    EXPECT_GE(waited * 10, 200'000 - clock.reads * 10);
+    EXPECT_GE(pumps, int(clock.sleeps.size() + clock.idles.size()));
 
     SleepLog c2;
     int turns = 0;
     EXPECT_FALSE(display::WaitForTick(c2, 100 * kFreq, [&] { ++turns; }, [&] { return turns == 3; }));
     EXPECT_EQ(turns, 3);
-    EXPECT_LE(c2.now, 2 * 5'000);
 }
 
 TEST(TimedPacing, RemainingClockShowsHours)

@@ -14,7 +14,9 @@
 
 namespace variants {
 
-Form20::Form20(QWidget* parent) : display::DisplayWindow(display::MirroredDisplay, parent)
+Form20::Form20(QWidget* parent) : Form20(display::MirroredDisplay, parent) {}
+
+Form20::Form20(int kind, QWidget* parent) : display::DisplayWindow(kind, parent)
 {
     setObjectName(QStringLiteral("Form20"));
     buildMirroredControls();

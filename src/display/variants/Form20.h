@@ -37,6 +37,8 @@ public:
     void showClock(bool elapsed, const QString& text);
 
 protected:
+    // A display of another kind on the mirrored layout (the run order's).
+    Form20(int kind, QWidget* parent);
     void layoutControlStrip() override;
     void placeAroundTextArea(const QRect& area) override;
     bool askAddBookmarks(int count) override;

@@ -3,6 +3,8 @@
 #include "display/Install.h"
 #include "display/variants/Form20.h"
 #include "display/variants/Form21.h"
+#include "display/variants/Form25.h"
+#include "display/variants/Form26.h"
 #include "display/variants/Form27.h"
 
 namespace variants {
@@ -13,6 +15,8 @@ void install()
     // display::registerDisplayWindow<T>("Name").
     display::registerDisplayWindow<Form20>("Form20");
     display::registerDisplayWindow<Form21>("Form21");
+    display::registerDisplayWindow<Form25>("Form25");
+    display::registerDisplayWindow<Form26>("Form26");
     display::registerDisplayWindow<Form27>("Form27");
 }
 
