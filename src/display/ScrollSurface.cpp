@@ -282,7 +282,8 @@ void ScrollSurface::paintEvent(QPaintEvent* e)
 {
     paintDue_ = false;
     // A paint of the whole surface shows everything: nothing is pending.
-    if (e->region().contains(rect()))
+    // (QRegion::contains(QRect) only says the two overlap.)
+    if ((QRegion(rect()) - e->region()).isEmpty())
         resetPending();
     QPainter p(this);
     const int W = ring_.width();
