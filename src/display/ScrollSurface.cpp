@@ -138,20 +138,24 @@ void ScrollSurface::selfCopy(int sx, int sy, int dx, int dy, int w, int h)
     const int outside = H - h; // rows the copy must leave as they are
     if (sx == 0 && dx == 0 && w == W && shift != 0 && outside <= h) {
         // Move the ring by the shift; every row inside the destination then
-        // shows its source row. Put back the rows outside the destination.
-        scratch_.resize(static_cast<size_t>(outside) * rowBytes);
-        int k = 0;
-        for (int y = 0; y < H; ++y) {
-            if (y >= dy && y < dy + h)
-                continue;
-            std::memcpy(scratch_.data() + k++ * rowBytes, rowPtr(y), rowBytes);
-        }
+        // shows its source row. Each row outside the destination gets its
+        // old content back from where the move put it, `shift` rows away, in
+        // an order that reads every row before it is written: against the
+        // move, the margin the move fills first, then the other.
         offset_ = ((offset_ + shift) % H + H) % H;
-        k = 0;
-        for (int y = 0; y < H; ++y) {
-            if (y >= dy && y < dy + h)
-                continue;
-            std::memcpy(rowPtr(y), scratch_.data() + k++ * rowBytes, rowBytes);
+        auto restore = [&](int y) {
+            std::memcpy(rowPtr(y), rowPtr(((y - shift) % H + H) % H), rowBytes);
+        };
+        if (shift > 0) {
+            for (int y = dy - 1; y >= 0; --y)
+                restore(y);
+            for (int y = H - 1; y >= dy + h; --y)
+                restore(y);
+        } else {
+            for (int y = dy + h; y < H; ++y)
+                restore(y);
+            for (int y = 0; y < dy; ++y)
+                restore(y);
         }
         // What is shown of the band moves with it; rows written earlier move
         // too, and the rows whose source lay outside the band are new.

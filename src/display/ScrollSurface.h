@@ -3,7 +3,6 @@
 #include <QImage>
 #include <QRegion>
 #include <QWidget>
-#include <vector>
 
 namespace display {
 
@@ -106,7 +105,6 @@ private:
     // stale, so the next one must not move them.
     bool paintDue_ = false;
     QColor backColor_{Qt::black};
-    std::vector<uchar> scratch_;
 };
 
 } // namespace display
