@@ -20,9 +20,15 @@ void Picture::setSurfaceSize(int w, int h)
     h = std::max(1, h);
     if (w == image_.width() && h == image_.height())
         return;
-    QImage next(w, h, QImage::Format_RGB32);
+    constexpr qsizetype kSpareBytes = 4 << 20;
+    QImage next;
+    if (spare_.width() == w && spare_.height() == h && spare_.format() == QImage::Format_RGB32)
+        next = std::move(spare_);
+    else
+        next = QImage(w, h, QImage::Format_RGB32);
     next.fill(backColor_);
     bitBlt(next, 0, 0, std::min(w, image_.width()), std::min(h, image_.height()), image_, 0, 0);
+    spare_ = image_.sizeInBytes() <= kSpareBytes ? std::move(image_) : QImage();
     image_ = std::move(next);
     update();
 }

@@ -42,6 +42,10 @@ protected:
 
 private:
     QImage image_;
+    // The surface before the last resize, kept when small: a line picture
+    // whose height alternates between two sizes then reuses memory it has
+    // already touched instead of faulting in a fresh block for every line.
+    QImage spare_;
     QColor backColor_{Qt::black};
 };
 

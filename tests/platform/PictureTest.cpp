@@ -55,3 +55,20 @@ TEST(Picture, BlitClipsToBothSurfaces)
     bitBlt(dst, 0, 0, 5, 5, src, 20, 20); // entirely outside: nothing happens
     EXPECT_EQ(dst.pixel(0, 0), src.pixel(2, 2));
 }
+
+// Growing a surface again after it shrank shows the back colour in the new
+// rows, never what the surface held there before.
+TEST(Picture, ResizeBackAndForthKeepsWhatFitsOnly)
+{
+    platform::Picture pic;
+    pic.setBackColor(Qt::blue);
+    for (int round = 0; round < 3; ++round) {
+        pic.setSurfaceSize(20, 12);
+        pic.image().fill(Qt::red);
+        pic.setSurfaceSize(20, 8);
+        pic.image().fill(Qt::green);
+        pic.setSurfaceSize(20, 12);
+        for (int y = 0; y < 12; ++y)
+            EXPECT_EQ(pic.pixel(5, y), y < 8 ? QColor(Qt::green) : QColor(Qt::blue)) << round << " row " << y;
+    }
+}
