@@ -31,6 +31,7 @@ int main(int argc, char** argv)
     std::optional<platform::SessionStartGuard> starting(std::in_place);
     QApplication app(argc, argv);
     starting.reset();
+    platform::widenScreenSendBuffer();
     QApplication::setApplicationName(QStringLiteral("corvane"));
 
     // One running copy per user and program folder; the splash ends a

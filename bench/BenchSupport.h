@@ -44,6 +44,7 @@ inline void printFigure(const std::string& name, double value, const std::string
         platform::configureTextRendering();                              \
         platform::configureScreenTransport();                            \
         QApplication app(argc, argv);                                    \
+        platform::widenScreenSendBuffer();                               \
         ::benchmark::Initialize(&argc, argv);                            \
         ::benchmark::RunSpecifiedBenchmarks();                           \
         ::benchmark::Shutdown();                                         \

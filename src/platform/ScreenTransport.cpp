@@ -1,7 +1,11 @@
 #include "platform/ScreenTransport.h"
 
 #include <QByteArray>
+#include <QGuiApplication>
 #include <QtGlobal>
+
+#include <sys/socket.h>
+#include <xcb/xcb.h>
 
 namespace platform {
 
@@ -9,6 +13,29 @@ void configureScreenTransport()
 {
     if (!qEnvironmentVariableIsSet("QT_XCB_NO_MITSHM"))
         qputenv("QT_XCB_NO_MITSHM", "1");
+}
+
+int widenScreenSendBuffer()
+{
+    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    xcb_connection_t* connection = x11 ? x11->connection() : nullptr;
+    if (!connection || xcb_connection_has_error(connection))
+        return 0;
+    const int fd = xcb_get_file_descriptor(connection);
+    int size = 0;
+    socklen_t len = sizeof size;
+    if (getsockopt(fd, SOL_SOCKET, SO_SNDBUF, &size, &len) != 0)
+        return 0;
+    // The kernel caps the request at the system's limit (and doubles it
+    // for its own bookkeeping); a smaller buffer than asked for still helps.
+    if (size < kScreenSendBufferBytes) {
+        const int want = kScreenSendBufferBytes;
+        if (setsockopt(fd, SOL_SOCKET, SO_SNDBUF, &want, sizeof want) == 0) {
+            len = sizeof size;
+            getsockopt(fd, SOL_SOCKET, SO_SNDBUF, &size, &len);
+        }
+    }
+    return size;
 }
 
 } // namespace platform

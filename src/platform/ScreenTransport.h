@@ -13,4 +13,19 @@ namespace platform {
 // changes nothing on other windowing systems.
 void configureScreenTransport();
 
+// The send buffer the connection to the X server is given: room for several
+// frames of changed rows of both text areas.
+constexpr int kScreenSendBufferBytes = 1 << 20;
+
+// Without shared memory a frame's changed rows travel through the socket to
+// the X server: tens of kilobytes per window. With the socket's default
+// send buffer the second window's rows often find it "full" (the kernel
+// reports room only while a quarter of it is in use), so the program sleeps
+// until the server has read the first window's rows and wakes again, several
+// times a frame. A larger send buffer (as far as the system's limit allows)
+// lets a frame go out without waiting. Call once the application exists;
+// returns the send buffer the connection now has in bytes, 0 when the
+// program is not on X.
+int widenScreenSendBuffer();
+
 } // namespace platform

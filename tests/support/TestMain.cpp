@@ -18,6 +18,7 @@ int main(int argc, char** argv)
     platform::configureTextRendering();
     platform::configureScreenTransport();
     QApplication app(argc, argv);
+    platform::widenScreenSendBuffer();
     // A message box nobody queued an answer for must never block a test.
     platform::Dialogs::setHeadless(true);
     ::testing::InitGoogleTest(&argc, argv);
