@@ -4,8 +4,11 @@
 #include <QGuiApplication>
 #include <QtGlobal>
 
+#if defined(CORVANE_HAVE_XCB) && QT_CONFIG(xcb)
+#define CORVANE_TUNE_XCB 1
 #include <sys/socket.h>
 #include <xcb/xcb.h>
+#endif
 
 namespace platform {
 
@@ -17,6 +20,9 @@ void configureScreenTransport()
 
 int widenScreenSendBuffer()
 {
+#ifndef CORVANE_TUNE_XCB
+    return 0; // not built for X: nothing to tune
+#else
     auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
     xcb_connection_t* connection = x11 ? x11->connection() : nullptr;
     if (!connection || xcb_connection_has_error(connection))
@@ -36,6 +42,7 @@ int widenScreenSendBuffer()
         }
     }
     return size;
+#endif
 }
 
 } // namespace platform
