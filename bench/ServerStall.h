@@ -6,6 +6,8 @@
 #include <QString>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <thread>
 #include <xcb/xcb.h>
 
@@ -34,7 +36,11 @@ public:
     }
     ~ServerStall()
     {
-        stop_ = true;
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            stop_ = true;
+        }
+        wake_.notify_all();
         if (thread_.joinable())
             thread_.join();
         if (conn_)
@@ -48,15 +54,18 @@ public:
 
 private:
     void roundTrip() { free(xcb_get_input_focus_reply(conn_, xcb_get_input_focus(conn_), nullptr)); }
+    // The grab's (or the gap's) length; ends early when the stall is
+    // destroyed.
     void pause(int ms)
     {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-        while (!stop_ && std::chrono::steady_clock::now() < end)
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        std::unique_lock<std::mutex> lock(mutex_);
+        wake_.wait_for(lock, std::chrono::milliseconds(ms), [this] { return stop_.load(); });
     }
 
     xcb_connection_t* conn_ = nullptr;
     std::thread thread_;
+    std::mutex mutex_;
+    std::condition_variable wake_;
     std::atomic<bool> stop_{false};
     std::atomic<int> grabs_{0};
 };

@@ -577,34 +577,29 @@ void Runorder::SelectDirectory_Click()
         Drive1->setCurrentIndex(at);
     }
     Drive1_Change();
-    if (!Dir1->setPath(s.RunOrderFolder)) {
-        const QString program = core::run().ProgramFolder;
-        const int at = placeOf(places, program);
-        if (at >= 0) {
-            const QSignalBlocker quiet(Drive1);
-            Drive1->setCurrentIndex(at);
-            Dir1->setRoot(places[at].path);
-        }
-        Dir1->setPath(program);
-    }
+    if (!Dir1->setPath(s.RunOrderFolder))
+        backToProgramFolder();
     showLabel11(Dir1->path());
+}
+
+void Runorder::backToProgramFolder()
+{
+    const QString program = core::run().ProgramFolder;
+    const int home = placeOf(places, program);
+    if (home >= 0) {
+        const QSignalBlocker quiet(Drive1);
+        Drive1->setCurrentIndex(home);
+        Dir1->setRoot(places[home].path);
+    }
+    Dir1->setPath(program);
 }
 
 void Runorder::Drive1_Change()
 {
     const int at = Drive1->currentIndex();
     const bool ok = at >= 0 && at < places.size() && Dir1->setRoot(places[at].path);
-    if (!ok) {
-        // A place that is gone (media taken out): back to the program folder.
-        const QString program = core::run().ProgramFolder;
-        const int home = placeOf(places, program);
-        if (home >= 0) {
-            const QSignalBlocker quiet(Drive1);
-            Drive1->setCurrentIndex(home);
-            Dir1->setRoot(places[home].path);
-        }
-        Dir1->setPath(program);
-    }
+    if (!ok)
+        backToProgramFolder(); // a place that is gone (media taken out)
     showLabel11(Dir1->path());
 }
 

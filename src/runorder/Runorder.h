@@ -123,6 +123,8 @@ private:
     void fillDisplayList();
     void setStartVisibility();
     void showLabel11(const QString& path);
+    // The folder panel on the program folder and the place that holds it.
+    void backToProgramFolder();
     void setDragIcon(int state);
     int rowAtY(int y) const;
     bool dragging_ = false;

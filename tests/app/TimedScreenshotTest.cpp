@@ -38,6 +38,31 @@ QString scriptRtf(const QString& what, int lines)
 
 class TimedShots : public AppTest {
 protected:
+// A timed run-order display photographed on a joined text that stands in
+// for the run order's: `form` loaded as the run order loads it.
+void photographRunOrderRun(const QString& what, int configuration, const char* form,
+                           const std::function<variants::TimedDisplayWindow*()>& find)
+{
+    core::Form1* f = loadMainWindow();
+    ASSERT_NE(f, nullptr);
+    platform::RichTextBox mainBox;
+    mainBox.resize(f->rtb1->size());
+    mainBox.setBackColor(f->rtb1->BackColor());
+    mainBox.setTextRTF(scriptRtf(what, 40));
+    core::run().MainBox = &mainBox;
+    useTimedConfiguration(configuration);
+    photographTimedRun(find, [form] { platform::Forms::load(form); });
+    core::run().MainBox = nullptr;
+}
+
+// Timed Display on, 20 s, in the given display configuration.
+static void useTimedConfiguration(int configuration)
+{
+    core::settings().DisplayConfiguration = configuration;
+    core::settings().TimedDisplay = 1;
+    core::settings().TimedDurationSeconds = 20;
+}
+
 // Runs a timed display until some rows have scrolled in, then grabs the
 // screens and leaves. `load` starts the display.
 void photographTimedRun(const std::function<variants::TimedDisplayWindow*()>& find,
@@ -134,9 +159,7 @@ TEST_F(TimedShots, ChildTimedForm21Screenshot)
     core::Form1* f = loadMainWindow();
     ASSERT_NE(f, nullptr);
     f->rtb1->setTextRTF(scriptRtf(QStringLiteral("Timed evening news"), 40));
-    core::settings().DisplayConfiguration = 3;
-    core::settings().TimedDisplay = 1;
-    core::settings().TimedDurationSeconds = 20;
+    useTimedConfiguration(3);
     photographTimedRun([] { return platform::Forms::instance<variants::Form21>(); },
                        [f] { f->StartButton->click(); });
     EXPECT_FALSE(platform::Forms::isLoaded<display::SpeakerScript>());
@@ -146,19 +169,8 @@ TEST_F(TimedShots, ChildTimedForm27Screenshot)
 {
     if (!testsupport::isChild())
         GTEST_SKIP() << "runs under Xvfb, started by TimedScreenshots";
-    core::Form1* f = loadMainWindow();
-    ASSERT_NE(f, nullptr);
-    platform::RichTextBox mainBox;
-    mainBox.resize(f->rtb1->size());
-    mainBox.setBackColor(f->rtb1->BackColor());
-    mainBox.setTextRTF(scriptRtf(QStringLiteral("Run order story"), 40));
-    core::run().MainBox = &mainBox;
-    core::settings().DisplayConfiguration = 0;
-    core::settings().TimedDisplay = 1;
-    core::settings().TimedDurationSeconds = 20;
-    photographTimedRun([] { return platform::Forms::instance<variants::Form27>(); },
-                       [] { platform::Forms::load("Form27"); });
-    core::run().MainBox = nullptr;
+    photographRunOrderRun(QStringLiteral("Run order story"), 0, "Form27",
+                          [] { return platform::Forms::instance<variants::Form27>(); });
 }
 
 TEST_F(TimedShots, ChildTimedForm22Screenshot)
@@ -168,9 +180,7 @@ TEST_F(TimedShots, ChildTimedForm22Screenshot)
     core::Form1* f = loadMainWindow();
     ASSERT_NE(f, nullptr);
     f->rtb1->setTextRTF(scriptRtf(QStringLiteral("Mirrored timed news"), 40));
-    core::settings().DisplayConfiguration = 1;
-    core::settings().TimedDisplay = 1;
-    core::settings().TimedDurationSeconds = 20;
+    useTimedConfiguration(1);
     photographTimedRun([] { return platform::Forms::instance<variants::Form22>(); },
                        [f] { f->StartButton->click(); });
 }
@@ -179,17 +189,6 @@ TEST_F(TimedShots, ChildTimedForm28Screenshot)
 {
     if (!testsupport::isChild())
         GTEST_SKIP() << "runs under Xvfb, started by TimedScreenshots";
-    core::Form1* f = loadMainWindow();
-    ASSERT_NE(f, nullptr);
-    platform::RichTextBox mainBox;
-    mainBox.resize(f->rtb1->size());
-    mainBox.setBackColor(f->rtb1->BackColor());
-    mainBox.setTextRTF(scriptRtf(QStringLiteral("Mirrored run order story"), 40));
-    core::run().MainBox = &mainBox;
-    core::settings().DisplayConfiguration = 1;
-    core::settings().TimedDisplay = 1;
-    core::settings().TimedDurationSeconds = 20;
-    photographTimedRun([] { return platform::Forms::instance<variants::Form28>(); },
-                       [] { platform::Forms::load("Form28"); });
-    core::run().MainBox = nullptr;
+    photographRunOrderRun(QStringLiteral("Mirrored run order story"), 1, "Form28",
+                          [] { return platform::Forms::instance<variants::Form28>(); });
 }
