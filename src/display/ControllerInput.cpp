@@ -468,23 +468,7 @@ static void toggleFullScreenOnce(DisplayEngine& e, bool fromKey)
 
 void ToggleFullScreen(DisplayEngine& e, bool fromKey)
 {
-    // The toggle pumps events between its moves, so a quick second F10 (or
-    // right button of the RF remote) arrives inside it. Run nested, the two
-    // would interleave their moves and the layout would drift; it runs once
-    // this one has finished instead.
-    DisplayInput& in = inputOf(e);
-    if (in.FullScreenToggling) {
-        in.PendingFullScreenToggles.push_back(fromKey);
-        return;
-    }
-    in.FullScreenToggling = true;
-    toggleFullScreenOnce(e, fromKey);
-    while (!in.PendingFullScreenToggles.empty()) {
-        const bool next = in.PendingFullScreenToggles.front();
-        in.PendingFullScreenToggles.erase(in.PendingFullScreenToggles.begin());
-        toggleFullScreenOnce(e, next);
-    }
-    in.FullScreenToggling = false;
+    inputOf(e).FullScreenToggles.run([&e, fromKey] { toggleFullScreenOnce(e, fromKey); });
 }
 
 // ---- controllers ----

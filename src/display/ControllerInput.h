@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "display/OneAtATime.h"
 #include "platform/Joystick.h"
 
 class QEvent;
@@ -36,10 +37,9 @@ public:
     int Button1Pressed = 0, Button2Pressed = 0, Button3Pressed = 0;
     // Counter reading of the last DirectInput poll of the foot controller.
     int64_t LastFootPollTime = 0;
-    // The full-screen toggle in progress, and the toggles asked for while it
-    // pumps (true: from the key), run in turn once it has finished.
-    bool FullScreenToggling = false;
-    std::vector<bool> PendingFullScreenToggles;
+    // Full-screen toggles, one at a time (a toggle pumps events between its
+    // moves).
+    OneAtATime FullScreenToggles;
 
     // Routes one event of the display's controls (installed as the engine's
     // event handler). Returns true when consumed.

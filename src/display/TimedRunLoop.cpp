@@ -158,49 +158,43 @@ void TimedRun::KeyCommand(int& key, int& shift)
 
 void TimedRun::ToggleFullScreen()
 {
-    // The toggle pumps events between its moves, so a quick second F10
-    // arrives inside it; it runs once this one has finished.
-    if (toggling_) {
-        ++pendingToggles_;
-        return;
-    }
-    toggling_ = true;
-    do {
-        st().FullScreenDisplay = st().FullScreenDisplay.toInt() + 1;
-        const QPoint shift = e.profile.fullScreenShift();
-        if (st().FullScreenDisplay.toInt() > 1) {
-            if (e.Picture3)
-                e.Picture3->move(e.Picture3->pos() - shift);
-            platform::pumpEvents();
-            if (e.Picture1)
-                e.Picture1->move(e.Picture1->pos() - shift);
-            platform::pumpEvents();
-            const bool start = captionIsStart();
-            for (QWidget* w : c.panel) {
-                if (!w)
-                    continue;
-                if (w == c.HScroll1 || (c.Command2 && w == c.Command1))
-                    w->setVisible(start);
-                else if (w == c.Command2)
-                    w->setVisible(!start);
-                else
-                    w->show();
-            }
-            st().FullScreenDisplay = 0;
-        } else {
-            for (QWidget* w : c.panel)
-                if (w)
-                    w->hide();
-            platform::pumpEvents();
-            if (e.Picture1)
-                e.Picture1->move(e.Picture1->pos() + shift);
-            platform::pumpEvents();
-            if (e.Picture3)
-                e.Picture3->move(e.Picture3->pos() + shift);
+    fullScreenToggles_.run([this] { toggleFullScreenOnce(); });
+}
+
+void TimedRun::toggleFullScreenOnce()
+{
+    st().FullScreenDisplay = st().FullScreenDisplay.toInt() + 1;
+    const QPoint shift = e.profile.fullScreenShift();
+    if (st().FullScreenDisplay.toInt() > 1) {
+        if (e.Picture3)
+            e.Picture3->move(e.Picture3->pos() - shift);
+        platform::pumpEvents();
+        if (e.Picture1)
+            e.Picture1->move(e.Picture1->pos() - shift);
+        platform::pumpEvents();
+        const bool start = captionIsStart();
+        for (QWidget* w : c.panel) {
+            if (!w)
+                continue;
+            if (w == c.HScroll1 || (c.Command2 && w == c.Command1))
+                w->setVisible(start);
+            else if (w == c.Command2)
+                w->setVisible(!start);
+            else
+                w->show();
         }
-    } while (pendingToggles_-- > 0);
-    pendingToggles_ = 0;
-    toggling_ = false;
+        st().FullScreenDisplay = 0;
+    } else {
+        for (QWidget* w : c.panel)
+            if (w)
+                w->hide();
+        platform::pumpEvents();
+        if (e.Picture1)
+            e.Picture1->move(e.Picture1->pos() + shift);
+        platform::pumpEvents();
+        if (e.Picture3)
+            e.Picture3->move(e.Picture3->pos() + shift);
+    }
 }
 
 // ---------------------------------------------------------------------------

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <functional>
 
+#include "display/OneAtATime.h"
 #include "display/TimedPacing.h"
 
 class QAbstractButton;
@@ -124,8 +125,8 @@ private:
     bool running_ = false;
     bool waiting_ = false;
     bool planChanged_ = false;
-    bool toggling_ = false;
-    int pendingToggles_ = 0;
+    void toggleFullScreenOnce();
+    OneAtATime fullScreenToggles_;
 };
 
 } // namespace display
