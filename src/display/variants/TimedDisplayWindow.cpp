@@ -83,10 +83,30 @@ void TimedDisplayWindow::timedButtonLook(platform::CB* b)
     f.setBold(true);
     b->setFont(f);
     b->setTextSize(18);
+    b->setbtype(kFlatFace);
+    b->setcoltype(1);
     b->setbcol(face);
     b->setbcolo(face);
     b->setfcol(Qt::black);
     b->setfcolo(Qt::black);
+    b->setmcol(QColor(192, 192, 192));
+    b->setumcol(true);
+    b->setfx(0);
+}
+
+void TimedDisplayWindow::colourDepthLooks()
+{
+    const core::RunValues& rv = core::run();
+    const QList<platform::CB*> buttons = timedButtons();
+    // The high-colour look is the flat face.
+    if (rv.HighColorScreen == 1)
+        for (platform::CB* b : buttons)
+            b->setbtype(kFlatFace);
+    if (rv.ScreenBitsPerPixel <= 8)
+        for (platform::CB* b : buttons) {
+            b->setLowColor(true);
+            b->setbtype(kLowColorLook);
+        }
 }
 
 void TimedDisplayWindow::setTimedControls(display::TimedControls controls)
@@ -138,7 +158,7 @@ void TimedDisplayWindow::layoutControlStrip()
     HScroll1->setGeometry(G + 350, T, 100, 33);
     Command1->setGeometry(G + 460, T, 80, 33);
     Command3->setGeometry(int(std::nearbyint(W)) - 68, T, 68, 33);
-    Command1->setLowColor(rv.ScreenBitsPerPixel <= 8);
+    colourDepthLooks();
     // No speed bar or direction indicators in a timed display.
     for (QWidget* w : std::initializer_list<QWidget*>{e.Picture4, e.Picture5, e.Picture6, e.Picture7})
         w->hide();

@@ -2,6 +2,7 @@
 #include "display/DisplayWindow.h"
 #include "display/TimedRunLoop.h"
 
+#include <QList>
 #include <memory>
 
 class QLabel;
@@ -36,11 +37,20 @@ public:
     // Width of the position bar before the placement gives it its run width
     // (the text column's margin and the font fit are measured against it).
     static constexpr int kStoredBarWidth = 21;
+    // The button looks (CB::btype): the flat face, and the one for screens of
+    // 8 bits per pixel or fewer.
+    static constexpr int kFlatFace = 3;
+    static constexpr int kLowColorLook = 7;
 
 protected:
-    // The look of the timed displays' buttons: Arial bold 18 in black on the
-    // light face RGB(236, 233, 216).
+    // The look of the timed displays' buttons: a flat face of RGB(236, 233,
+    // 216) with Arial bold 18 in black; in a picture face the light grey
+    // (mcol) is not drawn.
     static void timedButtonLook(platform::CB* b);
+    // The looks every window gives its buttons by the screen's colour depth,
+    // given to every button of the strip.
+    void colourDepthLooks();
+    virtual QList<platform::CB*> timedButtons() const { return {Command1, Command3}; }
     // Replaces the controls the timed run drives (a display whose strip is
     // built differently).
     void setTimedControls(display::TimedControls controls);

@@ -25,9 +25,14 @@ constexpr QSize kReadout(80, 33);
 // The read-out's font: Arial bold 20 points at 96 dots an inch.
 constexpr int kReadoutPixels = 27;
 
+// A button face: the word in plain black on white, drawn without
+// smoothing, so that no grey fringe stays when the button leaves the white
+// out.
 QImage face(int w, int h, const char* word)
 {
-    return mirroredCaption(w, h, QLatin1String(word), arialBold(h - 3), Qt::black, Qt::white);
+    QFont font = arialBold(h - 3);
+    font.setStyleStrategy(QFont::NoAntialias);
+    return mirroredCaption(w, h, QLatin1String(word), font, Qt::black, Qt::white);
 }
 
 } // namespace
@@ -52,8 +57,9 @@ void TimedMirroredWindow::buildMirroredStrip()
         return p;
     };
 
-    // The button faces are pictures of the mirrored words; the Exit button's
-    // look (coltype) is the window's to set.
+    // The button faces are pictures of the mirrored words, black on white;
+    // the white is not drawn, so the words stand on the buttons' face. The
+    // Exit button's look (coltype) is the window's to set.
     Command1->settx(QString());
     Command1->setpicn(QPixmap::fromImage(face(50, 18, "Start")));
     Command2 = new platform::CB(this);
@@ -160,8 +166,7 @@ void TimedMirroredWindow::layoutControlStrip()
     Picture11->setGeometry(s.Picture11);
     e.LayoutOffsetX = W - 39;
     e.LayoutOffsetY = rv.ScreenHeightPx - 36;
-    for (platform::CB* b : {Command1, Command2})
-        b->setLowColor(rv.ScreenBitsPerPixel <= 8);
+    colourDepthLooks();
     for (QWidget* w : std::initializer_list<QWidget*>{e.Picture4, e.Picture5, e.Picture6, e.Picture7})
         w->hide();
     installTimedInput();

@@ -38,6 +38,7 @@ public:
 
 protected:
     Talent talentWindow() const override { return Talent::None; }
+    QList<platform::CB*> timedButtons() const override { return {Command1, Command2, Command3}; }
     void layoutControlStrip() override;
     void placeAroundTextArea(const QRect& area) override;
     bool eventFilter(QObject* o, QEvent* e) override;

@@ -5,7 +5,9 @@
 #include "display/Install.h"
 #include "display/SpeakerScript.h"
 #include "display/variants/Form21.h"
+#include "display/variants/Form22.h"
 #include "display/variants/Form27.h"
+#include "display/variants/Form28.h"
 #include "display/variants/Install.h"
 #include "platform/CB.h"
 #include "platform/Controls.h"
@@ -18,7 +20,9 @@
 #include <QMouseEvent>
 #include <QScrollBar>
 #include <gtest/gtest.h>
+#include <functional>
 #include <memory>
+#include <vector>
 
 using namespace display;
 using variants::Form21;
@@ -182,26 +186,69 @@ TEST_F(Form21Test, TextColumnMarginUsesTheTimedPositionBar)
     EXPECT_EQ(area.height(), 768 - 36);
 }
 
-// Start/Reset and Exit: Arial bold 18, black on the light face; the
-// low-colour look at 8 bits per pixel or fewer.
-TEST_F(Form21Test, ButtonsHaveTheTimedLook)
+// What a person sees on a button: a flat face of `face` (the rows above and
+// below the caption inside the frame are that colour alone, no gradient),
+// the caption in black, and nothing white.
+static void expectFlatFaceWithBlackCaption(platform::CB* b, const QColor& face)
+{
+    const QImage img = b->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    ASSERT_GT(img.height(), 10);
+    int offFace = 0, white = 0, black = 0;
+    for (int y = 1; y < img.height() - 1; ++y)
+        for (int x = 1; x < img.width() - 1; ++x) {
+            const QColor c = img.pixelColor(x, y);
+            if ((y <= 3 || y >= img.height() - 4) && c != face)
+                ++offFace;
+            if (c.red() >= 250 && c.green() >= 250 && c.blue() >= 250)
+                ++white;
+            if (c.red() < 64 && c.green() < 64 && c.blue() < 64)
+                ++black;
+        }
+    EXPECT_EQ(offFace, 0) << "the face is not flat";
+    EXPECT_EQ(white, 0) << "white on the face";
+    EXPECT_GT(black, 20) << "no black caption";
+}
+
+// Start/Reset and Exit of every timed display, captioned or mirrored: black
+// on the flat light face, in the high-colour look and in the low-colour look
+// at 8 bits per pixel or fewer.
+TEST_F(Form21Test, ButtonFacesAreFlatWithBlackCaptions)
 {
     oneScreen();
     script(QStringLiteral("One\\par "));
-    for (int bits : {8, 24}) {
-        core::run().ScreenBitsPerPixel = bits;
-        Form21 w;
-        ASSERT_TRUE(w.SetUp());
-        for (platform::CB* b : {w.Command1, w.Command3}) {
-            EXPECT_EQ(b->bcol(), QColor(236, 233, 216));
-            EXPECT_EQ(b->fcol(), QColor(Qt::black));
-            EXPECT_TRUE(b->captionFont().bold());
-            EXPECT_EQ(b->captionFont().family(), QStringLiteral("Arial"));
-            EXPECT_EQ(b->textSize(), 18);
-            EXPECT_EQ(b->lowColor(), bits <= 8);
+    core::run().MainBox = rtb1.get();
+    const QColor face(236, 233, 216);
+    const std::vector<std::pair<const char*, std::function<std::unique_ptr<variants::TimedDisplayWindow>()>>> forms{
+        {"Form21", [] { return std::make_unique<Form21>(); }},
+        {"Form27", [] { return std::make_unique<variants::Form27>(); }},
+        {"Form22", [] { return std::make_unique<variants::Form22>(); }},
+        {"Form28", [] { return std::make_unique<variants::Form28>(); }},
+    };
+    for (const auto& [name, make] : forms) {
+        for (int bits : {8, 24}) {
+            SCOPED_TRACE(std::string(name) + " at " + std::to_string(bits) + " bits");
+            core::run().ScreenBitsPerPixel = bits;
+            core::run().HighColorScreen = bits > 8 ? 1 : 0;
+            const std::unique_ptr<variants::TimedDisplayWindow> w = make();
+            ASSERT_TRUE(w->SetUp());
+            QList<platform::CB*> buttons{w->Command1, w->Command3};
+            if (auto* mirrored = qobject_cast<variants::TimedMirroredWindow*>(w.get()))
+                buttons << mirrored->Command2;
+            for (platform::CB* b : buttons) {
+                SCOPED_TRACE(b->objectName().toStdString());
+                EXPECT_EQ(b->bcol(), face);
+                EXPECT_EQ(b->lowColor(), bits <= 8);
+                if (!b->tx().isEmpty()) {
+                    EXPECT_TRUE(b->captionFont().bold());
+                    EXPECT_EQ(b->captionFont().family(), QStringLiteral("Arial"));
+                    EXPECT_EQ(b->textSize(), 18);
+                }
+                expectFlatFaceWithBlackCaption(b, face);
+            }
+            w->EndOfRun();
         }
-        w.EndOfRun();
     }
+    core::run().MainBox = nullptr;
 }
 
 // At the end of a run Form27 hides itself before the talent window goes;
