@@ -14,7 +14,9 @@ namespace display {
 TalentWindow::TalentWindow(bool mirrored, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::FramelessWindowHint | Qt::Tool), mirrored_(mirrored)
 {
-    setAttribute(Qt::WA_OpaquePaintEvent);
+    // The text area and the cue strip do not cover the whole monitor: the
+    // rest shows the page colour. (An opaque-paint window would leave it to
+    // whatever the screen held before.)
     setAutoFillBackground(true);
     QPalette pal = palette();
     pal.setColor(QPalette::Window, Qt::black);

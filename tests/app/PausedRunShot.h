@@ -39,7 +39,9 @@ protected:
                                    : QRect();
         const QImage m1 = grabScreen(screens[0]);
         const QImage m2 = grabScreen(screens[1]);
-        const bool drawn = pixelsOtherThan(m1, area1, back) > 500 && (!talent || pixelsOtherThan(m2, area2, back) > 500);
+        const bool drawn = pixelsOtherThan(m1, area1, back) > 500 && (!talent || pixelsOtherThan(m2, area2, back) > 500) &&
+                           strayInk(m1, d, screens[0]).pixels == 0 &&
+                           (!talent || strayInk(m2, talent, screens[1]).pixels == 0);
         if (!drawn && !lastChance)
             return false;
         EXPECT_NE(talent, nullptr);
@@ -47,7 +49,9 @@ protected:
         EXPECT_TRUE(m1.save(shotPath("CORVANE_SHOT1")));
         EXPECT_TRUE(m2.save(shotPath("CORVANE_SHOT2")));
         EXPECT_GT(pixelsOtherThan(m1, area1, back), 500) << "no text on the display";
+        expectNoStrayInk(m1, d, screens[0]);
         if (talent) {
+            expectNoStrayInk(m2, talent, screens[1]);
             EXPECT_EQ(talent->geometry(), screens[1]->geometry());
             EXPECT_TRUE(m2.rect().contains(area2)) << "talent text area leaves monitor 2";
             EXPECT_GT(pixelsOtherThan(m2, area2, back), 500) << "no text on the talent window";

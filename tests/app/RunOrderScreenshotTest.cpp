@@ -112,10 +112,12 @@ TEST_F(RunOrderShots, ChildForm26Screenshot)
         const QRect area(e.Picture1->mapToGlobal(QPoint(0, 0)), e.Picture1->size());
         const QRgb back = e.Picture1->BackColor().rgb();
         const bool drawn = pixelsOtherThan(img, area, back) > 500 &&
-                           pixelsOtherThan(img, d->Command3->geometry(), qRgb(0, 0, 0)) > 100;
+                           pixelsOtherThan(img, d->Command3->geometry(), qRgb(0, 0, 0)) > 100 &&
+                           strayInk(img, d, screen).pixels == 0;
         if (!drawn && !overdue)
             return false;
         EXPECT_TRUE(img.save(shotPath("CORVANE_SHOT1")));
+        expectNoStrayInk(img, d, screen);
         EXPECT_GT(pixelsOtherThan(img, area, back), 500) << "no text on the display";
         EXPECT_EQ(d->Command3->geometry().left(), 0);
         const QRect rightHalf(area.center().x(), area.top(), area.width() / 2, area.height());

@@ -137,9 +137,11 @@ TEST_F(AppTest, ChildMainWindowScreenshot)
     };
     const QImage shot = grabWhen(screen, [&](const QImage& img) {
         return std::all_of(swatches.begin(), swatches.end(), [&](platform::CB* b) { return swatchShown(img, b); }) &&
-               std::all_of(buttons.begin(), buttons.end(), [&](platform::CB* b) { return buttonShown(img, b); });
+               std::all_of(buttons.begin(), buttons.end(), [&](platform::CB* b) { return buttonShown(img, b); }) &&
+               strayInk(img, f, screen, qRgb(0, 0, 0)).pixels == 0;
     });
     ASSERT_TRUE(shot.save(shotPath("CORVANE_SHOT1")));
+    expectNoStrayInk(shot, f, screen, qRgb(0, 0, 0));
     for (platform::CB* b : swatches)
         EXPECT_TRUE(swatchShown(shot, b)) << b->objectName().toStdString();
     for (platform::CB* b : buttons)
@@ -184,11 +186,13 @@ TEST_F(PausedRunShot, ChildMirroredRunScreenshot)
         const QRect area(e.Picture1->mapToGlobal(QPoint(0, 0)), e.Picture1->size());
         const QRgb back = e.Picture1->BackColor().rgb();
         const bool drawn = pixelsOtherThan(shot, area, back) > 500 &&
-                           pixelsOtherThan(shot, d->Command3->geometry(), qRgb(0, 0, 0)) > 100;
+                           pixelsOtherThan(shot, d->Command3->geometry(), qRgb(0, 0, 0)) > 100 &&
+                           strayInk(shot, d, screen).pixels == 0;
         if (!drawn && !lastChance)
             return false;
         EXPECT_EQ(d->geometry(), screen->geometry());
         EXPECT_TRUE(shot.save(shotPath("CORVANE_SHOT1")));
+        expectNoStrayInk(shot, d, screen);
         EXPECT_GT(pixelsOtherThan(shot, area, back), 500) << "no text on the display";
         // Left-aligned lines reversed: their ink starts at the right edge
         // and leaves a ragged margin on the left.

@@ -6,17 +6,20 @@
 #include "ScreenshotSupport.h"
 
 #include "display/SpeakerScript.h"
+#include "display/TalentWindow.h"
 #include "display/variants/Form21.h"
 #include "display/variants/Form22.h"
 #include "display/variants/Form27.h"
 #include "display/variants/Form28.h"
 #include "platform/RichTextBox.h"
+#include "runorder/Runorder.h"
 
 #include <QDir>
 #include <QGuiApplication>
 #include <QImage>
 #include <QScreen>
 #include <QScrollBar>
+#include <QTableWidget>
 #include <QTest>
 
 using apptest::AppTest;
@@ -38,21 +41,28 @@ QString scriptRtf(const QString& what, int lines)
 
 class TimedShots : public AppTest {
 protected:
-// A timed run-order display photographed on a joined text that stands in
-// for the run order's: `form` loaded as the run order loads it.
-void photographRunOrderRun(const QString& what, int configuration, const char* form,
+// A timed run-order display photographed as the run-order window's Start
+// brings it up, on a run order of the editor's text.
+void photographRunOrderRun(const QString& what, int configuration,
                            const std::function<variants::TimedDisplayWindow*()>& find)
 {
     core::Form1* f = loadMainWindow();
     ASSERT_NE(f, nullptr);
-    platform::RichTextBox mainBox;
-    mainBox.resize(f->rtb1->size());
-    mainBox.setBackColor(f->rtb1->BackColor());
-    mainBox.setTextRTF(scriptRtf(what, 40));
-    core::run().MainBox = &mainBox;
+    f->rtb1->setTextRTF(scriptRtf(what, 40));
+    // A dark blue page: what a window leaves unpainted shows against it.
+    f->rtb1->setBackColor(QColor(0, 0, 128));
+    const QString folder = inFolder(QStringLiteral("Scripts/"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    core::settings().RunOrderFolder = folder;
     useTimedConfiguration(configuration);
-    photographTimedRun(find, [form] { platform::Forms::load(form); });
-    core::run().MainBox = nullptr;
+    auto* window = qobject_cast<runorder::Runorder*>(platform::Forms::load("Runorder"));
+    ASSERT_NE(window, nullptr);
+    window->show();
+    const auto found = window->MSFlexGrid1->findItems(QStringLiteral("CURRENT EDITOR TEXT"), Qt::MatchExactly);
+    ASSERT_EQ(found.size(), 1);
+    window->AddOne(found.first()->row());
+    photographTimedRun(find, [window] { window->StartRunOrder(); });
+    EXPECT_TRUE(window->isVisible()) << "the run-order window is back";
 }
 
 // Timed Display on, 20 s, in the given display configuration.
@@ -64,7 +74,9 @@ static void useTimedConfiguration(int configuration)
 }
 
 // Runs a timed display until some rows have scrolled in, then grabs the
-// screens and leaves. `load` starts the display.
+// screens and leaves. `load` starts the display. Before the start and while
+// it runs, the display and its talent window show nothing outside their
+// controls.
 void photographTimedRun(const std::function<variants::TimedDisplayWindow*()>& find,
                         const std::function<void()>& load)
 {
@@ -75,7 +87,13 @@ void photographTimedRun(const std::function<variants::TimedDisplayWindow*()>& fi
         if (inside || done || !d || !d->isVisible())
             return;
         display::TimedRun& run = d->timedRun();
+        display::TalentWindow* talent = d->engine.talent;
         if (!started && run.waitingForStart()) {
+            inside = true;
+            grabClean(screens[0], d);
+            if (talent)
+                grabClean(screens[1], talent);
+            inside = false;
             started = true;
             QTest::mouseClick(d->engine.Picture1, Qt::LeftButton);
             return;
@@ -87,9 +105,9 @@ void photographTimedRun(const std::function<variants::TimedDisplayWindow*()>& fi
             const QImage m1 = grabWhen(screens[0], [&](const QImage& img) { return pixelsOtherThan(img, area1, back) > 500; });
             EXPECT_TRUE(m1.save(qEnvironmentVariable("CORVANE_SHOT1")));
             EXPECT_GT(pixelsOtherThan(m1, area1, back), 500) << "no text on the display";
+            expectNoStrayInk(m1, d, screens[0]);
             EXPECT_FALSE(run.captionIsStart()) << "Reset is on offer while the run goes";
             if (screens.size() > 1) {
-                auto* talent = platform::Forms::instance<display::SpeakerScript>();
                 EXPECT_NE(talent, nullptr);
                 QRect area2;
                 if (talent)
@@ -100,6 +118,7 @@ void photographTimedRun(const std::function<variants::TimedDisplayWindow*()>& fi
                 EXPECT_TRUE(m2.save(qEnvironmentVariable("CORVANE_SHOT2")));
                 if (talent) {
                     EXPECT_GT(pixelsOtherThan(m2, area2, back), 500) << "no text on the talent window";
+                    expectNoStrayInk(m2, talent, screens[1]);
                 }
             }
             core::run().DisplayCommand = 1;
@@ -136,6 +155,17 @@ TEST(TimedScreenshots, Form27)
                  QStringLiteral("TimedShots"));
 }
 
+TEST(TimedScreenshots, Form27WithItsTalentWindowOnMonitor2)
+{
+    if (testsupport::isChild())
+        GTEST_SKIP() << "parent only";
+    const QSize monitor(1920, 1080);
+    runUnderXvfb(1920, 1080, true, "ChildTimedForm27TalentScreenshot",
+                 {{screenshotDir() + "/form27-monitor1.png", monitor},
+                  {screenshotDir() + "/form27-talent-monitor2.png", monitor}},
+                 QStringLiteral("TimedShots"));
+}
+
 TEST(TimedScreenshots, Form22)
 {
     if (testsupport::isChild())
@@ -169,8 +199,17 @@ TEST_F(TimedShots, ChildTimedForm27Screenshot)
 {
     if (!testsupport::isChild())
         GTEST_SKIP() << "runs under Xvfb, started by TimedScreenshots";
-    photographRunOrderRun(QStringLiteral("Run order story"), 0, "Form27",
+    photographRunOrderRun(QStringLiteral("Run order story"), 0,
                           [] { return platform::Forms::instance<variants::Form27>(); });
+}
+
+TEST_F(TimedShots, ChildTimedForm27TalentScreenshot)
+{
+    if (!testsupport::isChild())
+        GTEST_SKIP() << "runs under Xvfb, started by TimedScreenshots";
+    photographRunOrderRun(QStringLiteral("Run order story"), 3,
+                          [] { return platform::Forms::instance<variants::Form27>(); });
+    EXPECT_FALSE(platform::Forms::isLoaded<display::SpeakerScript>());
 }
 
 TEST_F(TimedShots, ChildTimedForm22Screenshot)
@@ -189,6 +228,6 @@ TEST_F(TimedShots, ChildTimedForm28Screenshot)
 {
     if (!testsupport::isChild())
         GTEST_SKIP() << "runs under Xvfb, started by TimedScreenshots";
-    photographRunOrderRun(QStringLiteral("Mirrored run order story"), 1, "Form28",
+    photographRunOrderRun(QStringLiteral("Mirrored run order story"), 1,
                           [] { return platform::Forms::instance<variants::Form28>(); });
 }
