@@ -1,4 +1,5 @@
 // The mirrored display's stages, control strip and input.
+#include "ClockInk.h"
 #include "Form20Fixture.h"
 
 #include "display/DisplayKeys.h"
@@ -273,6 +274,28 @@ TEST_F(Form20Test, ClocksArePrintedAndCopiedMirrored)
     QImage want = w.ElapsedTime->image().copy();
     variants::showMirroredClock(source, want, QStringLiteral("01:05"));
     EXPECT_EQ(w.ElapsedTime->image(), want);
+    w.EndOfRun();
+}
+
+// The clocks hold the widest text they show: every pixel printed into the
+// source reaches the clock, none at its edges, and the clock panel still
+// ends before the speed bar with the captions clear of the clocks.
+TEST_F(Form20Test, ClocksHoldTheirWidestText)
+{
+    Form20 w;
+    stage(w);
+    display::DisplayEngine& e = w.engine;
+    for (const QString& text : mtest::widestClockTexts()) {
+        e.ShowClock(display::DisplayClock::Elapsed, text);
+        e.ShowClock(display::DisplayClock::Remaining, text);
+        mtest::expectClockShowsItsWholeSource(w.elapsedsource->image(), w.ElapsedTime->image(), 2, text);
+        mtest::expectClockShowsItsWholeSource(w.remainingsource->image(), w.Remainingtime->image(), 2, text);
+    }
+    EXPECT_LT(w.ElapsedTime->geometry().right(), w.Picture11->geometry().left());
+    EXPECT_LT(w.Remainingtime->geometry().right(), w.Picture12->geometry().left());
+    EXPECT_LT(w.Statuspic->geometry().right(), e.Picture6->geometry().left());
+    EXPECT_GT(w.Statuspic->geometry().left(), w.Command3->geometry().right());
+    EXPECT_EQ(w.ElapsedTime->image().size(), w.ElapsedTime->size());
     w.EndOfRun();
 }
 
