@@ -14,7 +14,9 @@ namespace display {
 TalentWindow::TalentWindow(bool mirrored, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::FramelessWindowHint | Qt::Tool), mirrored_(mirrored)
 {
-    setAttribute(Qt::WA_OpaquePaintEvent);
+    // The window paints its background itself wherever a child does not
+    // cover it: a hidden cue strip (blanked screen, F9) must leave the
+    // background behind, not the arrow it showed last.
     setAutoFillBackground(true);
     QPalette pal = palette();
     pal.setColor(QPalette::Window, Qt::black);
