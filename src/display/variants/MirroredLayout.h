@@ -94,9 +94,9 @@ QFont clockFont();
 // counts hours ("99:59:59"), the elapsed clock minutes up to a day
 // ("1439:59"); every place takes the font's widest digit.
 int widestClockTextWidth(const QFont& font);
-// The width of a clock picture (and of its source) that holds the widest
-// clock text copied mirrored with `inset` (see printMirrored) with a free
-// column on either side of the ink.
+// The width a clock picture needs to hold the widest clock text copied
+// mirrored with `inset` (see printMirrored), its first column left free; a
+// source at least as wide holds the whole print.
 int mirroredClockWidth(const QFont& font, int inset);
 // Prints `text` at the top left of the cleared source (black on white) and
 // copies the clock's w x h block mirrored into `clock`, its right edge two
