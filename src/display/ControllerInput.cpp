@@ -384,7 +384,7 @@ void TextAreaMouseMove(DisplayEngine& e, int buttons, double x, double y)
             thumbIfInRange(e);
             e.DragAnchorY = roundHalfEven(y);
         }
-    } else if (st().FullRangeSpeedControl == 1) {
+    } else if (st().FullRangeSpeedControl == 1 && e.profile.dragTurnsDirection) {
         if (y > ay + 5) {
             e.ReverseToBackwardRequested = 1;
             e.DragAnchorY = roundHalfEven(y);
@@ -440,15 +440,27 @@ static void toggleFullScreenOnce(DisplayEngine& e, bool fromKey)
     };
     st().FullScreenDisplay = double(st().FullScreenDisplay) + 1;
     if (double(st().FullScreenDisplay) > 1) {
+        // The remote's own toggle may keep what the run set up for a
+        // mouse-type controller: Exit and the arrow spinner hidden, the
+        // pointer invisible and held inside the text area where it now is.
+        const bool keepControllerLayout = !fromKey && mouseController && e.profile.remoteKeepsControllerLayout;
         moveBy(e.Picture3, -shift.x(), -shift.y());
         platform::pumpEvents();
         moveBy(e.Picture1, -shift.x(), -shift.y());
-        if (fromKey && mouseController)
+        if ((fromKey || keepControllerLayout) && mouseController)
             confine();
+        if (keepControllerLayout && e.Picture1)
+            e.Picture1->setCursor(platform::Cursor::invisible());
         platform::pumpEvents();
         SetPanelVisible(e, true);
+        if (keepControllerLayout) {
+            if (e.Command3)
+                e.Command3->hide();
+            if (e.Vscroll2)
+                e.Vscroll2->hide();
+        }
         st().FullScreenDisplay = 0;
-        if (e.Picture1)
+        if (e.Picture1 && !keepControllerLayout)
             e.Picture1->unsetCursor();
     } else {
         SetPanelVisible(e, false);

@@ -45,6 +45,8 @@ DisplayProfile DisplayProfile::forKind(int kind)
     p.leadIn = kindHasLeadIn(kind);
     p.timed = kindIsTimed(kind);
     p.mirrored = kindIsMirrored(kind);
+    p.dragTurnsDirection = !p.mirrored;
+    p.remoteKeepsControllerLayout = p.mirrored;
     return p;
 }
 

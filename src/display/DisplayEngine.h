@@ -41,6 +41,14 @@ struct DisplayProfile {
     bool runOrder = false;     // returns to the run order instead of the editor
     bool textSizeKeys = true;  // ] and [ change the text size during the run
     bool bookmarkKey = true;   // B adds a bookmark
+    // The text area's mouse: a drag with a button other than the left one
+    // turns the direction only on the standard display; and leaving full
+    // screen with the RF remote keeps the controller's layout on the
+    // mirrored one (Exit and the arrow spinner hidden, the pointer invisible
+    // and held inside the text area) where the standard display shows both
+    // and the default pointer again.
+    bool dragTurnsDirection = true;
+    bool remoteKeepsControllerLayout = false;
     static DisplayProfile forKind(int kind);
 
     // Full screen moves the text area and the cue strip by this much.

@@ -14,9 +14,11 @@ namespace display {
 TalentWindow::TalentWindow(bool mirrored, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::FramelessWindowHint | Qt::Tool), mirrored_(mirrored)
 {
-    // The text area and the cue strip do not cover the whole monitor: the
-    // rest shows the page colour. (An opaque-paint window would leave it to
-    // whatever the screen held before.)
+    // The window paints its background itself wherever a child does not
+    // cover it: the text area and the cue strip do not cover the whole
+    // monitor, and a hidden cue strip (blanked screen, F9) must leave the
+    // page colour behind, not the arrow it showed last. (An opaque-paint
+    // window would leave those areas to whatever the screen held before.)
     setAutoFillBackground(true);
     QPalette pal = palette();
     pal.setColor(QPalette::Window, Qt::black);

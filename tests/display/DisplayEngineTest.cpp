@@ -272,6 +272,50 @@ TEST(TalentWindow, StripOperationsPlainAndMirrored)
     }
 }
 
+// A centred script's lines stand in the middle of the screen-wide line
+// picture: the talent window copies its strips from the same x as the
+// operator's text area, so both show the same text in the same place (the
+// mirrored window its mirror image), on the first screen and while scrolling
+// either way.
+TEST_F(EngineTest, TalentWindowCopiesACentredScriptFromTheOperatorsX)
+{
+    QStringList lines;
+    for (int i = 1; i <= 30; ++i)
+        lines << QStringLiteral("Line %1 in the middle").arg(i);
+    setLines(lines);
+    rtb->select(0, rtb->textLength());
+    rtb->setSelAlignment(platform::RichTextBox::rtfCenter);
+    prepare();
+    SpeakerScript plain;
+    SpeakerScriptM mirrored;
+    for (TalentWindow* t : {static_cast<TalentWindow*>(&plain), static_cast<TalentWindow*>(&mirrored)}) {
+        SCOPED_TRACE(t->mirrored() ? "mirrored talent window" : "plain talent window");
+        t->Picture1->setSurfaceSize(360, 200);
+        e.talent = t;
+        auto sameText = [&] {
+            const QImage operatorView = text->snapshot();
+            const QImage talentView = t->Picture1->snapshot();
+            return talentView == (t->mirrored() ? operatorView.mirrored(true, false) : operatorView);
+        };
+        ASSERT_TRUE(e.FillFirstScreen());
+        ASSERT_EQ(e.ScriptAlignment, 1);
+        ASSERT_EQ(e.LineOffsetX, 20);
+        EXPECT_TRUE(sameText()) << "first screen";
+        for (int i = 0; i < 60; ++i) {
+            core::run().ScrollRow += 1;
+            e.StepCopy(true);
+        }
+        EXPECT_TRUE(sameText()) << "forward";
+        core::run().ScrollRow -= e.TextAreaHeight - 20;
+        for (int i = 0; i < 40; ++i) {
+            core::run().ScrollRow -= 1;
+            e.StepCopy(false);
+        }
+        EXPECT_TRUE(sameText()) << "backward";
+        e.talent = nullptr;
+    }
+}
+
 TEST_F(EngineTest, TalentRequestOutsideTheRowTableCopiesNothing)
 {
     SpeakerScript talent;

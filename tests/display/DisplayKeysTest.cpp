@@ -342,3 +342,32 @@ TEST_F(KeysTest, FindDialogHoldsNoMoreMatchesAndTakesEnterAndEsc)
     onPump = nullptr;
     platform::Forms::unload<Form14>();
 }
+
+// A second F10 that arrives while the first one leaves full screen (its
+// pumps let keys in) runs after it: the display goes back to full screen in
+// one piece, its text area shifted once and its panel hidden.
+TEST_F(KeysTest, FullScreenKeyWhileLeavingRunsAfterIt)
+{
+    window->show();
+    e.Picture1->move(40, 0);
+    e.Picture3->move(0, 0);
+    st().FullScreenDisplay = 0;
+    SendKey(e, vk::F10);
+    ASSERT_EQ(double(st().FullScreenDisplay), 1);
+    const QPoint text = e.Picture1->pos(), cue = e.Picture3->pos();
+    bool sent = false;
+    onPump = [&] {
+        if (!sent) {
+            sent = true;
+            SendKey(e, vk::F10);
+        }
+    };
+    SendKey(e, vk::F10);
+    onPump = nullptr;
+    EXPECT_TRUE(sent);
+    EXPECT_EQ(double(st().FullScreenDisplay), 1);
+    EXPECT_EQ(e.Picture1->pos(), text);
+    EXPECT_EQ(e.Picture3->pos(), cue);
+    for (QWidget* w : std::initializer_list<QWidget*>{e.Command3, e.Picture6, e.Label1, e.VScroll1, e.Vscroll2})
+        EXPECT_TRUE(w->isHidden()) << w->metaObject()->className();
+}

@@ -1,11 +1,14 @@
 #include "core/RunValues.h"
 #include "core/Settings.h"
 #include "DisplayWindowFixture.h"
+#include "TestSupport.h"
+#include "display/DisplayKeys.h"
 #include "display/Form23.h"
 #include "display/Form4.h"
 #include "platform/Controls.h"
 #include "display/Install.h"
 #include "display/PositionBar.h"
+#include "display/TalentWindow.h"
 #include "platform/Dialogs.h"
 #include "platform/RichTextBox.h"
 #include "platform/Screens.h"
@@ -15,6 +18,8 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPixmap>
+#include <QScreen>
 #include <QTextDocument>
 #include <gtest/gtest.h>
 #include <memory>
@@ -369,4 +374,69 @@ TEST_F(Form4Test, PreparationLeavesTheEditorsScriptAsItWas)
     // The mark is found on the line that holds it.
     ASSERT_EQ(preparation().MarkerCount, 1);
     EXPECT_EQ(preparation().marker(0), 1);
+}
+
+namespace {
+
+// The talent window as its screen holds it (the window's backing store).
+QImage talentOnScreen(const TalentWindow& t)
+{
+    return t.screen()->grabWindow(t.winId()).toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+} // namespace
+
+// F12 on a paused run with the cue arrow shown blanks the talent window's
+// arrow along with the operator's, on the plain and on the mirrored talent
+// window alike; the second F12 brings both back.
+TEST_F(Form4Test, BlankScreenHidesTheTalentWindowsArrowToo)
+{
+    platform::Screens::setOverride(QList<platform::ScreenInfo>{{1, QRect(0, 0, 1920, 1080), QRect(0, 0, 1920, 1040)},
+                                                               {2, QRect(1920, 0, 1920, 1080), QRect(1920, 0, 1920, 1040)}});
+    for (const int config : {3, 4}) {
+        SCOPED_TRACE(config == 3 ? "plain talent window" : "mirrored talent window");
+        core::settings().DisplayConfiguration = config;
+        core::settings().ArrowVisible = 1;
+        core::settings().ArrowPosition = 0;
+        platform::RichTextBox rtb1;
+        rtb1.setObjectName(QStringLiteral("rtb1"));
+        rtb1.resize(640, 400);
+        rtb1.setTextRTF(QStringLiteral("{\\rtf1\\ansi{\\fonttbl{\\f0\\fswiss Liberation Sans;}}"
+                                       "{\\colortbl;\\red255\\green255\\blue255;}\\f0\\fs54\\cf1 One\\par Two\\par}"));
+        rtb1.setBackColor(Qt::black);
+        Form4 w;
+        ASSERT_TRUE(w.SetUp());
+        w.PreparationPass();
+        w.Placement();
+        w.engine.FillFirstScreen();
+        DisplayEngine& e = w.engine;
+        ASSERT_NE(e.talent, nullptr);
+        TalentWindow& t = *e.talent;
+        const QRect strip = t.Picture3->geometry();
+        const QRgb back = t.Picture3->BackColor().rgb();
+        auto arrowInk = [&] {
+            const QImage shot = talentOnScreen(t);
+            int ink = 0;
+            for (int y = strip.top(); y <= strip.bottom(); ++y)
+                for (int x = strip.left(); x <= strip.right(); ++x)
+                    ink += (shot.pixel(x, y) & 0xFFFFFF) != (back & 0xFFFFFF);
+            return ink;
+        };
+        ASSERT_TRUE(testsupport::waitUntil([&] { return arrowInk() > 500; }, 10000)) << "the arrow is shown at first";
+
+        core::run().RunState = core::RunStatePaused;
+        SendKey(e, vk::F12);
+        ASSERT_EQ(e.ScreenBlanked, 1);
+        EXPECT_FALSE(e.Picture3->isVisible());
+        EXPECT_FALSE(t.Picture3->isVisible());
+        EXPECT_TRUE(testsupport::waitUntil([&] { return arrowInk() == 0; }, 10000))
+            << arrowInk() << " pixels of the arrow still on the talent's screen";
+
+        SendKey(e, vk::F12);
+        ASSERT_EQ(e.ScreenBlanked, 0);
+        EXPECT_TRUE(e.Picture3->isVisible());
+        EXPECT_TRUE(t.Picture3->isVisible());
+        EXPECT_TRUE(testsupport::waitUntil([&] { return arrowInk() > 500; }, 10000)) << "the arrow is back";
+        w.EndOfRun();
+    }
 }

@@ -333,6 +333,38 @@ TEST_F(TimedRunTest, FullScreenToggleIsNotReentered)
     EXPECT_FALSE(HScroll1->isVisible());
 }
 
+// The same while leaving full screen: the second F10 waits for the first to
+// bring the panel back and then takes the display to full screen again, so
+// the text area is shifted once, not twice.
+TEST_F(TimedRunTest, FullScreenKeyWhileLeavingRunsAfterIt)
+{
+    window->show();
+    e.Picture1->move(50, 0);
+    e.Picture3->move(10, 0);
+    int k = vk::F10, s = 0;
+    t->KeyCommand(k, s);
+    ASSERT_EQ(core::settings().FullScreenDisplay.toInt(), 1);
+    const QPoint p1 = e.Picture1->pos(), p3 = e.Picture3->pos();
+    bool sent = false;
+    onPump = [&] {
+        if (!sent) {
+            sent = true;
+            int k2 = vk::F10, s2 = 0;
+            t->KeyCommand(k2, s2);
+        }
+    };
+    k = vk::F10;
+    s = 0;
+    t->KeyCommand(k, s);
+    onPump = nullptr;
+    EXPECT_TRUE(sent);
+    EXPECT_EQ(core::settings().FullScreenDisplay.toInt(), 1);
+    EXPECT_EQ(e.Picture1->pos(), p1);
+    EXPECT_EQ(e.Picture3->pos(), p3);
+    EXPECT_FALSE(Command1->isVisible());
+    EXPECT_FALSE(HScroll1->isVisible());
+}
+
 // A start line inside the script leaves the run in the blank lead-in: it
 // scrolls through blank rows into the script without drawing a line that is
 // not there.

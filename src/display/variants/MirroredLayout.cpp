@@ -3,6 +3,7 @@
 #include "display/ControllerInput.h"
 #include "platform/Picture.h"
 
+#include <QFontMetrics>
 #include <QPainter>
 #include <algorithm>
 #include <cmath>
@@ -20,13 +21,19 @@ MirroredStrip mirroredStrip(double screenW, double screenH)
     s.Indicators = QRect(x0 + 576, y, 39, 33);
     s.Picture6 = QRect(x0 + 219, y, 347, 34);
     s.Command3 = QRect(0, y, 68, 33);
-    s.Statuspic = QRect(x0 + 71, y, 2175 / 15, 510 / 15);
+    // The panel keeps its stored right edge (2175 twips from x0 + 71) and
+    // grows to the left with its clocks.
+    const int panelWidth = clockPanelLayout().width;
+    s.Statuspic = QRect(x0 + 71 + 2175 / 15 - panelWidth, y, panelWidth, 510 / 15);
     return s;
 }
 
 ClockPanelLayout clockPanelLayout()
 {
-    return {QRect(0, -1, 49, 15), QRect(0, 15, 49, 15), QRect(58, -1, 89, 23), QRect(58, 14, 81, 16)};
+    const int clock = std::max(49, mirroredClockWidth(clockFont(), 2));
+    const int grow = clock - 49;
+    return {QRect(0, -1, clock, 15), QRect(0, 15, clock, 15), QRect(58 + grow, -1, 89, 23),
+            QRect(58 + grow, 14, 81, 16), 2175 / 15 + grow};
 }
 
 TimedMirroredStrip timedMirroredStrip(double screenW, double screenH, int groupLeft)
@@ -44,11 +51,17 @@ TimedMirroredStrip timedMirroredStrip(double screenW, double screenH, int groupL
     s.HScroll1 = QRect(s.Command1.right() + 1 + 10, y, 100, 33);
     s.Picture4 = QRect(s.HScroll1.right() + 1 + 3, y, 80, 33);
     s.Image2 = QRect(s.Picture4.right() + 1 + 5, top + 450, 120, 33);
-    s.ElapsedTime = QRect(s.Image2.right() + 1 + 10, y, 65, 16);
-    s.Remainingtime = QRect(s.ElapsedTime.left(), top + 462, 65, 16);
+    const QSize clock = timedMirroredClockSize();
+    s.ElapsedTime = QRect(QPoint(s.Image2.right() + 1 + 10, y), clock);
+    s.Remainingtime = QRect(QPoint(s.ElapsedTime.left(), top + 462), clock);
     s.Picture12 = QRect(s.ElapsedTime.right() + 1, top + 462, 80, 16);
     s.Picture11 = QRect(s.Picture12.left(), y, 80, 16);
     return s;
+}
+
+QSize timedMirroredClockSize()
+{
+    return {std::max(65, mirroredClockWidth(clockFont(), kTimedMirroredPrintInset)), 16};
 }
 
 int mirroredTextColumnLeft(double screenW, int rtbWidth, int barWidth)
@@ -139,6 +152,30 @@ QImage mirroredRemainingCaption()
 QFont clockFont()
 {
     return arialBold(16);
+}
+
+int widestClockTextWidth(const QFont& font)
+{
+    const QFontMetrics fm(font);
+    QChar widest = QLatin1Char('0');
+    for (char c = '1'; c <= '9'; ++c)
+        if (fm.horizontalAdvance(QLatin1Char(c)) > fm.horizontalAdvance(widest))
+            widest = QLatin1Char(c);
+    int width = 0;
+    for (const char* pattern : {"00:00:00", "0000:00"}) {
+        QString text = QLatin1String(pattern);
+        text.replace(QLatin1Char('0'), widest);
+        // Ink may stand out of the advance by a column.
+        width = std::max({width, fm.horizontalAdvance(text), fm.boundingRect(text).right() + 1});
+    }
+    return width;
+}
+
+int mirroredClockWidth(const QFont& font, int inset)
+{
+    // The text's first column lands on column w - inset; the widest text
+    // then leaves the clock's first column free.
+    return widestClockTextWidth(font) + inset + 1;
 }
 
 void showMirroredClock(QImage& source, QImage& clock, const QString& text)

@@ -3,6 +3,7 @@
 #include <QFont>
 #include <QImage>
 #include <QRect>
+#include <QSize>
 #include <QString>
 
 namespace variants {
@@ -33,11 +34,20 @@ struct TimedMirroredStrip {
         Picture11;
 };
 TimedMirroredStrip timedMirroredStrip(double screenW, double screenH, int groupLeft);
+// The timed mirrored display prints its clocks and its duration read-out
+// this far in from the right edge of their pictures.
+constexpr int kTimedMirroredPrintInset = 7;
+// Its clocks' size: the stored 65 x 16, wide enough for the widest clock
+// text.
+QSize timedMirroredClockSize();
 
 // Places inside the clock panel (its stored layout, 15 twips a pixel): the
-// clocks stand left of their captions.
+// clocks stand left of their captions. The stored clocks hold "00:00"; they
+// are widened to the left to hold the widest clock text, and the panel with
+// them, so the captions keep their places.
 struct ClockPanelLayout {
     QRect ElapsedTime, Remainingtime, Picture11, Picture12;
+    int width = 145; // the panel's
 };
 ClockPanelLayout clockPanelLayout();
 
@@ -80,6 +90,14 @@ QFont arialBold(int pixels);
 // The clocks' font: Arial 12 points bold, in pixels so the clocks keep their
 // size on every screen.
 QFont clockFont();
+// The widest text a clock shows in `font`, in pixels: the remaining clock
+// counts hours ("99:59:59"), the elapsed clock minutes up to a day
+// ("1439:59"); every place takes the font's widest digit.
+int widestClockTextWidth(const QFont& font);
+// The width a clock picture needs to hold the widest clock text copied
+// mirrored with `inset` (see printMirrored), its first column left free; a
+// source at least as wide holds the whole print.
+int mirroredClockWidth(const QFont& font, int inset);
 // Prints `text` at the top left of the cleared source (black on white) and
 // copies the clock's w x h block mirrored into `clock`, its right edge two
 // pixels short of the clock's: the clock reads correctly through the glass.

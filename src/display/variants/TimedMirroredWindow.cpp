@@ -17,10 +17,9 @@ namespace variants {
 namespace {
 
 // The mirror's origin of the clocks and the read-out, in from the right edge.
-constexpr int kPrintInset = 7;
-// The clocks' and the read-out's sizes; their hidden sources get the same
+constexpr int kPrintInset = kTimedMirroredPrintInset;
+// The read-out's size; it and the clocks have hidden sources of their own
 // size, so a copy never reads past its source.
-constexpr QSize kClock(65, 16);
 constexpr QSize kReadout(80, 33);
 // The read-out's font: Arial bold 20 points at 96 dots an inch.
 constexpr int kReadoutPixels = 27;
@@ -90,10 +89,11 @@ void TimedMirroredWindow::buildMirroredStrip()
     const QImage duration = mirroredCaption(119, 20, QStringLiteral("Duration:"), arialBold(17), Qt::white,
                                             Qt::black, Qt::AlignLeft | Qt::AlignVCenter);
     platform::bitBlt(Image2->image(), 0, 0, duration.width(), duration.height(), duration, 0, 0);
-    ElapsedTime = picture("ElapsedTime", kClock, Qt::white);
-    Remainingtime = picture("Remainingtime", kClock, Qt::white);
-    elapsedsource = picture("elapsedsource", kClock, Qt::white);
-    remainingsource = picture("remainingsource", kClock, Qt::white);
+    const QSize clock = timedMirroredClockSize();
+    ElapsedTime = picture("ElapsedTime", clock, Qt::white);
+    Remainingtime = picture("Remainingtime", clock, Qt::white);
+    elapsedsource = picture("elapsedsource", clock, Qt::white);
+    remainingsource = picture("remainingsource", clock, Qt::white);
     elapsedsource->hide();
     remainingsource->hide();
     Picture11 = picture("Picture11", QSize(80, 16), Qt::white);

@@ -1,12 +1,15 @@
 // The mirrored display's stages, control strip and input.
+#include "ClockInk.h"
 #include "Form20Fixture.h"
 
 #include "display/DisplayKeys.h"
+#include "display/Form4.h"
 #include "display/Preparation.h"
 #include "display/variants/Form6.h"
 #include "display/variants/MirroredLayout.h"
 #include "platform/CB.h"
 #include "platform/Controls.h"
+#include "platform/Cursor.h"
 #include "platform/Dialogs.h"
 #include "platform/Forms.h"
 #include "platform/Picture.h"
@@ -114,6 +117,59 @@ TEST_F(Form20Test, FullScreenAtLoadShiftsLeftAndHidesTheClockPanel)
     w.EndOfRun();
 }
 
+// The RF remote's right button toggles full screen. Leaving it, the mirrored
+// display keeps what the run set up for the remote: Exit and the arrow
+// spinner hidden, the pointer invisible and held inside the text area at its
+// new place. The standard display shows both again with the default pointer.
+TEST_F(Form20Test, RemoteLeavesFullScreenWithTheControllerLayout)
+{
+    struct Case {
+        const char* name;
+        std::function<std::unique_ptr<display::DisplayWindow>()> make;
+        bool keepsLayout;
+    };
+    const Case cases[] = {
+        {"mirrored", [] { return std::make_unique<Form20>(); }, true},
+        {"standard", [] { return std::make_unique<display::Form4>(); }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        core::settings().ControllerType = int(core::RfWirelessController);
+        core::settings().FullScreenDisplay = 0;
+        platform::Cursor::release();
+        const std::unique_ptr<display::DisplayWindow> w = c.make();
+        rtb1->setTextRTF(mtest::numberedScriptRtf(40));
+        ASSERT_TRUE(w->SetUp());
+        w->PreparationPass();
+        w->Placement();
+        w->engine.FillFirstScreen();
+        display::DisplayEngine& e = w->engine;
+        ASSERT_EQ(e.TriggerOrWirelessController, 1);
+        ASSERT_FALSE(e.Command3->isVisible());
+        const QPoint normal = e.Picture1->pos();
+
+        press(e.Picture1, 50, Qt::RightButton);
+        ASSERT_EQ(int(core::settings().FullScreenDisplay), 1);
+        ASSERT_NE(e.Picture1->pos(), normal);
+        press(e.Picture1, 50, Qt::RightButton);
+        EXPECT_EQ(int(core::settings().FullScreenDisplay), 0);
+        EXPECT_EQ(e.Picture1->pos(), normal);
+        EXPECT_TRUE(e.Picture6->isVisible());
+        EXPECT_TRUE(e.VScroll1->isVisible());
+        EXPECT_EQ(e.Command3->isVisible(), !c.keepsLayout);
+        EXPECT_EQ(e.Vscroll2->isVisible(), !c.keepsLayout);
+        EXPECT_EQ(e.Picture1->testAttribute(Qt::WA_SetCursor), c.keepsLayout) << "own (invisible) pointer";
+        if (c.keepsLayout) {
+            EXPECT_EQ(e.Picture1->cursor().shape(), Qt::BitmapCursor);
+            EXPECT_EQ(platform::Cursor::confinement(),
+                      QRect(e.Picture1->mapToGlobal(QPoint(0, 0)), e.Picture1->size()));
+        }
+        // A right press never pauses with the remote.
+        EXPECT_EQ(core::run().RunState, core::RunStateReady);
+        w->EndOfRun();
+    }
+}
+
 TEST_F(Form20Test, MirroredSpeedBarThumbAndWheel)
 {
     Form20 w;
@@ -218,6 +274,28 @@ TEST_F(Form20Test, ClocksArePrintedAndCopiedMirrored)
     QImage want = w.ElapsedTime->image().copy();
     variants::showMirroredClock(source, want, QStringLiteral("01:05"));
     EXPECT_EQ(w.ElapsedTime->image(), want);
+    w.EndOfRun();
+}
+
+// The clocks hold the widest text they show: every pixel printed into the
+// source reaches the clock, none at its edges, and the clock panel still
+// ends before the speed bar with the captions clear of the clocks.
+TEST_F(Form20Test, ClocksHoldTheirWidestText)
+{
+    Form20 w;
+    stage(w);
+    display::DisplayEngine& e = w.engine;
+    for (const QString& text : mtest::widestClockTexts()) {
+        e.ShowClock(display::DisplayClock::Elapsed, text);
+        e.ShowClock(display::DisplayClock::Remaining, text);
+        mtest::expectClockShowsItsWholeSource(w.elapsedsource->image(), w.ElapsedTime->image(), 2, text);
+        mtest::expectClockShowsItsWholeSource(w.remainingsource->image(), w.Remainingtime->image(), 2, text);
+    }
+    EXPECT_LT(w.ElapsedTime->geometry().right(), w.Picture11->geometry().left());
+    EXPECT_LT(w.Remainingtime->geometry().right(), w.Picture12->geometry().left());
+    EXPECT_LT(w.Statuspic->geometry().right(), e.Picture6->geometry().left());
+    EXPECT_GT(w.Statuspic->geometry().left(), w.Command3->geometry().right());
+    EXPECT_EQ(w.ElapsedTime->image().size(), w.ElapsedTime->size());
     w.EndOfRun();
 }
 

@@ -1,3 +1,4 @@
+#include "ClockInk.h"
 #include "TimedWindowFixture.h"
 #include "VirtualStick.h"
 #include "core/StartPrompting.h"
@@ -313,15 +314,36 @@ TEST_F(Form22Test, ReversedDurationBarAndMirroredPrints)
     w.engine.ShowClock(DisplayClock::Elapsed, QStringLiteral("01:23"));
     w.engine.ShowClock(DisplayClock::Remaining, QStringLiteral("1:02:05"));
     EXPECT_EQ(differing(w.ElapsedTime->image(),
-                        mirroredPrint(QStringLiteral("01:23"), variants::clockFont(), 65, 16, 7, Qt::white)),
+                        mirroredPrint(QStringLiteral("01:23"), variants::clockFont(), w.ElapsedTime->width(), 16, 7,
+                                      Qt::white)),
               0);
     EXPECT_EQ(differing(w.Remainingtime->image(),
-                        mirroredPrint(QStringLiteral("1:02:05"), variants::clockFont(), 65, 16, 7, Qt::white)),
+                        mirroredPrint(QStringLiteral("1:02:05"), variants::clockFont(), w.Remainingtime->width(), 16, 7,
+                                      Qt::white)),
               0);
     EXPECT_TRUE(w.engine.Label1->text().isEmpty());
     EXPECT_EQ(w.elapsedsource->image().size(), w.ElapsedTime->image().size());
     EXPECT_EQ(w.remainingsource->image().size(), w.Remainingtime->image().size());
     EXPECT_EQ(w.Picture5->image().size(), w.Picture4->image().size());
+}
+
+// The timed mirrored clocks (Form28's too) hold the widest text they show:
+// the whole print reaches the clock, none of it at the clock's edges, and the
+// captions stand clear of the clocks.
+TEST_F(Form22Test, ClocksHoldTheirWidestText)
+{
+    Form22 w;
+    for (const QString& text : mtest::widestClockTexts()) {
+        w.engine.ShowClock(DisplayClock::Elapsed, text);
+        w.engine.ShowClock(DisplayClock::Remaining, text);
+        mtest::expectClockShowsItsWholeSource(w.elapsedsource->image(), w.ElapsedTime->image(), variants::kTimedMirroredPrintInset, text);
+        mtest::expectClockShowsItsWholeSource(w.remainingsource->image(), w.Remainingtime->image(), variants::kTimedMirroredPrintInset, text);
+    }
+    const auto s = variants::timedMirroredStrip(1024, 768, TimedDisplayWindow::durationGroupLeft(1024));
+    EXPECT_EQ(s.ElapsedTime.size(), w.ElapsedTime->image().size());
+    EXPECT_LT(s.ElapsedTime.right(), s.Picture11.left());
+    EXPECT_LT(s.Image2.right(), s.ElapsedTime.left());
+    EXPECT_LT(s.Picture11.right(), s.Vscroll2.left());
 }
 
 // The mirrored strip: every control stands at the mirror place of the timed
@@ -336,10 +358,14 @@ TEST_F(Form22Test, StripIsTheMirrorOfTheTimedStrip)
     EXPECT_EQ(s.HScroll1, QRect(332, 733, 100, 33));
     EXPECT_EQ(s.Picture4, QRect(435, 733, 80, 33));
     EXPECT_EQ(s.Image2, QRect(520, 738, 120, 33));
-    EXPECT_EQ(s.ElapsedTime, QRect(650, 733, 65, 16));
-    EXPECT_EQ(s.Remainingtime, QRect(650, 750, 65, 16));
-    EXPECT_EQ(s.Picture11, QRect(715, 733, 80, 16));
-    EXPECT_EQ(s.Picture12, QRect(715, 750, 80, 16));
+    // The clocks, 65 pixels as stored or as wide as their widest text, and
+    // their captions right of them.
+    const int clock = variants::timedMirroredClockSize().width();
+    EXPECT_GE(clock, 65);
+    EXPECT_EQ(s.ElapsedTime, QRect(650, 733, clock, 16));
+    EXPECT_EQ(s.Remainingtime, QRect(650, 750, clock, 16));
+    EXPECT_EQ(s.Picture11, QRect(650 + clock, 733, 80, 16));
+    EXPECT_EQ(s.Picture12, QRect(650 + clock, 750, 80, 16));
     EXPECT_EQ(s.Vscroll2, QRect(1006, 733, 18, 32));
     for (int W : {640, 680, 681, 1920}) {
         SCOPED_TRACE(W);

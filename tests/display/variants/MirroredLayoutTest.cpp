@@ -10,7 +10,12 @@ TEST(MirroredLayoutTest, StripStandsAtTheMirrorPlaces)
     const int x0 = 640, y = 1080 - 480 + 445;
     EXPECT_EQ(s.Vscroll2, QRect(1920 - 18, y, 18, 32));
     EXPECT_EQ(s.Command3, QRect(0, y, 68, 33));
-    EXPECT_EQ(s.Statuspic, QRect(x0 + 71, y, 145, 34));
+    // The clock panel ends where its stored 145 pixels from x0 + 71 end; it
+    // is wider by as much as its clocks had to grow.
+    const ClockPanelLayout panel = clockPanelLayout();
+    EXPECT_GE(panel.width, 145);
+    EXPECT_EQ(s.Statuspic, QRect(x0 + 71 + 145 - panel.width, y, panel.width, 34));
+    EXPECT_EQ(panel.ElapsedTime.width() - 49, panel.width - 145);
     // A control at x0 + x, w wide in the standard grid stands at x0 + 640 - x - w.
     EXPECT_EQ(s.Indicators, QRect(x0 + 640 - 25 - 39, y, 39, 33));
     EXPECT_EQ(s.Picture6, QRect(x0 + 640 - 74 - 347, y, 347, 34));
