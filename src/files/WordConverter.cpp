@@ -35,19 +35,25 @@ namespace {
 // tells a reused pid from the owner.
 constexpr char kFolderPrefix[] = "corvane-word-";
 
-// The start time of process pid in clock ticks after boot (field 22 of
-// /proc/<pid>/stat), or -1 when no such process runs.
-qint64 processStartTime(qint64 pid)
+// The fields of a process's /proc/<pid>/stat line that follow its name,
+// from the state (field 3) on; empty when the process does not exist.
+// "pid (name) state ppid pgrp ...": the name may hold blanks and brackets, so
+// the fields are counted from its last ')'.
+QList<QByteArray> statFields(const QString& procFolder)
 {
-    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    QFile stat(procFolder + QStringLiteral("/stat"));
     if (!stat.open(QIODevice::ReadOnly))
-        return -1;
+        return {};
     const QByteArray line = stat.readAll();
     const qsizetype close = line.lastIndexOf(')');
-    if (close < 0)
-        return -1;
-    // Counted from the field after the name: state is field 3, start time 22.
-    const QList<QByteArray> fields = line.mid(close + 2).split(' ');
+    return close < 0 ? QList<QByteArray>() : line.mid(close + 2).split(' ');
+}
+
+// The start time of process pid in clock ticks after boot (field 22 of its
+// stat line), or -1 when no such process runs.
+qint64 processStartTime(qint64 pid)
+{
+    const QList<QByteArray> fields = statFields(QStringLiteral("/proc/%1").arg(pid));
     return fields.size() > 19 ? fields[19].toLongLong() : -1;
 }
 
@@ -291,16 +297,7 @@ bool WordConverter::processGroupAlive(qint64 group)
         it.fileName().toLongLong(&numeric);
         if (!numeric)
             continue;
-        QFile stat(it.filePath() + QStringLiteral("/stat"));
-        if (!stat.open(QIODevice::ReadOnly))
-            continue;
-        // "pid (name) state ppid pgrp ...": the name may hold blanks and
-        // brackets, so the fields are counted from its last ')'.
-        const QByteArray line = stat.readAll();
-        const qsizetype close = line.lastIndexOf(')');
-        if (close < 0)
-            continue;
-        const QList<QByteArray> fields = line.mid(close + 2).split(' ');
+        const QList<QByteArray> fields = statFields(it.filePath());
         if (fields.size() < 3)
             continue;
         const char state = fields[0].isEmpty() ? '?' : fields[0][0];
