@@ -5,6 +5,7 @@
 #include "display/variants/Install.h"
 #include "editor/Install.h"
 #include "files/Install.h"
+#include "files/WordConverter.h"
 #include "runorder/Install.h"
 #include "setup/Install.h"
 #include "platform/SafeWrite.h"
@@ -13,6 +14,7 @@
 #include "platform/TextRendering.h"
 
 #include <QApplication>
+#include <QDir>
 #include <cstdio>
 #include <optional>
 
@@ -38,6 +40,8 @@ int main(int argc, char** argv)
     // second one without a word. The lock lives as long as this process.
     platform::InstanceLock instanceLock(QCoreApplication::applicationDirPath());
     core::run().AnotherInstanceRunning = !instanceLock.tryLock();
+    // A program killed during a Word import could not remove its folder.
+    files::WordConverter::removeStaleFolders(QDir::tempPath());
 
     // Every subsystem hooks itself into the main window and the window
     // registry before the splash loads the main window.

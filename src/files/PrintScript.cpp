@@ -3,7 +3,6 @@
 #include <QAbstractTextDocumentLayout>
 #include <QFontMetricsF>
 #include <QImage>
-#include <QPrintDialog>
 #include <QPrinter>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -44,11 +43,9 @@ QImage deviceAt(int dpi)
 ScriptPrinter::ScriptPrinter(EditorAccess access, QObject* parent)
     : QObject(parent), a_(std::move(access)), printer_(std::make_unique<QPrinter>(QPrinter::HighResolution))
 {
-    printerSetup = [this] {
-        QPrintDialog dlg(printer_.get(), a_.owner);
-        dlg.setOptions(QAbstractPrintDialog::PrintShowPageSize);
-        dlg.exec();
-    };
+    // What the operator chooses there is kept by the printer for the jobs
+    // that follow; cancelling changes nothing.
+    printerSetup = [this] { D::printerSetup(a_.owner, printer_.get()); };
     makeDevice = [](QPrinter* p) { return std::make_unique<PrinterDevice>(p); };
 }
 
@@ -99,10 +96,17 @@ void ScriptPrinter::PrintScript()
         if (dev)
             dev->abort();
         rtb->setRedraw(true);
-        rv.LastAnswer = D::message(a_.owner, QStringLiteral("Printer Error"),
-                                   QStringLiteral("There Has Been A Printer Error.  Correct The Error And Try "
-                                                  "Printing Again."),
-                                   D::Icon::None, D::Buttons::Ok);
+        if (dynamic_cast<const NoPrinterError*>(&e))
+            rv.LastAnswer = D::message(a_.owner, QStringLiteral("No Printer"),
+                                       QStringLiteral("There Is No Printer To Print To.  Click Select Printer To "
+                                                      "Print To A PDF File, Or Install A Printer And Try Printing "
+                                                      "Again."),
+                                       D::Icon::None, D::Buttons::Ok);
+        else
+            rv.LastAnswer = D::message(a_.owner, QStringLiteral("Printer Error"),
+                                       QStringLiteral("There Has Been A Printer Error.  Correct The Error And Try "
+                                                      "Printing Again."),
+                                       D::Icon::None, D::Buttons::Ok);
         rtb->viewport()->update();
         text::setCaret(rtb, savedCaret);
         rtb->setFocus();

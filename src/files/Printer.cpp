@@ -12,6 +12,14 @@ namespace {
 constexpr double kTwipsPerInch = 1440.0;
 }
 
+bool hasDestination(const QPrinter& printer)
+{
+    // Without a printer Qt makes a PDF printer, which needs a file name.
+    if (printer.outputFormat() == QPrinter::PdfFormat)
+        return !printer.outputFileName().isEmpty();
+    return printer.isValid();
+}
+
 PrinterDevice::PrinterDevice(QPrinter* printer) : printer_(printer)
 {
     setFont(QStringLiteral("Arial"), 14);
@@ -27,6 +35,8 @@ void PrinterDevice::begin()
 {
     if (!printer_)
         throw PrinterError("no printer");
+    if (!hasDestination(*printer_))
+        throw NoPrinterError("no printer is installed or chosen, and no file to print into");
     printer_->setFullPage(true);
     painter_ = std::make_unique<QPainter>();
     if (!painter_->begin(printer_))

@@ -15,6 +15,16 @@ struct PrinterError : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
+// The printer has nowhere to print to: no printer is installed or chosen,
+// and no file to print into.
+struct NoPrinterError : PrinterError {
+    using PrinterError::PrinterError;
+};
+
+// True when a job on printer has somewhere to go: an installed printer, or a
+// PDF file.
+bool hasDestination(const QPrinter& printer);
+
 // The printer as the print job sees it: positions and sizes in twips from
 // the top left corner of the paper, a current font, a current position that
 // text output advances, pages. Every failure throws PrinterError.

@@ -7,31 +7,68 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QUrl>
 
+#include <atomic>
+#include <cerrno>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
 #include <mutex>
+#include <pthread.h>
+#include <sys/prctl.h>
+#include <thread>
 #include <unistd.h>
 
 namespace files {
 
 namespace {
 
-// The conversion running now, for the program's exit: a process group and a
-// folder that must not outlive the program.
+// Every conversion folder is named after the process that made it, so a
+// later start can tell a folder left behind by a killed program from one in
+// use: "corvane-word-<pid>-<start time of that pid>-<random>". The start time
+// tells a reused pid from the owner.
+constexpr char kFolderPrefix[] = "corvane-word-";
+
+// The fields of a process's /proc/<pid>/stat line that follow its name,
+// from the state (field 3) on; empty when the process does not exist.
+// "pid (name) state ppid pgrp ...": the name may hold blanks and brackets, so
+// the fields are counted from its last ')'.
+QList<QByteArray> statFields(const QString& procFolder)
+{
+    QFile stat(procFolder + QStringLiteral("/stat"));
+    if (!stat.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray line = stat.readAll();
+    const qsizetype close = line.lastIndexOf(')');
+    return close < 0 ? QList<QByteArray>() : line.mid(close + 2).split(' ');
+}
+
+// The start time of process pid in clock ticks after boot (field 22 of its
+// stat line), or -1 when no such process runs.
+qint64 processStartTime(qint64 pid)
+{
+    const QList<QByteArray> fields = statFields(QStringLiteral("/proc/%1").arg(pid));
+    return fields.size() > 19 ? fields[19].toLongLong() : -1;
+}
+
+// The conversion running now, for the program's end: a process group and a
+// folder that must not outlive the program. The signal watcher reads it from
+// its own thread.
 struct Running {
     qint64 group = 0;
     QString folder;
 };
-Running& running()
-{
-    static Running r;
-    return r;
-}
+std::mutex g_runningLock;
+Running g_running;
+// The group again, for the signal handler, which may only read an atomic.
+std::atomic<pid_t> g_signalGroup{0};
+static_assert(std::atomic<pid_t>::is_always_lock_free);
 
 // Ends the conversion's process group and waits, within a bound, until no
 // process of it is left, so its folder can go.
@@ -46,12 +83,114 @@ void endGroup(qint64 group)
         QThread::msleep(5);
 }
 
-void endRunningAtExit()
+void endRunning()
 {
-    Running& r = running();
+    Running r;
+    {
+        std::lock_guard<std::mutex> lock(g_runningLock);
+        r = g_running;
+    }
     endGroup(r.group);
     if (!r.folder.isEmpty())
         QDir(r.folder).removeRecursively();
+}
+
+// A logout, Ctrl+C or a session manager ends the program with SIGHUP, SIGINT
+// or SIGTERM. The handler may only make async-signal-safe calls: outside a
+// conversion it ends the program at once, as the signal would have; during
+// one it ends the group and wakes a watcher thread through a pipe, which
+// removes the folder and then ends the program by the signal. Meanwhile the
+// conversion's wait goes no further.
+constexpr int kEndingSignals[] = {SIGTERM, SIGINT, SIGHUP};
+int g_wakePipe[2] = {-1, -1};
+std::atomic<bool> g_converting{false};
+std::atomic<int> g_endingSignal{0};
+static_assert(std::atomic<bool>::is_always_lock_free && std::atomic<int>::is_always_lock_free);
+
+void restoreDefault(int sig)
+{
+    struct sigaction dfl {};
+    dfl.sa_handler = SIG_DFL;
+    sigemptyset(&dfl.sa_mask);
+    ::sigaction(sig, &dfl, nullptr);
+}
+
+extern "C" void onEndingSignal(int sig)
+{
+    const int savedErrno = errno;
+    if (!g_converting.load()) {
+        // Blocked while its handler runs, the signal ends the program as
+        // soon as the handler returns.
+        restoreDefault(sig);
+        ::raise(sig);
+        errno = savedErrno;
+        return;
+    }
+    const pid_t group = g_signalGroup.load();
+    if (group > 0)
+        ::kill(-group, SIGKILL);
+    int none = 0;
+    if (g_endingSignal.compare_exchange_strong(none, sig)) {
+        const unsigned char byte = static_cast<unsigned char>(sig);
+        if (::write(g_wakePipe[1], &byte, 1) < 0) {
+            // Nothing safe is left to try here; the group is ended already.
+        }
+    }
+    errno = savedErrno;
+}
+
+// The conversion's wait after an ending signal: the watcher ends the
+// program; should it not within a bound, the program ends anyway.
+[[noreturn]] void waitForTheEnd()
+{
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < 30000)
+        QThread::msleep(10);
+    ::_exit(128 + g_endingSignal.load());
+}
+
+void watchEndingSignals()
+{
+    unsigned char byte = 0;
+    for (;;) {
+        const ssize_t n = ::read(g_wakePipe[0], &byte, 1);
+        if (n == 1)
+            break;
+        if (n < 0 && errno == EINTR)
+            continue;
+        return;
+    }
+    const int sig = byte;
+    endRunning();
+    restoreDefault(sig);
+    sigset_t unblock;
+    sigemptyset(&unblock);
+    sigaddset(&unblock, sig);
+    ::pthread_sigmask(SIG_UNBLOCK, &unblock, nullptr);
+    ::raise(sig);
+    ::_exit(128 + sig);
+}
+
+// Installed with the first conversion. A signal the program ignores (nohup)
+// or one someone else handles is left as it is.
+void handleEndingSignals()
+{
+    if (::pipe2(g_wakePipe, O_CLOEXEC) != 0) {
+        qWarning("files: no pipe for the signal watcher: %s", std::strerror(errno));
+        return;
+    }
+    std::thread(watchEndingSignals).detach();
+    for (int sig : kEndingSignals) {
+        struct sigaction old {};
+        if (::sigaction(sig, nullptr, &old) != 0 || (old.sa_flags & SA_SIGINFO) || old.sa_handler != SIG_DFL)
+            continue;
+        struct sigaction sa {};
+        sa.sa_handler = onEndingSignal;
+        sigemptyset(&sa.sa_mask);
+        sa.sa_flags = SA_RESTART;
+        ::sigaction(sig, &sa, nullptr);
+    }
 }
 
 // Whatever way convert() leaves, the group is ended before the folder it
@@ -61,18 +200,34 @@ public:
     explicit GroupGuard(const QString& folder)
     {
         static std::once_flag once;
-        std::call_once(once, [] { std::atexit(endRunningAtExit); });
-        running().folder = folder;
+        std::call_once(once, [] {
+            std::atexit(endRunning);
+            handleEndingSignals();
+        });
+        {
+            std::lock_guard<std::mutex> lock(g_runningLock);
+            g_running.folder = folder;
+        }
+        g_converting = true;
     }
     ~GroupGuard()
     {
+        if (g_endingSignal.load() != 0)
+            waitForTheEnd();
         endGroup(group_);
-        running() = Running{};
+        g_signalGroup = 0;
+        {
+            std::lock_guard<std::mutex> lock(g_runningLock);
+            g_running = Running{};
+        }
+        g_converting = false;
     }
     void started(qint64 group)
     {
         group_ = group;
-        running().group = group;
+        g_signalGroup = pid_t(group);
+        std::lock_guard<std::mutex> lock(g_runningLock);
+        g_running.group = group;
     }
     GroupGuard(const GroupGuard&) = delete;
     GroupGuard& operator=(const GroupGuard&) = delete;
@@ -104,6 +259,33 @@ bool WordConverter::looksLikeWordFile(const QByteArray& head)
     return head.startsWith("\xD0\xCF\x11\xE0") || head.startsWith("PK\x03\x04");
 }
 
+QString WordConverter::folderStem(qint64 pid)
+{
+    const qint64 started = processStartTime(pid);
+    return started < 0 ? QString() : QLatin1String(kFolderPrefix) + QStringLiteral("%1-%2-").arg(pid).arg(started);
+}
+
+int WordConverter::removeStaleFolders(const QString& tempFolder)
+{
+    static const QRegularExpression name(QLatin1Char('^') + QLatin1String(kFolderPrefix) +
+                                         QStringLiteral("(\\d+)-(\\d+)-"));
+    int removed = 0;
+    const QFileInfoList entries =
+        QDir(tempFolder).entryInfoList({QLatin1String(kFolderPrefix) + QLatin1Char('*')},
+                                       QDir::Dirs | QDir::NoDotAndDotDot | QDir::NoSymLinks | QDir::Hidden);
+    for (const QFileInfo& e : entries) {
+        const QRegularExpressionMatch m = name.match(e.fileName());
+        // Only this user's folders, and only those whose program is gone.
+        if (!m.hasMatch() || e.ownerId() != ::getuid())
+            continue;
+        if (processStartTime(m.captured(1).toLongLong()) == m.captured(2).toLongLong())
+            continue;
+        if (QDir(e.filePath()).removeRecursively())
+            ++removed;
+    }
+    return removed;
+}
+
 bool WordConverter::processGroupAlive(qint64 group)
 {
     if (group <= 0)
@@ -115,16 +297,7 @@ bool WordConverter::processGroupAlive(qint64 group)
         it.fileName().toLongLong(&numeric);
         if (!numeric)
             continue;
-        QFile stat(it.filePath() + QStringLiteral("/stat"));
-        if (!stat.open(QIODevice::ReadOnly))
-            continue;
-        // "pid (name) state ppid pgrp ...": the name may hold blanks and
-        // brackets, so the fields are counted from its last ')'.
-        const QByteArray line = stat.readAll();
-        const qsizetype close = line.lastIndexOf(')');
-        if (close < 0)
-            continue;
-        const QList<QByteArray> fields = line.mid(close + 2).split(' ');
+        const QList<QByteArray> fields = statFields(it.filePath());
         if (fields.size() < 3)
             continue;
         const char state = fields[0].isEmpty() ? '?' : fields[0][0];
@@ -165,11 +338,12 @@ WordConverter::Result WordConverter::convert(const QString& path, const std::fun
     // The document is converted from a private copy with a plain name, so
     // neither its name nor a lock file of LibreOffice's can affect anything
     // outside the folder, and LibreOffice's own temporary files go there too.
-    QTemporaryDir work;
+    QTemporaryDir work(QDir(QDir::tempPath()).filePath(folderStem(::getpid()) + QStringLiteral("XXXXXX")));
     if (!work.isValid())
         return fail(Failure::CouldNotStart,
                     QStringLiteral("No temporary folder could be made for the conversion: %1.").arg(work.errorString()));
     work_ = work.path();
+    GroupGuard guard(work.path());
     const QString profile = work.filePath(QStringLiteral("profile"));
     const QString outDir = work.filePath(QStringLiteral("out"));
     const QString tmpDir = work.filePath(QStringLiteral("tmp"));
@@ -182,7 +356,6 @@ WordConverter::Result WordConverter::convert(const QString& path, const std::fun
             return fail(Failure::CouldNotRead, QStringLiteral("The file could not be read: %1.").arg(copy.errorString()));
     }
 
-    GroupGuard guard(work.path());
     QProcess proc;
     proc.setProgram(program);
     proc.setArguments({QStringLiteral("--headless"), QStringLiteral("--norestore"),
@@ -195,8 +368,18 @@ WordConverter::Result WordConverter::convert(const QString& path, const std::fun
     env.insert(QStringLiteral("TMPDIR"), tmpDir);
     proc.setProcessEnvironment(env);
     // A session of its own makes the launcher the leader of a new process
-    // group, which every worker it starts joins.
-    proc.setChildProcessModifier([] { ::setsid(); });
+    // group, which every worker it starts joins. Should the program be killed
+    // outright, the launcher is killed with it, and its worker ends with the
+    // launcher. The parent-death signal follows the thread that starts the
+    // process: conversions run on the GUI thread, which lives as long as the
+    // program.
+    const pid_t parent = ::getpid();
+    proc.setChildProcessModifier([parent] {
+        ::setsid();
+        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+        if (::getppid() != parent) // the program ended before the signal was set
+            ::_exit(127);
+    });
     proc.start();
     if (!proc.waitForStarted(10000))
         return fail(Failure::CouldNotStart,
@@ -207,6 +390,8 @@ WordConverter::Result WordConverter::convert(const QString& path, const std::fun
     QElapsedTimer timer;
     timer.start();
     while (!proc.waitForFinished(pump ? 20 : 500)) {
+        if (g_endingSignal.load() != 0)
+            waitForTheEnd();
         if (proc.state() == QProcess::NotRunning)
             break;
         if (timer.elapsed() > timeoutMs) {
@@ -219,6 +404,8 @@ WordConverter::Result WordConverter::convert(const QString& path, const std::fun
         if (pump)
             pump();
     }
+    if (g_endingSignal.load() != 0)
+        waitForTheEnd();
 
     // LibreOffice reports success even when it converted nothing: the output
     // file is the only proof.

@@ -10,7 +10,9 @@ namespace files {
 // profile, output and temporary files, and a time limit. LibreOffice's
 // launcher starts worker processes of its own, so the converter runs in a
 // process group of its own, and the whole group is ended when the
-// conversion is over: finished, timed out, failed, or the program exiting.
+// conversion is over: finished, timed out, failed, the program exiting or
+// being ended by SIGTERM, SIGINT or SIGHUP. When the program is killed, the
+// launcher dies with it, and the next start removes the folder left behind.
 // The user's clipboard is never touched. The document is first checked by
 // its magic bytes, and the source file is only read.
 class WordConverter {
@@ -48,6 +50,15 @@ public:
     // The folder of the conversion running now or last run; it is removed
     // when the conversion ends.
     QString workFolder() const { return work_; }
+
+    // The start of the name of every conversion folder that the running
+    // process pid makes (empty when no such process runs). The name holds
+    // the pid and its start time, so a reused pid is not taken for the owner.
+    static QString folderStem(qint64 pid);
+    // Removes the conversion folders in tempFolder that a program of this
+    // user left behind when it was killed during an import: folders of ours
+    // by name whose program no longer runs. Returns how many went.
+    static int removeStaleFolders(const QString& tempFolder);
 
     // True while a process that is not a zombie belongs to the group.
     static bool processGroupAlive(qint64 group);

@@ -3,12 +3,15 @@
 #include <QFileDialog>
 #include <QList>
 #include <QMessageBox>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QQueue>
 
 namespace platform::Dialogs {
 namespace {
 QQueue<int> g_answers;
 QQueue<QPair<QString, QString>> g_files;
+QQueue<QString> g_printFiles;
 QList<Shown> g_shown;
 bool g_headless = false;
 
@@ -129,13 +132,39 @@ QString getExistingDirectory(QWidget* parent, const QString& caption, const QStr
     return QFileDialog::getExistingDirectory(parent, caption, dir);
 }
 
+bool printerSetup(QWidget* parent, QPrinter* printer)
+{
+    // Printing to a PDF file is offered beside the printers: on a machine
+    // without one it is the only way to print. Page range and selection
+    // are left out, the printing options choose what is printed.
+    const QAbstractPrintDialog::PrintDialogOptions options =
+        QAbstractPrintDialog::PrintToFile | QAbstractPrintDialog::PrintShowPageSize;
+    if (!printer)
+        return false;
+    if (!g_printFiles.isEmpty()) {
+        const QString path = g_printFiles.dequeue();
+        if (path.isEmpty() || !options.testFlag(QAbstractPrintDialog::PrintToFile))
+            return false;
+        printer->setOutputFormat(QPrinter::PdfFormat);
+        printer->setOutputFileName(path);
+        return true;
+    }
+    if (g_headless)
+        return false;
+    QPrintDialog dlg(printer, parent);
+    dlg.setOptions(options);
+    return dlg.exec() == QDialog::Accepted;
+}
+
 void queueAnswer(int answer) { g_answers.enqueue(answer); }
 void queueFileName(const QString& path, const QString& selectedFilter) { g_files.enqueue({path, selectedFilter}); }
+void queuePrintToFile(const QString& path) { g_printFiles.enqueue(path); }
 const QList<Shown>& shown() { return g_shown; }
 void clearTestState()
 {
     g_answers.clear();
     g_files.clear();
+    g_printFiles.clear();
     g_shown.clear();
 }
 void setHeadless(bool on) { g_headless = on; }

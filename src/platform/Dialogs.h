@@ -4,6 +4,8 @@
 #include <QWidget>
 #include <optional>
 
+class QPrinter;
+
 namespace platform::Dialogs {
 
 // Message-box answers, numbered as the program's dialogs have always
@@ -26,6 +28,10 @@ QString getSaveFileName(QWidget* parent, const QString& caption, const QString& 
                         QString* selectedFilter = nullptr);
 QString getExistingDirectory(QWidget* parent, const QString& caption, const QString& dir);
 
+// The platform's printer-setup dialog for printer: the installed printers,
+// printing to a PDF file, and the page size. Returns false when cancelled.
+bool printerSetup(QWidget* parent, QPrinter* printer);
+
 // ---- test support ----
 struct Shown {
     QString title;
@@ -39,6 +45,10 @@ void queueAnswer(int answer);
 // Queues the result of the next file dialog (empty = cancelled). A selected
 // filter may be given for the save dialog.
 void queueFileName(const QString& path, const QString& selectedFilter = QString());
+// Queues the answer of the next printer-setup dialog: print to the PDF file
+// path (empty = cancelled). As in the real dialog, a file can be chosen
+// only when the dialog offers printing to a file.
+void queuePrintToFile(const QString& path);
 // Message boxes answered from the queue since the last clear.
 const QList<Shown>& shown();
 void clearTestState();

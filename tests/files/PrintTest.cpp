@@ -268,6 +268,54 @@ TEST_F(PrintFixture, PrinterErrorAbortsTheJobAndSaysSo)
     EXPECT_EQ(lastMessage()->title, QStringLiteral("Printer Error"));
 }
 
+// Where no printer is installed, Qt's printer is a PDF printer with no file
+// to print into.
+void noPrinter(QPrinter& p)
+{
+    p.setOutputFormat(QPrinter::PdfFormat);
+    p.setOutputFileName(QString());
+}
+
+TEST_F(PrintFixture, WithoutAPrinterSelectPrinterPrintsToAPdfFile)
+{
+    REQUIRE_TOOL(QStringLiteral("pdftotext"), QStringLiteral("poppler-utils"));
+    core::settings().PrintInArial14 = 1;
+    rtb->setPlainText(QStringLiteral("Headline\nStory"));
+    noPrinter(printer->printer());
+    printer->runOptionsDialog = nullptr;
+    D::queuePrintToFile(pdf());
+    auto watch = testsupport::whenShown<files::Form13>([](files::Form13& f) {
+        f.SelectPrinter->click();
+        f.PrintAll->click();
+    });
+    printer->PrintScript();
+    EXPECT_TRUE(D::shown().isEmpty()) << D::shown().value(0).text.toStdString();
+    EXPECT_EQ(squeeze(pages().join(u' ')), QStringLiteral("Page: 1 Headline Story"));
+}
+
+TEST_F(PrintFixture, WithNothingToPrintToItSaysSo)
+{
+    rtb->setPlainText(QStringLiteral("abc"));
+    noPrinter(printer->printer());
+    for (const bool setupCancelled : {false, true}) {
+        D::clearTestState();
+        files::text::setCaret(rtb.get(), 1);
+        if (setupCancelled) {
+            D::queuePrintToFile(QString());
+            printer->printerSetup();
+        }
+        printer->PrintScript();
+        ASSERT_NE(lastMessage(), nullptr);
+        EXPECT_EQ(lastMessage()->title, QStringLiteral("No Printer"));
+        EXPECT_EQ(lastMessage()->text, QStringLiteral("There Is No Printer To Print To.  Click Select Printer To "
+                                                      "Print To A PDF File, Or Install A Printer And Try Printing "
+                                                      "Again."));
+        EXPECT_EQ(files::text::selStart(rtb.get()), 1);
+        EXPECT_EQ(core::run().SuppressEditorEvents, 0);
+        EXPECT_TRUE(rtb->redraw());
+    }
+}
+
 class Form13Test : public FilesFixture {
 protected:
     void TearDown() override

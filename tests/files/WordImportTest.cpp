@@ -1,13 +1,16 @@
 #include "FilesFixture.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QUrl>
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <unistd.h>
 
 #include "TestSupport.h"
 #include "files/WordConverter.h"
@@ -140,23 +143,35 @@ TEST_F(FilesFixture, TimeLimitEndsEveryConverterProcessAndItsFolder)
     EXPECT_TRUE(text().isEmpty());
 }
 
-// The program ending in the middle of an import (here: exit() from inside
-// the conversion's wait) ends LibreOffice with it and removes its folder.
+// The program ending in the middle of an import, once LibreOffice's worker
+// runs: by exit() from inside the conversion's wait, or by the signal
+// CORVANE_TEST_SIGNAL sent to itself.
 TEST_F(FilesFixture, ConverterEndsWithTheProgramChild)
 {
     if (!testsupport::isChild())
-        GTEST_SKIP() << "runs inside ConverterEndsWithTheProgram";
+        GTEST_SKIP() << "runs inside ConverterEndsWithTheProgram and ConverterEndsBySignal";
+    const int sig = qEnvironmentVariableIntValue("CORVANE_TEST_SIGNAL");
+    // As when started from a terminal, whatever the test runner ignores.
+    if (sig != 0)
+        std::signal(sig, SIG_DFL);
     files::WordConverter& conv = files->converter();
     conv.timeoutMs = 600000;
     QElapsedTimer waited;
     waited.start();
+    bool sent = false;
     platform::setPumpHook([&] {
-        if (groupRuns(conv.processGroup(), "soffice.bin")) {
+        if (!sent && groupRuns(conv.processGroup(), "soffice.bin")) {
             std::printf("GROUP %lld\nFOLDER %s\n", conv.processGroup(), qPrintable(conv.workFolder()));
             std::fflush(stdout);
-            std::exit(0);
+            if (sig == 0)
+                std::exit(0);
+            sent = true;
+            // A stopped launcher cannot end on its own: only the program
+            // can end it, or the kernel when the program is killed.
+            ::kill(pid_t(conv.processGroup()), SIGSTOP);
+            ::kill(::getpid(), sig);
         }
-        if (waited.elapsed() > 120000) {
+        if (!sent && waited.elapsed() > 120000) {
             std::printf("NO WORKER\n");
             std::fflush(stdout);
             std::exit(1);
@@ -165,7 +180,34 @@ TEST_F(FilesFixture, ConverterEndsWithTheProgramChild)
     D::queueFileName(qEnvironmentVariable("CORVANE_TEST_DOC"));
     files->LoadScript();
     platform::setPumpHook(nullptr);
-    FAIL() << "the conversion ended before its worker was seen";
+    FAIL() << (sent ? "the program outlived the signal" : "the conversion ended before its worker was seen");
+}
+
+// Runs ConverterEndsWithTheProgramChild on a fresh DOCX with its temporary
+// files in tempFolder; returns its exit code (-1: it ended by a signal) and
+// the group and folder of its conversion (0 and empty when it printed none).
+struct ChildConversion {
+    int exitCode = 0;
+    qint64 group = 0;
+    QString folder;
+    QString output;
+};
+ChildConversion runConversionChild(const QString& docx, const QString& tempFolder, int sig)
+{
+    ChildConversion c;
+    c.exitCode = testsupport::runSelfInChild(
+        QStringLiteral("FilesFixture.ConverterEndsWithTheProgramChild"), QStringLiteral("offscreen"), &c.output,
+        {QStringLiteral("CORVANE_TEST_DOC=") + docx, QStringLiteral("TMPDIR=") + tempFolder,
+         QStringLiteral("CORVANE_TEST_SIGNAL=%1").arg(sig)});
+    const auto line = [&c](const char* key) {
+        return QRegularExpression(QStringLiteral("^%1 (.+)$").arg(QLatin1String(key)),
+                                  QRegularExpression::MultilineOption)
+            .match(c.output)
+            .captured(1);
+    };
+    c.group = line("GROUP").toLongLong();
+    c.folder = line("FOLDER");
+    return c;
 }
 
 TEST_F(FilesFixture, ConverterEndsWithTheProgram)
@@ -174,17 +216,91 @@ TEST_F(FilesFixture, ConverterEndsWithTheProgram)
     const QString src = script(QStringLiteral("exit.rtf"));
     writeBytes(src, "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0 Exit\\par}");
     ASSERT_TRUE(makeWordFile(src, QStringLiteral("docx"), tmp.filePath(QStringLiteral("scripts"))));
-    QString out;
-    testsupport::runSelfInChild(QStringLiteral("FilesFixture.ConverterEndsWithTheProgramChild"),
-                                QStringLiteral("offscreen"), &out,
-                                {QStringLiteral("CORVANE_TEST_DOC=") + script(QStringLiteral("exit.docx"))});
-    const QRegularExpressionMatch group = QRegularExpression(QStringLiteral("^GROUP (\\d+)$"),
-                                                             QRegularExpression::MultilineOption).match(out);
-    const QRegularExpressionMatch folder = QRegularExpression(QStringLiteral("^FOLDER (.+)$"),
-                                                              QRegularExpression::MultilineOption).match(out);
-    ASSERT_TRUE(group.hasMatch() && folder.hasMatch()) << out.toStdString();
-    EXPECT_FALSE(files::WordConverter::processGroupAlive(group.captured(1).toLongLong())) << out.toStdString();
-    EXPECT_FALSE(QFileInfo::exists(folder.captured(1)));
+    const ChildConversion c = runConversionChild(script(QStringLiteral("exit.docx")), QDir::tempPath(), 0);
+    ASSERT_TRUE(c.group > 0 && !c.folder.isEmpty()) << c.output.toStdString();
+    EXPECT_FALSE(files::WordConverter::processGroupAlive(c.group)) << c.output.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(c.folder));
+}
+
+// A logout, Ctrl+C or a session manager (SIGHUP, SIGINT, SIGTERM) in the
+// middle of an import: LibreOffice and the folder go, and the program ends
+// by the signal. Killed outright (SIGKILL), the program takes LibreOffice
+// with it, and the next start removes the folder it left.
+class ConverterEndsBySignal : public FilesFixture, public ::testing::WithParamInterface<int> {};
+
+TEST_P(ConverterEndsBySignal, LibreOfficeAndItsFolderGo)
+{
+    REQUIRE_TOOL(QStringLiteral("soffice"), QStringLiteral("libreoffice-writer"));
+    const int sig = GetParam();
+    const QString src = script(QStringLiteral("signal.rtf"));
+    writeBytes(src, "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0 Signal\\par}");
+    ASSERT_TRUE(makeWordFile(src, QStringLiteral("docx"), tmp.filePath(QStringLiteral("scripts"))));
+    const QString temp = tmp.filePath(QStringLiteral("temp"));
+    ASSERT_TRUE(QDir().mkpath(temp));
+
+    const ChildConversion c = runConversionChild(script(QStringLiteral("signal.docx")), temp, sig);
+    const std::string out = c.output.toStdString();
+    ASSERT_TRUE(c.group > 0 && c.folder.startsWith(temp + u'/')) << out;
+    EXPECT_EQ(c.exitCode, -1) << "the program ends by the signal\n" << out;
+    EXPECT_FALSE(c.output.contains(QStringLiteral("child timed out"))) << out;
+    const bool ended =
+        testsupport::waitUntil([&] { return !files::WordConverter::processGroupAlive(c.group); }, 30000);
+    EXPECT_TRUE(ended) << "LibreOffice outlived the program\n" << out;
+    if (!ended)
+        ::kill(-pid_t(c.group), SIGKILL); // leave nothing behind
+    if (sig != SIGKILL) {
+        EXPECT_FALSE(QFileInfo::exists(c.folder)) << out;
+        return;
+    }
+    EXPECT_TRUE(QFileInfo::exists(c.folder)) << "nothing runs after SIGKILL to remove it";
+    EXPECT_EQ(files::WordConverter::removeStaleFolders(temp), 1);
+    EXPECT_FALSE(QFileInfo::exists(c.folder));
+}
+
+INSTANTIATE_TEST_SUITE_P(Word, ConverterEndsBySignal, ::testing::Values(SIGTERM, SIGINT, SIGHUP, SIGKILL),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                             switch (info.param) {
+                             case SIGTERM: return std::string("SIGTERM");
+                             case SIGINT: return std::string("SIGINT");
+                             case SIGHUP: return std::string("SIGHUP");
+                             default: return std::string("SIGKILL");
+                             }
+                         });
+
+// Only folders of this program's conversions whose program has ended are
+// removed: not one in use, not a reused pid's, not another program's.
+TEST(WordConverter, StaleFoldersAreOnlyThoseOfEndedPrograms)
+{
+    QTemporaryDir tmp;
+    const QString own = files::WordConverter::folderStem(QCoreApplication::applicationPid());
+    ASSERT_FALSE(own.isEmpty());
+    ASSERT_TRUE(own.startsWith(QStringLiteral("corvane-word-")));
+    const QString pidOnly = QStringLiteral("corvane-word-%1-").arg(QCoreApplication::applicationPid());
+    struct Case {
+        QString name;
+        bool removed;
+    } cases[] = {
+        {own + QStringLiteral("aaaaaa"), false},                       // its program still runs
+        {pidOnly + QStringLiteral("1-bbbbbb"), true},                  // the pid was reused since
+        {QStringLiteral("corvane-word-2147483646-5-cccccc"), true},   // no such process
+        {QStringLiteral("corvane-word-notes"), false},                 // not a conversion folder
+        {QStringLiteral("other-word-2147483646-5-dddddd"), false},    // another program's
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(QDir(tmp.path()).mkpath(c.name + QStringLiteral("/profile/user")));
+        QFile f(tmp.filePath(c.name + QStringLiteral("/profile/user/registry.xml")));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    // A link by a conversion folder's name is not followed.
+    QTemporaryDir elsewhere;
+    const QString kept = elsewhere.filePath(QStringLiteral("keep.txt"));
+    QFile(kept).open(QIODevice::WriteOnly);
+    ASSERT_TRUE(QFile::link(elsewhere.path(), tmp.filePath(QStringLiteral("corvane-word-2147483646-5-link"))));
+
+    EXPECT_EQ(files::WordConverter::removeStaleFolders(tmp.path()), 2);
+    for (const Case& c : cases)
+        EXPECT_EQ(QFileInfo::exists(tmp.filePath(c.name)), !c.removed) << c.name.toStdString();
+    EXPECT_TRUE(QFileInfo::exists(kept));
 }
 
 TEST(WordConverter, MissingOfficeFailsWithoutRunningAnything)

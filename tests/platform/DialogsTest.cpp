@@ -4,6 +4,13 @@
 #include "platform/Dialogs.h"
 
 #include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QTemporaryDir>
+
+#include "TestSupport.h"
 #include <QElapsedTimer>
 #include <QMessageBox>
 #include <QKeyEvent>
@@ -64,4 +71,38 @@ TEST(Dialogs, EnterGivesTheDefaultButton)
         EXPECT_TRUE(saw) << "the box was never shown";
         EXPECT_EQ(answer, c.expected) << "buttons " << int(c.buttons) << ", default " << c.defaultButton;
     }
+}
+
+// The real printer-setup dialog: where no printer is installed (Qt's printer
+// is then a PDF printer without a file) its list still offers printing to a
+// PDF file, and choosing it with a file name makes the printer write there.
+TEST(Dialogs, PrinterSetupOffersPrintingToAPdfFile)
+{
+    QTemporaryDir tmp;
+    const QString pdf = tmp.filePath(QStringLiteral("script.pdf"));
+    const QString toFile = QStringLiteral("Print to File (PDF)");
+    QPrinter printer;
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(QString());
+    QStringList entries;
+    testsupport::ShownWatch watch(
+        [] { return qobject_cast<QPrintDialog*>(QApplication::activeModalWidget()); },
+        [&](QWidget& w) {
+            auto* list = w.findChild<QComboBox*>(QStringLiteral("printers"));
+            auto* file = w.findChild<QLineEdit*>(QStringLiteral("filename"));
+            ASSERT_TRUE(list && file) << "the dialog's printer list or file name field is missing";
+            for (int i = 0; i < list->count(); ++i)
+                entries << list->itemText(i);
+            list->setCurrentIndex(int(entries.indexOf(toFile)));
+            file->setText(pdf);
+            static_cast<QDialog&>(w).accept();
+        },
+        30000);
+    D::setHeadless(false);
+    const bool accepted = D::printerSetup(nullptr, &printer);
+    D::setHeadless(true);
+    EXPECT_TRUE(entries.contains(toFile)) << entries.join(u'|').toStdString();
+    EXPECT_TRUE(accepted);
+    EXPECT_EQ(printer.outputFormat(), QPrinter::PdfFormat);
+    EXPECT_EQ(printer.outputFileName(), pdf);
 }
