@@ -215,7 +215,7 @@ int childRun(int words, double seconds, const QByteArray& display, int speed, co
     }
     if (freezeEnd >= 0) {
         const double stepS = form->engine.speedTable.at(speed) / 1000.0;
-        const int64_t frame = display::FramePresenter::kFrameTicks;
+        const int64_t frame = display::FramePresenter::screenFrameTicks(form);
         const double rowsPerFrame = double(frame) / f / stepS;
         // The most rows one paint showed in the 1.5 s after the freeze, per
         // frame it stood for, over the rows a frame moves at this speed.
@@ -278,7 +278,7 @@ void figures()
     std::printf("215 rows/s, the program stopped for 300 ms:\n");
     const auto shortFreeze = benchsupport::runChild(x, kChildVar, QStringLiteral("5000:5:Form4:60:freeze300"), 5.0);
     std::printf("215 rows/s, the program stopped for 3 s:\n");
-    const auto longFreeze = benchsupport::runChild(x, kChildVar, QStringLiteral("5000:6:Form4:60:freeze3000"), 6.0);
+    const auto longFreeze = benchsupport::runChild(x, kChildVar, QStringLiteral("5000:8:Form4:60:freeze3000"), 8.0);
     if (cpu.contains(QStringLiteral("cpu_pct")))
         benchsupport::printFigure("scroll_cpu_pct", cpu.value(QStringLiteral("cpu_pct")), "%");
     if (cpu.contains(QStringLiteral("total_cpu_pct")))
