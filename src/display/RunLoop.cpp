@@ -58,7 +58,10 @@ enum class Next {
 
 class Runner {
 public:
-    explicit Runner(DisplayEngine& engine) : e(engine), in(inputOf(engine)), frames_(engine) {}
+    explicit Runner(DisplayEngine& engine) : e(engine), in(inputOf(engine)), frames_(engine)
+    {
+        pacer_.setFrameTicks(frames_.frameTicks());
+    }
     RunExit run();
 
 private:

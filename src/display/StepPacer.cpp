@@ -24,15 +24,30 @@ int64_t StepPacer::schedule(int64_t stepStart, int64_t waitTicks)
     if (!paced_) {
         anchor_ = stepStart;
         taken_ = 0;
+        catching_ = false;
     } else {
         const int64_t due = anchor_ + (taken_ + 1) * wait_;
         ++taken_;
         if (w != wait_) {
             anchor_ = stepStart - due > kSpeedJoin ? stepStart : due;
             taken_ = 0;
-        } else if (stepStart - due > CatchUp::kForgiveTicks - w) {
-            // Counting this step, at most half a second of steps stays owed.
-            anchor_ += stepStart - due - (CatchUp::kForgiveTicks - w);
+            catching_ = false;
+        } else {
+            if (stepStart - due > CatchUp::kForgiveTicks - w) {
+                // Counting this step, at most half a second of steps stays owed.
+                anchor_ += stepStart - due - (CatchUp::kForgiveTicks - w);
+            }
+            const int64_t onClock = anchor_ + taken_ * w;
+            if (catching_ && catchDue(taken_) <= onClock)
+                catching_ = false; // back on the clock
+            // A step a wait behind the clock starts the catch-up line; one a
+            // frame behind that line (a stall while catching up) starts it
+            // anew. The steps owed then come at most kRate times the pace.
+            if (catching_ ? stepStart - catchDue(taken_) >= frameTicks_ : stepStart - onClock >= w) {
+                catching_ = true;
+                catchAnchor_ = stepStart;
+                catchTaken_ = taken_;
+            }
         }
     }
     wait_ = w;
@@ -43,7 +58,7 @@ int64_t StepPacer::schedule(int64_t stepStart, int64_t waitTicks)
 int64_t StepPacer::deadline() const
 {
     const int64_t onClock = anchor_ + (taken_ + 1) * wait_;
-    return std::max(onClock, lastStart_ + wait_ / CatchUp::kRate);
+    return catching_ ? std::max(onClock, catchDue(taken_ + 1)) : onClock;
 }
 
 int64_t StepPacer::owed(int64_t now) const

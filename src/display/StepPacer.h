@@ -1,6 +1,7 @@
 #pragma once
 #include "platform/Clock.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 
@@ -31,9 +32,11 @@ struct CatchUp {
 // A continuous run keeps one schedule, anchored on one moment: the i-th
 // step after the anchor is due i waits later, so the rate over a stall
 // holds. Steps the schedule owes after a stall are made up as CatchUp says:
-// no step is due sooner than half a wait after the step before, and the
-// schedule never lags the clock by more than half a second (what lies
-// beyond is forgiven by moving the anchor on).
+// from the step that came late they are due half a wait apart (a catch-up
+// line) until the schedule is back on the clock, and the schedule never
+// lags the clock by more than half a second (what lies beyond is forgiven
+// by moving the anchor on). A loop that wakes late draws every step due on
+// the line, so a slow loop still catches up.
 //
 // The schedule starts anew only on a real change. After restart() (the
 // loops call it on a pause, a stop, a reversal, a jump) the next step
@@ -73,6 +76,9 @@ public:
     int64_t owed(int64_t now) const;
 
     void restart() { paced_ = false; }
+    // The screen's frame: a step that far behind the catch-up line is a new
+    // stall.
+    void setFrameTicks(int64_t ticks) { frameTicks_ = std::max<int64_t>(1, ticks); }
     bool scheduled() const { return paced_; }
     // Counter reading at which the next step is due.
     int64_t deadline() const;
@@ -83,6 +89,13 @@ private:
     int64_t wait_ = 1;      // counts between two steps' due moments
     int64_t lastStart_ = 0; // start of the last step's copy
     bool paced_ = false;
+    // The catch-up line: step k is due (k - catchTaken_) half waits after
+    // catchAnchor_.
+    bool catching_ = false;
+    int64_t catchAnchor_ = 0;
+    int64_t catchTaken_ = 0;
+    int64_t frameTicks_ = platform::Clock::kFrequency / 60;
+    int64_t catchDue(int64_t k) const { return catchAnchor_ + (k - catchTaken_) * wait_ / CatchUp::kRate; }
 };
 
 } // namespace display

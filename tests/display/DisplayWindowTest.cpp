@@ -6,6 +6,7 @@
 #include "core/Settings.h"
 #include "display/DisplayKind.h"
 #include "display/DisplayWindow.h"
+#include "display/FramePresenter.h"
 #include "display/StepPacer.h"
 #include "platform/Dialogs.h"
 #include "platform/RichTextBox.h"
@@ -179,6 +180,18 @@ TEST(StepPacer, AFrameMovesAtMostTwiceItsStepsPlusOne)
     EXPECT_EQ(CatchUp::frameBound(frame, 46'500.0), 8);    // 215 rows/s
     EXPECT_EQ(CatchUp::frameBound(frame / 2, 46'500.0), 4); // the same on a 120 Hz screen
     EXPECT_EQ(CatchUp::frameBound(frame, frame * 10.0), 1); // slower than the screen
+}
+
+// Frames follow the screen's refresh rate; a rate no screen has (none
+// reported, nonsense) counts as 60 Hz.
+TEST(FramePresenter, FramesFollowTheScreensRate)
+{
+    struct Case { double hz; int64_t ticks; };
+    for (const Case c : {Case{60, 166'667}, Case{50, 200'000}, Case{75, 133'333}, Case{120, 83'333},
+                         Case{144, 69'444}, Case{0, FramePresenter::kFrameTicks},
+                         Case{-1, FramePresenter::kFrameTicks}, Case{1e9, FramePresenter::kFrameTicks}}) {
+        EXPECT_EQ(FramePresenter::frameTicksFor(c.hz), c.ticks) << c.hz;
+    }
 }
 
 // The wait idles until the step is due instead of waking every half
