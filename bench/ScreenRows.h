@@ -48,6 +48,7 @@ public:
 
 private:
     static constexpr int kMaxShift = 300;
+    static constexpr int kEdge = 16; // rows at either edge left out of the comparison
 
     std::vector<uint64_t> read()
     {
@@ -74,14 +75,15 @@ private:
 
     // The smallest shift d with later[y] == earlier[y + d] over the rows
     // both hold, or -1 when no shift fits (a reading between the requests
-    // of one frame).
+    // of one frame). The text area's top rows stand still and its new rows
+    // come in at the bottom: only the rows between are compared.
     static int shift(const std::vector<uint64_t>& earlier, const std::vector<uint64_t>& later)
     {
         const int n = int(later.size());
-        const int span = n - kMaxShift - 8; // compared rows: clear of the bottom strip
+        const int span = n - kMaxShift - kEdge;
         for (int d = 0; d <= kMaxShift; ++d) {
             bool same = true;
-            for (int y = 0; y < span && same; ++y)
+            for (int y = kEdge; y < span && same; ++y)
                 same = later[size_t(y)] == earlier[size_t(y + d)];
             if (same)
                 return d;
