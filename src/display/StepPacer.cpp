@@ -52,13 +52,24 @@ int64_t StepPacer::schedule(int64_t stepStart, int64_t waitTicks)
     }
     wait_ = w;
     paced_ = true;
+    const int64_t frame = stepStart / frameTicks_;
+    if (frame != frame_ || taken_ == 0) {
+        frame_ = frame;
+        inFrame_ = 0;
+    }
+    ++inFrame_;
     return deadline();
 }
 
 int64_t StepPacer::deadline() const
 {
     const int64_t onClock = anchor_ + (taken_ + 1) * wait_;
-    return catching_ ? std::max(onClock, catchDue(taken_ + 1)) : onClock;
+    const int64_t due = catching_ ? std::max(onClock, catchDue(taken_ + 1)) : onClock;
+    // A loop that woke late may find more steps due than a frame may move:
+    // the rest waits for the next frame.
+    if (inFrame_ >= CatchUp::frameBound(frameTicks_, double(wait_)))
+        return std::max(due, (frame_ + 1) * frameTicks_);
+    return due;
 }
 
 int64_t StepPacer::owed(int64_t now) const

@@ -36,7 +36,8 @@ struct CatchUp {
 // line) until the schedule is back on the clock, and the schedule never
 // lags the clock by more than half a second (what lies beyond is forgiven
 // by moving the anchor on). A loop that wakes late draws every step due on
-// the line, so a slow loop still catches up.
+// the line, so a slow loop still catches up, but never more in one frame
+// than CatchUp allows: the rest is due at the next frame.
 //
 // The schedule starts anew only on a real change. After restart() (the
 // loops call it on a pause, a stop, a reversal, a jump) the next step
@@ -95,6 +96,8 @@ private:
     int64_t catchAnchor_ = 0;
     int64_t catchTaken_ = 0;
     int64_t frameTicks_ = platform::Clock::kFrequency / 60;
+    int64_t frame_ = -1;  // the frame (counter / frameTicks_) of the last step
+    int64_t inFrame_ = 0; // steps taken in it
     int64_t catchDue(int64_t k) const { return catchAnchor_ + (k - catchTaken_) * wait_ / CatchUp::kRate; }
 };
 

@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <gtest/gtest.h>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -180,6 +181,31 @@ TEST(StepPacer, AFrameMovesAtMostTwiceItsStepsPlusOne)
     EXPECT_EQ(CatchUp::frameBound(frame, 46'500.0), 8);    // 215 rows/s
     EXPECT_EQ(CatchUp::frameBound(frame / 2, 46'500.0), 4); // the same on a 120 Hz screen
     EXPECT_EQ(CatchUp::frameBound(frame, frame * 10.0), 1); // slower than the screen
+}
+
+// A loop that wakes late on the catch-up line draws what is due, but never
+// more steps in one frame than a frame may move.
+TEST(StepPacer, ALateLoopNeverMovesMoreThanAFrameMay)
+{
+    const int64_t frame = platform::Clock::kFrequency / 60;
+    const int64_t wait = 46'500; // 215 rows/s: 8 steps a frame at most
+    StepPacer pacer;
+    pacer.setFrameTicks(frame);
+    int64_t now = 10 * frame;
+    pacer.schedule(now, wait);
+    now += 3'000'000; // 300 ms stopped
+    std::map<int64_t, int> perFrame;
+    for (int pass = 0; pass < 200; ++pass) {
+        pacer.schedule(now, wait);
+        ++perFrame[now / frame];
+        while (pacer.behind(now)) {
+            pacer.schedule(now, wait);
+            ++perFrame[now / frame];
+        }
+        now = pacer.deadline() + (pass % 3 == 0 ? frame * 9 / 10 : 0); // every third wake-up late
+    }
+    for (const auto& [f, n] : perFrame)
+        EXPECT_LE(n, CatchUp::frameBound(frame, double(wait))) << f;
 }
 
 // Frames follow the screen's refresh rate; a rate no screen has (none
