@@ -94,6 +94,7 @@ public:
         return true;
     }
     QString display() const { return display_; }
+    qint64 pid() const { return server_.processId(); }
 
 private:
     QProcess server_;
@@ -109,6 +110,8 @@ inline QMap<QString, double> runChild(const Xvfb& x, const char* childVar, const
     env.insert(QStringLiteral("DISPLAY"), x.display());
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
     env.insert(QString::fromLatin1(childVar), arg);
+    // The child also reads the server's processor time.
+    env.insert(QStringLiteral("CORVANE_XSERVER_PID"), QString::number(x.pid()));
     p.setProcessEnvironment(env);
     p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     p.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--benchmark_filter=^$")});

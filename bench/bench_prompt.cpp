@@ -9,6 +9,7 @@
 // a fresh process that holds nothing but the run.
 #include "BenchSupport.h"
 #include "RunChild.h"
+#include "ScreenRows.h"
 #include "ServerStall.h"
 
 #include <QFile>
@@ -25,6 +26,7 @@
 #include "core/RunValues.h"
 #include "core/Settings.h"
 #include "display/DisplayWindow.h"
+#include "display/FramePresenter.h"
 #include "display/variants/Install.h"
 #include "display/Install.h"
 #include "platform/Clock.h"
@@ -39,21 +41,44 @@ constexpr const char* kChildVar = "CORVANE_PROMPT_CHILD";
 // ---------------------------------------------------------------------------
 // The child: one real run of the standard display.
 
-// Counts the paints of one widget.
+// Counts the paints of one widget; `onPaint` sees each.
 class PaintCounter : public QObject {
 public:
     long long paints = 0;
+    std::function<void()> onPaint;
     bool eventFilter(QObject*, QEvent* ev) override
     {
-        if (ev->type() == QEvent::Paint)
+        if (ev->type() == QEvent::Paint) {
             ++paints;
+            if (onPaint)
+                onPaint();
+        }
         return false;
     }
 };
 
+// Processor seconds the process `pid` has used so far (user + system), or
+// -1 when it cannot be read.
+double processCpuSeconds(qint64 pid)
+{
+    QFile f(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (pid <= 0 || !f.open(QIODevice::ReadOnly))
+        return -1;
+    const QByteArray line = f.readAll();
+    // The fields after the command's closing parenthesis; utime and stime
+    // are the 14th and 15th of the line.
+    const QList<QByteArray> rest = line.mid(line.lastIndexOf(')') + 2).split(' ');
+    if (rest.size() < 13)
+        return -1;
+    return (rest[11].toDouble() + rest[12].toDouble()) / double(sysconf(_SC_CLK_TCK));
+}
+
 // `display`: the window the run uses, "Form4" or the mirrored "Form20";
-// `speed`: the split-range speed.
-int childRun(int words, double seconds, const QByteArray& display, int speed)
+// `speed`: the split-range speed; `mode`: "screen" reads the rows that
+// reach the screen back from the server, "freezeN" stops the whole
+// program for N ms two seconds into the measurement and follows how the
+// run makes the rows up.
+int childRun(int words, double seconds, const QByteArray& display, int speed, const QByteArray& mode)
 {
     const auto editor = benchsupport::childSetUp(words);
     core::Settings& st = core::settings();
@@ -78,6 +103,17 @@ int childRun(int words, double seconds, const QByteArray& display, int speed)
     long long paintsAtStart = 0;
     double rss = 0, hwm = 0;
     display::DisplayWindow* form = nullptr;
+    const qint64 serverPid = qEnvironmentVariableIntValue("CORVANE_XSERVER_PID");
+    double serverCpu0 = 0, serverCpu1 = 0;
+    std::unique_ptr<benchsupport::ScreenRows> screen;
+    long long screenRows0 = 0, screenRows1 = 0;
+    // The freeze: its length, when it happened, the row before it, and the
+    // rows shown at every paint from then on.
+    const int freezeMs = mode.startsWith("freeze") ? mode.mid(6).toInt() : 0;
+    int64_t freezeStart = -1, freezeEnd = -1;
+    int freezeRow = 0;
+    struct Shown { int64_t at; int row; };
+    std::vector<Shown> shown;
     platform::setPumpHook([&] {
         const int64_t now = clk.counter();
         if (!form) {
@@ -85,6 +121,7 @@ int childRun(int words, double seconds, const QByteArray& display, int speed)
             if (form)
                 form->engine.Picture1->installEventFilter(&paints);
         }
+
         if (form && form->engine.LastBlitTime != seenBlit) {
             seenBlit = form->engine.LastBlitTime;
             ++steps;
@@ -108,6 +145,15 @@ int childRun(int words, double seconds, const QByteArray& display, int speed)
         case Warming:
             if (now - phaseStart > f) {
                 phase = Measuring;
+                if (mode == "screen") {
+                    const QWidget* area = form->engine.Picture1;
+                    const QPoint at = area->mapToGlobal(QPoint(0, 0));
+                    const int w = std::min(area->width(), 480);
+                    screen = std::make_unique<benchsupport::ScreenRows>(
+                        qEnvironmentVariable("DISPLAY"), QRect(at.x() + (area->width() - w) / 2, at.y(), w, area->height()));
+                    screenRows0 = screen->rows();
+                }
+                serverCpu0 = processCpuSeconds(serverPid);
                 cpu0 = benchsupport::cpuSeconds();
                 wall0 = now;
                 stepsAtStart = steps;
@@ -116,8 +162,19 @@ int childRun(int words, double seconds, const QByteArray& display, int speed)
             }
             break;
         case Measuring:
+            if (freezeMs > 0 && freezeStart < 0 && now - wall0 > 2 * f) {
+                freezeStart = now;
+                freezeRow = rv.ScrollRow;
+                usleep(useconds_t(freezeMs) * 1000);
+                freezeEnd = clk.counter();
+                shown.push_back({freezeEnd, rv.ScrollRow});
+                paints.onPaint = [&] { shown.push_back({clk.counter(), rv.ScrollRow}); };
+            }
             if (now - wall0 > int64_t(seconds * f)) {
                 cpu1 = benchsupport::cpuSeconds();
+                serverCpu1 = processCpuSeconds(serverPid);
+                if (screen)
+                    screenRows1 = screen->rows();
                 wall1 = now;
                 rowAtEnd = rv.ScrollRow;
                 rss = benchsupport::statusMb("VmRSS");
@@ -148,6 +205,40 @@ int childRun(int words, double seconds, const QByteArray& display, int speed)
     const double tableRate = 1000.0 / form->engine.speedTable.at(speed);
     std::printf("child rate_ratio %.4f\n", double(rowAtEnd - rowAtStart) / wall / tableRate);
     std::printf("child lines %d\n", rv.LineCount);
+    if (serverPid > 0 && serverCpu0 >= 0 && serverCpu1 >= 0) {
+        std::printf("child server_cpu_pct %.3f\n", (serverCpu1 - serverCpu0) / wall * 100.0);
+        std::printf("child total_cpu_pct %.3f\n", (cpu1 - cpu0 + serverCpu1 - serverCpu0) / wall * 100.0);
+    }
+    if (screen) {
+        std::printf("child screen_readings %lld (%lld unmatched)\n", screen->readings(), screen->unmatched());
+        std::printf("child screen_rate_ratio %.4f\n", double(screenRows1 - screenRows0) / wall / tableRate);
+    }
+    if (freezeEnd >= 0) {
+        const double stepS = form->engine.speedTable.at(speed) / 1000.0;
+        const int64_t frame = display::FramePresenter::screenFrameTicks(form);
+        const double rowsPerFrame = double(frame) / f / stepS;
+        // The most rows one paint showed in the 1.5 s after the freeze, per
+        // frame it stood for, over the rows a frame moves at this speed.
+        double peak = 0;
+        for (size_t i = 1; i < shown.size() && shown[i].at - freezeEnd < 3 * f / 2; ++i) {
+            const double frames = std::max(1.0, double(shown[i].at - shown[i - 1].at) / double(frame));
+            peak = std::max(peak, (shown[i].row - shown[i - 1].row) / frames / rowsPerFrame);
+        }
+        // The rows made up: what the text moved from the row before the
+        // freeze to 2 s after it, less what the running time (the freeze
+        // taken out) carries at this speed, in seconds of that speed.
+        const Shown* later = nullptr;
+        for (const Shown& s : shown)
+            if (s.at - freezeEnd >= 2 * f) {
+                later = &s;
+                break;
+            }
+        if (later) {
+            const double running = double(later->at - freezeStart - (freezeEnd - freezeStart)) / f;
+            std::printf("child catchup_s %.4f\n", (later->row - freezeRow) * stepS - running);
+        }
+        std::printf("child catchup_peak_ratio %.4f\n", peak);
+    }
     std::fflush(stdout);
     return 0;
 }
@@ -157,7 +248,7 @@ void figures()
     benchsupport::runAsChildIfAsked(kChildVar, [](const QList<QByteArray>& parts) {
         // Split range 107: 16.76 ms a step, 59.7 rows per second forward.
         return childRun(parts.value(0).toInt(), parts.value(1).toDouble(), parts.value(2, "Form4"),
-                        parts.value(3, "107").toInt());
+                        parts.value(3, "107").toInt(), parts.value(4));
     });
     benchsupport::Xvfb x;
     if (!x.start(1920, 1080))
@@ -170,19 +261,40 @@ void figures()
     const auto big = benchsupport::runChild(x, kChildVar, QStringLiteral("50000:5"), 5.0);
     // Split range 60: 4.65 ms a step, 215 rows per second.
     std::printf("215 rows/s for 8 s while another client holds the server 200 ms of every 500 ms:\n");
-    QMap<QString, double> stalled;
+    QMap<QString, double> stalled, screenStalled;
     {
         benchsupport::ServerStall stall(x.display(), 200, 500);
         if (stall.ok())
             stalled = benchsupport::runChild(x, kChildVar, QStringLiteral("5000:8:Form4:60"), 8.0);
         std::printf("  server held %d times\n", stall.grabs());
     }
+    std::printf("The same, the rows read back from the server as a screen grab would:\n");
+    {
+        benchsupport::ServerStall stall(x.display(), 200, 500);
+        if (stall.ok())
+            screenStalled = benchsupport::runChild(x, kChildVar, QStringLiteral("5000:8:Form4:60:screen"), 8.0);
+        std::printf("  server held %d times\n", stall.grabs());
+    }
+    std::printf("215 rows/s, the program stopped for 300 ms:\n");
+    const auto shortFreeze = benchsupport::runChild(x, kChildVar, QStringLiteral("5000:5:Form4:60:freeze300"), 5.0);
+    std::printf("215 rows/s, the program stopped for 3 s:\n");
+    const auto longFreeze = benchsupport::runChild(x, kChildVar, QStringLiteral("5000:8:Form4:60:freeze3000"), 8.0);
     if (cpu.contains(QStringLiteral("cpu_pct")))
         benchsupport::printFigure("scroll_cpu_pct", cpu.value(QStringLiteral("cpu_pct")), "%");
+    if (cpu.contains(QStringLiteral("total_cpu_pct")))
+        benchsupport::printFigure("scroll_total_cpu_pct", cpu.value(QStringLiteral("total_cpu_pct")), "%");
     if (mirroredCpu.contains(QStringLiteral("cpu_pct")))
         benchsupport::printFigure("scroll_cpu_mirrored_pct", mirroredCpu.value(QStringLiteral("cpu_pct")), "%");
     if (stalled.contains(QStringLiteral("rate_ratio")))
         benchsupport::printFigure("pacing_stalled_ratio", stalled.value(QStringLiteral("rate_ratio")), "ratio");
+    if (screenStalled.contains(QStringLiteral("screen_rate_ratio")))
+        benchsupport::printFigure("pacing_screen_stalled_ratio", screenStalled.value(QStringLiteral("screen_rate_ratio")),
+                                  "ratio");
+    if (shortFreeze.contains(QStringLiteral("catchup_peak_ratio")))
+        benchsupport::printFigure("stall_catchup_peak_ratio", shortFreeze.value(QStringLiteral("catchup_peak_ratio")),
+                                  "ratio");
+    if (longFreeze.contains(QStringLiteral("catchup_s")))
+        benchsupport::printFigure("freeze_catchup_s", longFreeze.value(QStringLiteral("catchup_s")), "s");
     if (big.contains(QStringLiteral("rss_mb")))
         benchsupport::printFigure("prompt_rss_50k_mb", big.value(QStringLiteral("rss_mb")), "MB");
 }

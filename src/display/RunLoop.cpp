@@ -58,7 +58,10 @@ enum class Next {
 
 class Runner {
 public:
-    explicit Runner(DisplayEngine& engine) : e(engine), in(inputOf(engine)), frames_(engine) {}
+    explicit Runner(DisplayEngine& engine) : e(engine), in(inputOf(engine)), frames_(engine)
+    {
+        pacer_.setFrameTicks(frames_.frameTicks());
+    }
     RunExit run();
 
 private:
@@ -479,19 +482,21 @@ Next Runner::scrollPass()
     return betweenSteps();
 }
 
-// The step this pass takes and, when the clock has gone further (a stall of
-// the machine or of the display server, a slow paint), every step due after
-// it, without pumping in between: the text then stands where the clock says
-// and is shown once, at once when the pass came a frame or more late. A pass
-// draws at most a frame's worth of steps before it shows them and looks at
-// the keys again. True when the end was reached.
+// The step this pass takes and, when the schedule has another due already
+// (a late pass), every step due after it, without pumping in between. The
+// schedule makes steps owed after a stall of the machine or of the display
+// server up gently (StepPacer), so the text never jumps; the first step
+// after a stall is shown at once. A pass draws at most a frame's worth of
+// steps before it shows them and looks at the keys again. True when the end
+// was reached.
 bool Runner::scrollSteps(int speed)
 {
     const int64_t waitTicks = std::llround(e.speedTable.at(speed) * double(freq()) / 1000.0);
+    const int64_t frame = frames_.frameTicks();
     const int64_t passStart = counter();
-    const bool stalled = pacer_.scheduled() && passStart - pacer_.deadline() >= FramePresenter::kFrameTicks;
+    const bool stalled = pacer_.scheduled() && passStart - pacer_.deadline() >= frame;
     bool ended = scrollStep(waitTicks);
-    while (!ended && pacer_.behind(counter()) && counter() - passStart < FramePresenter::kFrameTicks)
+    while (!ended && pacer_.behind(counter()) && counter() - passStart < frame)
         ended = scrollStep(waitTicks);
     present(stalled);
     return ended;
@@ -554,7 +559,8 @@ void Runner::stepSchedule()
 void Runner::paceStep()
 {
     e.StepWaitStart = counter();
-    e.CounterNow = pacer_.wait([this] { pump(); });
+    // A drawn step waiting for its frame wakes the wait when the frame comes.
+    e.CounterNow = pacer_.wait([this] { pump(); }, [this] { return frames_.nextFrame(); });
 }
 
 Next Runner::betweenSteps()

@@ -1,5 +1,7 @@
 #include "display/TimedPacing.h"
 
+#include "display/StepPacer.h"
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -43,19 +45,38 @@ void TimedPacing::start(int64_t now)
     started_ = true;
     startTick_ = anchorTick_ = now;
     taken_ = anchorStep_ = 0;
+    overdueTicks_ = 0;
     stepTicks_ = planSteps_ > 0 ? double(durationTicks_) / double(planSteps_) : 0.0;
 }
 
-void TimedPacing::planFrom(int64_t anchorTick, int64_t rowsLeft)
+void TimedPacing::planFrom(int64_t anchorTick, int64_t rowsLeft, double overdueTicks)
 {
     anchorTick_ = anchorTick;
     anchorStep_ = taken_;
     planSteps_ = stepsFor(rowsLeft, stepPixels_);
     const int64_t left = endTick() - anchorTick;
-    // No rows or no time left: every remaining step is due at once, which
-    // also keeps the last rows from dividing by (almost) nothing.
-    stepTicks_ = planSteps_ > 0 && left > 0 ? double(left) / double(planSteps_) : 0.0;
+    // No rows or no time left: every remaining step is due at once (or at
+    // the overdue pace), which also keeps the last rows from dividing by
+    // (almost) nothing.
+    if (planSteps_ <= 0)
+        stepTicks_ = 0.0;
+    else if (left > 0)
+        stepTicks_ = double(left) / double(planSteps_);
+    else
+        stepTicks_ = std::max(0.0, overdueTicks);
     ++replans_;
+}
+
+bool TimedPacing::catchUp(int64_t now, int64_t frameTicks, int64_t rowsLeft)
+{
+    if (!started_ || stepTicks_ <= 0)
+        return false;
+    if (stepsDue(now) - taken_ <= CatchUp::frameBound(frameTicks, stepTicks_))
+        return false;
+    if (endTick() <= now && overdueTicks_ <= 0)
+        overdueTicks_ = stepTicks_ / CatchUp::kRate;
+    planFrom(now, rowsLeft, overdueTicks_);
+    return true;
 }
 
 int64_t TimedPacing::deadline(int64_t k) const
@@ -65,8 +86,12 @@ int64_t TimedPacing::deadline(int64_t k) const
     const int64_t j = k - anchorStep_;
     if (j <= 0 || stepTicks_ <= 0)
         return anchorTick_;
-    if (j >= planSteps_)
-        return std::max(anchorTick_, endTick());
+    if (j >= planSteps_) {
+        // A plan made when the end had passed keeps its own pace.
+        if (endTick() <= anchorTick_)
+            return anchorTick_ + std::llround(double(planSteps_) * stepTicks_);
+        return endTick();
+    }
     return anchorTick_ + std::llround(double(j) * stepTicks_);
 }
 
@@ -95,7 +120,7 @@ bool TimedPacing::stepTaken(int64_t rowsLeft)
         return false;
     // The new plan starts where this step was due, not where it happened
     // to be taken: lateness is made up instead of carried on.
-    planFrom(deadline(taken_), rowsLeft);
+    planFrom(deadline(taken_), rowsLeft, overdueTicks_);
     return true;
 }
 
@@ -107,6 +132,7 @@ void TimedPacing::changeDuration(double seconds, int64_t now, int64_t rowsLeft)
         stepTicks_ = planSteps_ > 0 ? double(durationTicks_) / double(planSteps_) : 0.0;
         return;
     }
+    overdueTicks_ = 0;
     planFrom(now, rowsLeft);
 }
 

@@ -12,9 +12,12 @@ namespace display {
 // when the chosen duration runs out.
 //
 // Every step has an absolute deadline measured from the run's start, so a
-// late step, a slow frame or a stall of the display server never adds up:
-// the steps due at any moment come from the clock, and a loop that fell
-// behind draws every step that is due before it presents. The plan counts
+// late step or a slow frame never adds up: the steps due at any moment come
+// from the clock, and a loop a little behind draws every step that is due
+// before it presents. A pass that finds more steps due than a frame may
+// move (a stall of the machine or of the display server) plans the rest
+// again from that moment over the time left, so the end holds and the owed
+// rows are spread instead of drawn at once (see CatchUp). The plan counts
 // steps, not rows (a turbo step moves two rows), is made again every 91
 // steps from the rows that are left, and again at once when the operator
 // changes the duration. Plain state: every time is a counter reading passed
@@ -47,6 +50,12 @@ public:
     // One step was taken; `rowsLeft` rows are still to come after it. Every
     // 91st step plans the rest again from those rows; returns true then.
     bool stepTaken(int64_t rowsLeft);
+    // Called at the start of every pass: when more steps are due at `now`
+    // than a frame of `frameTicks` may move, the rest is planned again from
+    // `now` over the time left, `rowsLeft` rows still to come. When no time
+    // is left the rest follows at CatchUp::kRate times the pace before.
+    // Returns true when it planned again.
+    bool catchUp(int64_t now, int64_t frameTicks, int64_t rowsLeft);
     // The operator set another duration: before the start it only replaces
     // the duration; during the run the rest is planned again at `now` from
     // the rows left and the time left of the new duration.
@@ -68,7 +77,9 @@ public:
     double remainingSeconds(double secondsPerStep = 0) const;
 
 private:
-    void planFrom(int64_t anchorTick, int64_t rowsLeft);
+    // `overdueTicks`: the time per step when the end has passed already (0:
+    // every step due at once).
+    void planFrom(int64_t anchorTick, int64_t rowsLeft, double overdueTicks = 0);
 
     int64_t frequency_ = platform::Clock::kFrequency;
     int stepPixels_ = 1;
@@ -82,6 +93,8 @@ private:
     int64_t anchorTick_ = 0;
     int64_t planSteps_ = 0;
     double stepTicks_ = 0;
+    // After a stall that ate the time left: the pace the rest keeps.
+    double overdueTicks_ = 0;
     int replans_ = 0;
 };
 

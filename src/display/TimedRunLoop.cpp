@@ -21,7 +21,6 @@ namespace display {
 
 namespace {
 
-constexpr int64_t kFrame = FramePresenter::kFrameTicks;
 // How long a waiting pass gives the processor away between two looks at the
 // controller.
 constexpr int64_t kWaitingPass = platform::Clock::kFrequency / 100;
@@ -312,18 +311,21 @@ TimedRun::Outcome TimedRun::runSteps()
     planChanged_ = false;
     e.StepSeconds = 0; // measured afresh; until then the plan's own rate
     e.TimeText = TimedClockText(pacing.remainingSeconds());
+    const int64_t frame = FramePresenter::screenFrameTicks(e.window);
     const int64_t start = counter();
     pacing.start(start);
     e.StepWindowStart = start;
     while (!atEnd()) {
         // Every step that is due, drawn now; a pass draws at most a frame's
         // worth of work before it shows it and looks at the requests again.
+        // After a stall the rest is planned anew from here instead.
         const int64_t passStart = counter();
+        pacing.catchUp(passStart, frame, rowsLeft());
         const int64_t due = pacing.stepsDue(passStart);
         int drawn = 0;
         while (pacing.stepsTaken() < due && !atEnd()) {
             takeStep();
-            if (++drawn >= std::max(1, e.TextAreaHeight) || counter() - passStart >= kFrame)
+            if (++drawn >= std::max(1, e.TextAreaHeight) || counter() - passStart >= frame)
                 break;
         }
         if (drawn > 0)
@@ -343,7 +345,7 @@ TimedRun::Outcome TimedRun::runSteps()
         // drawing took a whole frame goes straight on with the next.
         int64_t wake = pacing.nextDeadline();
         if (!pacing.nextIsLast())
-            wake = std::max(wake, passStart + kFrame);
+            wake = std::max(wake, passStart + frame);
         planChanged_ = false;
         WaitForTick(platform::clock(), wake, platform::pumpEvents,
                     [this] { return rv().DisplayCommand != 0 || planChanged_; });

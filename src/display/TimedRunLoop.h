@@ -52,9 +52,11 @@ QString DurationText(int seconds);
 // first screen; an exit (Esc, Exit) returns from run().
 //
 // The rows shown come from the clock: each pass draws every step that is
-// due (a stall of the machine or the display server is made up at the next
-// pass) and presents once. Passes are a frame apart at most once a frame,
-// and exit, reset and a new duration end a wait at once.
+// due and presents once; after a stall of the machine or the display server
+// the rest of the run is planned again over the time left, so the end holds
+// and nothing jumps (TimedPacing::catchUp). Passes come at most once a frame
+// of the operator's screen, and exit, reset and a new duration end a wait
+// at once.
 class TimedRun {
 public:
     TimedRun(DisplayEngine& e, TimedControls controls);

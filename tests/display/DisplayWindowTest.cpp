@@ -6,12 +6,15 @@
 #include "core/Settings.h"
 #include "display/DisplayKind.h"
 #include "display/DisplayWindow.h"
+#include "display/FramePresenter.h"
 #include "display/StepPacer.h"
 #include "platform/Dialogs.h"
 #include "platform/RichTextBox.h"
 #include "platform/Screens.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -127,26 +130,35 @@ TEST_F(DisplayWindowTest, DeclinedBookmarksLeaveTheTarget)
 }
 
 // The schedule of a continuous run: step i after the anchor is due i waits
-// later, so after a late step or a stall the steps are due where the clock
-// says and the ones owed are due at once. A pause, or a new speed long
-// after its step was due, anchors on the step itself; a new speed on time
-// anchors on the moment its step was due.
-TEST(StepPacer, StepsAreDueWhereTheClockSays)
+// later, so a late step stays on schedule. Steps owed after a stall are due
+// half a wait apart until the schedule is back on the clock, and more than
+// half a second owed is forgiven. A pause, or a new speed long after its
+// step was due, anchors on the step itself; a new speed on time anchors on
+// the moment its step was due.
+TEST(StepPacer, StepsAreDueWhereTheClockSaysAndOwedStepsComeAtTwiceThePace)
 {
     struct Step { int64_t start; bool restartFirst; int64_t wait; int64_t due; int64_t owed; };
     const int64_t join = StepPacer::kSpeedJoin;
+    const int64_t second = platform::Clock::kFrequency;
     const Step steps[] = {
         {0, false, 1000, 1000, 0},       // the first step anchors on itself
         {1050, false, 1000, 2000, 0},    // a little late: stays on schedule
         {2000, false, 1000, 3000, 0},    // on time
-        {7500, false, 1000, 4000, 4},    // a stall: the steps it cost are due at once
-        {7501, false, 1000, 5000, 3},
-        {7502, false, 1000, 6000, 2},
-        {7503, false, 1000, 7000, 1},
-        {7504, false, 1000, 8000, 0},    // caught up
-        {8000, false, 500, 8500, 0},     // a new speed on time: from its due moment
-        {8900 + join, false, 2000, 10900 + join, 0}, // a new speed late: from itself
+        {7500, false, 1000, 8000, 4},    // a stall: the next step half a wait on
+        {8000, false, 1000, 8500, 4},
+        {8500, false, 1000, 9000, 3},
+        {9000, false, 1000, 9500, 3},
+        {9500, false, 1000, 10000, 2},
+        {10000, false, 1000, 10500, 2},
+        {10500, false, 1000, 11000, 1},
+        {11000, false, 1000, 11500, 1},
+        {11500, false, 1000, 12000, 0},  // caught up: back on the clock
+        {12000, false, 500, 12500, 0},   // a new speed on time: from its due moment
+        {12900 + join, false, 2000, 14900 + join, 0}, // a new speed late: from itself
         {20000, true, 2000, 22000, 0},   // after a pause
+        // Two seconds stopped: half a second of steps stays owed, counting
+        // this one, and they come a thousand counts apart.
+        {22000 + 2 * second, false, 2000, 23000 + 2 * second, second / 2 / 2000 - 1},
     };
     StepPacer pacer;
     EXPECT_FALSE(pacer.scheduled());
@@ -157,20 +169,83 @@ TEST(StepPacer, StepsAreDueWhereTheClockSays)
         EXPECT_EQ(pacer.schedule(s.start, s.wait), s.due);
         EXPECT_TRUE(pacer.scheduled());
         EXPECT_EQ(pacer.owed(s.start), s.owed);
-        EXPECT_EQ(pacer.behind(s.start), s.owed > 0);
+        EXPECT_FALSE(pacer.behind(s.start));
     }
 }
 
-TEST(StepPacer, WaitPumpsUntilDueAndKeepsTheMinimumGap)
+// The most steps a frame may move: twice the steps of a frame, plus one.
+TEST(StepPacer, AFrameMovesAtMostTwiceItsStepsPlusOne)
+{
+    const int64_t frame = platform::Clock::kFrequency / 60;
+    EXPECT_EQ(CatchUp::frameBound(frame, 167'600.0), 2);   // 60 rows/s
+    EXPECT_EQ(CatchUp::frameBound(frame, 46'500.0), 8);    // 215 rows/s
+    EXPECT_EQ(CatchUp::frameBound(frame / 2, 46'500.0), 4); // the same on a 120 Hz screen
+    EXPECT_EQ(CatchUp::frameBound(frame, frame * 10.0), 1); // slower than the screen
+}
+
+// A loop that wakes late on the catch-up line draws what is due, but never
+// more steps in one frame than a frame may move.
+TEST(StepPacer, ALateLoopNeverMovesMoreThanAFrameMay)
+{
+    const int64_t frame = platform::Clock::kFrequency / 60;
+    const int64_t wait = 46'500; // 215 rows/s: 8 steps a frame at most
+    StepPacer pacer;
+    pacer.setFrameTicks(frame);
+    int64_t now = 10 * frame;
+    pacer.schedule(now, wait);
+    now += 3'000'000; // 300 ms stopped
+    std::map<int64_t, int> perFrame;
+    for (int pass = 0; pass < 200; ++pass) {
+        pacer.schedule(now, wait);
+        ++perFrame[now / frame];
+        while (pacer.behind(now)) {
+            pacer.schedule(now, wait);
+            ++perFrame[now / frame];
+        }
+        now = pacer.deadline() + (pass % 3 == 0 ? frame * 9 / 10 : 0); // every third wake-up late
+    }
+    for (const auto& [f, n] : perFrame)
+        EXPECT_LE(n, CatchUp::frameBound(frame, double(wait))) << f;
+}
+
+// Frames follow the screen's refresh rate; a rate no screen has (none
+// reported, nonsense) counts as 60 Hz.
+TEST(FramePresenter, FramesFollowTheScreensRate)
+{
+    struct Case { double hz; int64_t ticks; };
+    for (const Case c : {Case{60, 166'667}, Case{50, 200'000}, Case{75, 133'333}, Case{120, 83'333},
+                         Case{144, 69'444}, Case{0, FramePresenter::kFrameTicks},
+                         Case{-1, FramePresenter::kFrameTicks}, Case{1e9, FramePresenter::kFrameTicks}}) {
+        EXPECT_EQ(FramePresenter::frameTicksFor(c.hz), c.ticks) << c.hz;
+    }
+}
+
+// The wait idles until the step is due instead of waking every half
+// millisecond; a frame to show wakes it earlier. Afterwards a step with no
+// wait still keeps its distance from the step before.
+TEST(StepPacer, WaitIdlesUntilDueWakesForAFrameAndKeepsTheMinimumGap)
 {
     testsupport::ScopedFakeClock fake;
     fake.clock.autoAdvance = 7;
     StepPacer pacer;
-    int pumps = 0;
-    const int64_t end = pacer.wait(fake.clock.now, 50'000, [&] { ++pumps; });
-    EXPECT_GE(end, 50'000);
-    EXPECT_GT(pumps, 0);
-    // A step with no wait still keeps its distance from the step before.
+    std::vector<int64_t> pumps;
+    auto pump = [&] { pumps.push_back(fake.clock.now); };
+    const int64_t end = pacer.wait(fake.clock.now, 167'000, pump); // a 60 rows/s step
+    EXPECT_GE(end, 167'000);
+    EXPECT_LT(end, 167'000 + 1'000);
+    EXPECT_GE(pumps.size(), 1u);
+    EXPECT_LE(pumps.size(), 8u); // not one every half millisecond (33)
+
+    pumps.clear();
+    pacer.restart();
+    const int64_t from = fake.clock.now;
+    int64_t frame = from + 60'000;
+    pacer.wait(from, 167'000, pump, [&] { return frame; });
+    // A pump at the frame, then no more waking for it.
+    const auto atFrame = std::find_if(pumps.begin(), pumps.end(), [&](int64_t t) { return t >= from + 60'000; });
+    ASSERT_NE(atFrame, pumps.end());
+    EXPECT_LT(*atFrame, from + 60'000 + 1'000);
+
     const int64_t start = fake.clock.now;
     pacer.restart();
     const int64_t after = pacer.wait(start, 0, {});

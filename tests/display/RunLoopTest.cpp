@@ -8,6 +8,7 @@
 
 #include "display/Form14.h"
 #include "display/PositionBar.h"
+#include "display/StepPacer.h"
 #include "display/TalentWindow.h"
 #include "platform/RichTextBox.h"
 
@@ -385,8 +386,9 @@ TEST_F(RunLoopTest, TextSizeChangeMidRunAndFromTheStop)
 }
 
 // A running scroll keeps the speed table's pace however long each step's own
-// drawing takes, and makes up a stall, short or long: the rows the stall
-// cost are drawn at once and the steps after it are due where they were.
+// drawing takes, and makes up a stall of up to half a second: afterwards the
+// steps are due where they were. Of a longer stall what lies beyond half a
+// second is forgiven.
 TEST_F(RunLoopTest, PaceHoldsTheTableRateAndMakesUpStalls)
 {
     for (const int64_t stall : {int64_t(0), int64_t(500'000), int64_t(10'000'000)}) {
@@ -419,7 +421,8 @@ TEST_F(RunLoopTest, PaceHoldsTheTableRateAndMakesUpStalls)
         RunLoop(e);
         ASSERT_GT(tEnd, 0);
         const int64_t extra = (tEnd - t20) - (rowEnd - row20) * wait;
-        EXPECT_LT(std::llabs(extra), 5'000);
+        const int64_t forgiven = std::max<int64_t>(0, stall - CatchUp::kForgiveTicks);
+        EXPECT_LT(std::llabs(extra - forgiven), forgiven > 0 ? wait + 5'000 : 5'000);
         TearDown();
     }
 }

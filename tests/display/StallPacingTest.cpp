@@ -1,12 +1,15 @@
-// A stall in the middle of a run (a pump that takes 300 ms, as a paint does
-// while the display server stops answering): the next pass draws every row
-// the clock has reached, on both text areas, and shows them together.
+// A stall in the middle of a run (the program stopped, or a pump that waits
+// while the display server does not answer): the text never jumps. The rows
+// owed are made up over the frames that follow, never more in one frame
+// than twice the rows a frame moves plus one; an untimed run forgives what
+// is owed beyond half a second, a timed run keeps its end.
 #include "RunFixture.h"
 
-#include <QBackingStore>
 #include <QCoreApplication>
+#include <QEvent>
 
 #include "display/FramePresenter.h"
+#include "display/StepPacer.h"
 #include "display/TalentWindow.h"
 #include "display/TimedRunLoop.h"
 
@@ -17,7 +20,23 @@ namespace {
 
 using testsupport::noise;
 
-constexpr int64_t kStall = 3 * platform::Clock::kFrequency / 10;
+constexpr int64_t kFreq = platform::Clock::kFrequency;
+constexpr int64_t kFrame = FramePresenter::kFrameTicks; // the offscreen screen's 60 Hz
+// The stalls: a hiccup, a freeze, a paused machine.
+constexpr int64_t kStalls[] = {3 * kFreq / 10, 3 * kFreq, 60 * kFreq};
+
+// Records the row a text area shows at each of its paints.
+class PaintLog : public QObject {
+public:
+    struct Paint { int64_t at; int row; };
+    std::vector<Paint> paints;
+    bool eventFilter(QObject*, QEvent* ev) override
+    {
+        if (ev->type() == QEvent::Paint)
+            paints.push_back({platform::clock().counter(), core::run().ScrollRow});
+        return false;
+    }
+};
 
 struct Case {
     bool forward;
@@ -106,16 +125,8 @@ public:
     }
 };
 
-// The pixels the window system was given for `area`.
-QImage shown(QWidget* area)
-{
-    QWidget* top = area->window();
-    const auto* store = dynamic_cast<QImage*>(top->backingStore()->paintDevice());
-    if (!store)
-        return {};
-    const QPoint at = area->mapTo(top, QPoint(0, 0));
-    return store->copy(QRect(at, area->size())).convertToFormat(QImage::Format_RGB32);
-}
+// The frames a moment of `ticks` spans: at least the one it falls in.
+int64_t frames(int64_t ticks) { return std::max<int64_t>(1, (ticks + kFrame - 1) / kFrame); }
 
 QString name(const Case& c)
 {
@@ -130,106 +141,134 @@ const Case kCases[] = {
 
 } // namespace
 
-// After the stall the row count is where the clock says from the run's
-// first step, the rows the stall cost are all on the screen (nothing
-// skipped, the talent window the same), and what the windows show is that
-// picture, a frame after the stall.
-TEST_F(StallPacingTest, TheNextFrameShowsTheRowTheClockHasReached)
+// After each stall no paint shows more rows than a frame may move; the run
+// makes up what it owes, up to half a second of rows, and forgives the rest:
+// two seconds after the stall it stands where the clock says less what was
+// forgiven. Every row it passed is drawn: the pictures equal those of a run
+// without the stall at the same row, on both text areas.
+TEST_F(StallPacingTest, AnUntimedRunMakesUpAtMostHalfASecondGently)
 {
     for (const Case& c : kCases) {
-        SCOPED_TRACE(name(c).toStdString());
-        setUpCase(c);
-        const int sign = c.forward ? 1 : -1;
-        auto taken = [&](int row0) { return (row0 - core::run().ScrollRow) * -sign / c.step; };
-        int64_t anchor = 0;
-        int row0 = 0, lastSteps = 0, pumpsOnStep = 0, phase = 0;
-        int64_t takenBefore = 0;
-        onPump = [&] {
-            if (steps != lastSteps) {
-                lastSteps = steps;
-                pumpsOnStep = 0;
-            } else {
-                ++pumpsOnStep;
-            }
-            if (steps == 1 && anchor == 0) {
-                // The first step anchors the schedule.
-                anchor = e.LastBlitTime;
-                row0 = core::run().ScrollRow;
-            }
-            if (phase == 0 && steps >= 100) {
-                phase = 1;
-                takenBefore = taken(row0);
-                fake.clock.now += kStall;
-            } else if (phase == 1 && pumpsOnStep == 0) {
-                // The first pass after the stall is drawn.
-                phase = 2;
-                const int64_t due = (fake.clock.now - anchor) / waitTicks();
-                EXPECT_GE(taken(row0), due - 1);
-                EXPECT_LE(taken(row0), due);
-                EXPECT_GT(taken(row0) - takenBefore, kStall / waitTicks() - 2);
-            } else if (phase == 2 && pumpsOnStep == 0) {
-                ADD_FAILURE() << "the next step came before the stall's rows were shown";
-                core::run().DisplayCommand = 1;
-            } else if (phase == 2 && pumpsOnStep == 1) {
-                phase = 3;
-                // One pump later, before the next step: the rows drawn are shown.
-                EXPECT_EQ(shown(e.Picture1), e.Picture1->snapshot());
-                EXPECT_EQ(shown(talent->Picture1), talent->Picture1->snapshot());
-                core::run().DisplayCommand = 1;
-            }
-        };
-        RunLoop(e);
-        ASSERT_EQ(phase, 3);
-        const Outcome stalled = outcome();
+        for (const int64_t stall : kStalls) {
+            SCOPED_TRACE(name(c).toStdString() + ", stall " + std::to_string(stall / 10'000) + " ms");
+            setUpCase(c);
+            const int sign = c.forward ? 1 : -1;
+            const int64_t w = waitTicks();
+            const int64_t bound = CatchUp::frameBound(kFrame, double(w)) * c.step;
+            PaintLog log;
+            e.Picture1->installEventFilter(&log);
+            auto taken = [&](int row0) { return (core::run().ScrollRow - row0) * sign / c.step; };
+            int64_t anchor = 0, resumed = 0;
+            int row0 = 0;
+            size_t paintsBefore = 0;
+            onPump = [&] {
+                if (steps == 1 && anchor == 0) {
+                    anchor = e.LastBlitTime; // the first step anchors the schedule
+                    row0 = core::run().ScrollRow;
+                }
+                if (resumed == 0 && steps >= 100) {
+                    paintsBefore = log.paints.size();
+                    fake.clock.now += stall;
+                    resumed = fake.clock.now;
+                } else if (resumed != 0 && fake.clock.now - resumed >= 2 * kFreq) {
+                    core::run().DisplayCommand = 1;
+                }
+            };
+            RunLoop(e);
+            e.Picture1->removeEventFilter(&log);
+            ASSERT_GT(resumed, 0);
+            ASSERT_GT(log.paints.size(), paintsBefore + 10);
 
-        // The same run without the stall, up to the same row: the same pictures.
-        setUpCase(c);
-        onPump = [&] {
-            if ((core::run().ScrollRow - stalled.row) * sign >= 0)
-                core::run().DisplayCommand = 1;
-        };
-        RunLoop(e);
-        const Outcome steady = outcome();
-        ASSERT_EQ(steady.row, stalled.row);
-        EXPECT_EQ(steady.operatorArea, stalled.operatorArea);
-        EXPECT_EQ(steady.talentArea, stalled.talentArea);
-        TearDown();
+            // No paint after the stall moves more than a frame may (a paint
+            // that comes later than a frame after the one before may carry
+            // the rows of the frames between).
+            for (size_t i = paintsBefore + 1; i < log.paints.size(); ++i) {
+                const int64_t since = log.paints[i].at - std::max(log.paints[i - 1].at, resumed);
+                EXPECT_LE(std::abs(log.paints[i].row - log.paints[i - 1].row), frames(since) * bound) << i;
+            }
+
+            // Owed beyond half a second (counting the step taken at once) is
+            // forgiven; the stall came within a step of a step's due moment.
+            const int64_t dueByClock = (fake.clock.now - anchor) / w;
+            const int64_t forgiven = std::max<int64_t>(0, stall - CatchUp::kForgiveTicks) / w;
+            EXPECT_NEAR(double(taken(row0)), double(dueByClock - forgiven), 2.0);
+            const Outcome stalled = outcome();
+
+            // The same run without the stall, up to the same row: the same pictures.
+            setUpCase(c);
+            onPump = [&] {
+                if ((core::run().ScrollRow - stalled.row) * sign >= 0)
+                    core::run().DisplayCommand = 1;
+            };
+            RunLoop(e);
+            const Outcome steady = outcome();
+            ASSERT_EQ(steady.row, stalled.row);
+            EXPECT_EQ(steady.operatorArea, stalled.operatorArea);
+            EXPECT_EQ(steady.talentArea, stalled.talentArea);
+            TearDown();
+        }
     }
 }
 
-
-// A timed run that stalls twice, in the middle and a second before its end,
-// still shows its last row when the duration runs out: the rows each stall
-// cost are drawn at the next pass, and no step's time is added to the plan.
-TEST_F(StallPacingTest, ATimedRunEndsOnTimeAfterStalls)
+// A timed run of four minutes that stalls a quarter in: no pass after the
+// stall moves more than a frame of the first plan may (the rest is planned
+// again over the time left, not drawn at once), and the last row still
+// arrives when the duration runs out. A stall that outlasts the time left
+// makes the rest up at twice the pace, never at once.
+TEST_F(StallPacingTest, ATimedRunSpreadsWhatAStallOwesAndEndsOnTime)
 {
-    constexpr int64_t kFreq = platform::Clock::kFrequency;
-    makeScript(150, 40); // 6000 rows in 60 s
-    core::settings().TimedDurationSeconds = 60;
-    core::settings().FullScreenDisplay = 0;
-    fake.clock.autoAdvance = 0;
-    core::run().RunState = 3;
-    TimedRun t(e, {});
-    bool started = false;
-    int stalls = 0;
-    onPump = [&] {
-        fake.clock.now += 40'000; // 4 ms a pump
-        if (!started) {
-            started = true;
-            t.StartReset();
-            return;
-        }
-        const int64_t into = t.pacing.started() ? fake.clock.now - t.pacing.startTick() : 0;
-        if ((stalls == 0 && into >= 30 * kFreq) || (stalls == 1 && into >= 59 * kFreq)) {
-            ++stalls;
-            fake.clock.now += kStall;
-        }
-        if (t.lastRowShownTick >= 0)
-            core::run().DisplayCommand = 1;
+    struct TimedCase { int64_t stall; int64_t at; };
+    const TimedCase cases[] = {
+        {kStalls[0], 60 * kFreq}, {kStalls[1], 60 * kFreq}, {kStalls[2], 60 * kFreq}, {10 * kFreq, 235 * kFreq},
     };
-    t.run();
-    EXPECT_EQ(stalls, 2);
-    ASSERT_GE(t.lastRowShownTick, 0);
-    const int64_t took = t.lastRowShownTick - t.pacing.startTick();
-    EXPECT_LE(std::llabs(took - 60 * kFreq), FramePresenter::kFrameTicks) << took;
+    for (const TimedCase& tc : cases) {
+        SCOPED_TRACE(std::to_string(tc.stall / 10'000) + " ms at " + std::to_string(tc.at / kFreq) + " s");
+        SetUp();
+        makeScript(600, 40); // 24,000 rows in 240 s: 10 ms a step
+        core::settings().TimedDurationSeconds = 240;
+        core::settings().FullScreenDisplay = 0;
+        fake.clock.autoAdvance = 0;
+        core::run().RunState = 3;
+        TimedRun t(e, {});
+        const int64_t w = 240 * kFreq / 23'999;
+        const int64_t bound = CatchUp::frameBound(kFrame, double(w));
+        int64_t resumed = -1, lastPass = 0;
+        int lastRow = -1;
+        t.afterPass = [&] {
+            const int64_t now = fake.clock.now;
+            if (resumed >= 0 && lastRow >= 0) {
+                const int64_t since = now - std::max(lastPass, resumed);
+                EXPECT_LE(core::run().ScrollRow - lastRow, frames(since) * bound) << (now - resumed);
+            }
+            lastRow = core::run().ScrollRow;
+            lastPass = now;
+        };
+        bool started = false;
+        onPump = [&] {
+            fake.clock.now += 40'000; // 4 ms a pump
+            if (!started) {
+                started = true;
+                t.StartReset();
+                return;
+            }
+            if (resumed < 0 && t.pacing.started() && fake.clock.now - t.pacing.startTick() >= tc.at) {
+                fake.clock.now += tc.stall;
+                resumed = fake.clock.now;
+            }
+            if (t.lastRowShownTick >= 0)
+                core::run().DisplayCommand = 1;
+        };
+        t.run();
+        ASSERT_GE(resumed, 0);
+        ASSERT_GE(t.lastRowShownTick, 0);
+        const int64_t took = t.lastRowShownTick - t.pacing.startTick();
+        if (tc.at + tc.stall < 240 * kFreq) {
+            EXPECT_LE(std::llabs(took - 240 * kFreq), kFrame) << took;
+        } else {
+            // 5 s of rows were left: they follow at twice the pace.
+            const int64_t end = resumed - t.pacing.startTick() + 5 * kFreq / 2;
+            EXPECT_LE(std::llabs(took - end), 4 * kFrame) << took;
+        }
+        TearDown();
+    }
 }

@@ -58,6 +58,7 @@ RunResult drive(FakeClock& clock, TimedPacing& p, int64_t rows, int stepPixels, 
     p.start(start);
     while (rowsLeft >= stepPixels) {
         display::WaitForTick(clock, p.nextDeadline(), {}, {});
+        p.catchUp(clock.now, kFrame, rowsLeft);
         const int64_t due = p.stepsDue(clock.now);
         EXPECT_GT(due, p.stepsTaken());
         while (p.stepsTaken() < due && rowsLeft >= stepPixels) {
@@ -144,32 +145,35 @@ TEST(TimedPacing, ReplansEvery91StepsFromTheRowsLeft)
     EXPECT_EQ(p.deadline(p.stepsTaken() + p.stepsLeft()), p.endTick());
 }
 
-// A stall of 300 ms in the middle of a run: the steps due come from the
-// clock, so the next pass takes every one of them and the run goes on as if
-// nothing had happened; the end does not move.
-TEST(TimedPacing, AStallIsMadeUpAtTheNextPass)
+// A stall of 300 ms in the middle of a run: the 30 steps it owes are more
+// than a frame may move, so the rest is planned again from the moment the
+// run resumes over the time left; nothing is due at once, the rest comes a
+// little quicker, and the end does not move.
+TEST(TimedPacing, AStallIsSpreadOverTheTimeLeft)
 {
     FakeClock clock;
     clock.autoAdvance = 10;
     TimedPacing p;
     p.setUp(60, 6'000, 1);
     bool stalled = false;
-    int64_t afterStall = -1;
     const RunResult r = drive(clock, p, 6'000, 1, 0, [&](int64_t rowsLeft) {
         if (!stalled && rowsLeft == 3'000) {
             stalled = true;
             const int64_t was = p.stepsTaken();
+            const double pace = p.stepTicks();
             clock.now += 3 * kFreq / 10;
-            const int64_t due = p.stepsDue(clock.now);
-            // 300 ms at 10 ms a step.
-            EXPECT_EQ(due - was, 30);
-            afterStall = due;
+            EXPECT_EQ(p.stepsDue(clock.now) - was, 30); // 300 ms at 10 ms a step
+            EXPECT_FALSE(p.catchUp(clock.now - 3 * kFreq / 10 + kFrame, kFrame, rowsLeft)); // a frame late: on
+            EXPECT_TRUE(p.catchUp(clock.now, kFrame, rowsLeft));
+            EXPECT_EQ(p.stepsDue(clock.now), was);
+            EXPECT_NEAR(p.stepTicks(), pace * (30.0 - 0.3) / 30.0, pace * 0.01);
+            EXPECT_EQ(p.deadline(was + p.stepsLeft()), p.endTick());
         }
     });
     ASSERT_TRUE(stalled);
-    EXPECT_GT(afterStall, 3'000);
     EXPECT_NEAR(double(r.lastRowTick), 60.0 * kFreq, double(kFreq) / 1000.0);
-    EXPECT_LE(r.worstLate, 3 * kFreq / 10 + 1);
+    // Nothing was drawn late by more than a frame's work.
+    EXPECT_LE(r.worstLate, 2 * kFrame);
 }
 
 // A turbo step moves two rows: the plan counts steps, so a turbo run takes

@@ -206,19 +206,22 @@ TEST_F(TimedRunTest, AScriptOnTheFirstScreenEndsAtOnce)
     EXPECT_TRUE(checked);
 }
 
-// A stall of 300 ms in the middle of a run: the next pass draws every row
-// the clock has reached, and the text stands where the clock says.
-TEST_F(TimedRunTest, AStallIsMadeUpAtTheNextPass)
+// A stall of 300 ms in the middle of a run: the next pass plans the rest
+// again over the time left instead of drawing the owed rows at once, and
+// the plan still ends when the duration runs out.
+TEST_F(TimedRunTest, AStallIsSpreadOverTheTimeLeft)
 {
     makeTimedScript(150, 40); // 6000 rows in 60 s
     core::settings().TimedDurationSeconds = 60;
     bool started = false, stalled = false, checked = false;
+    int rowBefore = 0;
     t->afterPass = [&] {
         if (stalled && !checked) {
             checked = true;
-            const int64_t due = t->pacing.stepsDue(fake.clock.now);
-            EXPECT_EQ(t->pacing.stepsTaken(), due);
-            EXPECT_EQ(core::run().ScrollRow, firstTextRow() + int(due));
+            // The first pass after the stall plans again and draws nothing.
+            EXPECT_EQ(core::run().ScrollRow, rowBefore);
+            EXPECT_EQ(t->pacing.stepsDue(fake.clock.now), t->pacing.stepsTaken());
+            EXPECT_EQ(t->pacing.deadline(t->pacing.stepsTaken() + t->pacing.stepsLeft()), t->pacing.endTick());
             core::run().DisplayCommand = 1;
         }
     };
@@ -229,6 +232,7 @@ TEST_F(TimedRunTest, AStallIsMadeUpAtTheNextPass)
         }
         if (!stalled && core::run().ScrollRow >= firstTextRow() + 3000) {
             stalled = true;
+            rowBefore = core::run().ScrollRow;
             fake.clock.now += 3 * kFreq / 10;
         }
     });
