@@ -62,6 +62,8 @@ TEST_F(CoreFormTest, StartUpWithStoredSettingsFile)
     s.ColorSlotRed[2] = 10.4;
     s.ColorSlotGreen[2] = 20.5;
     s.ColorSlotBlue[2] = 30.6;
+    s.EditorTextColor = 999999999; // beyond 24 bits: kept, drawn white
+    s.EditorBackColor = -20;       // drawn black
     ASSERT_TRUE(core::WriteSettingsFile());
     core::resetSettings();
 
@@ -74,6 +76,9 @@ TEST_F(CoreFormTest, StartUpWithStoredSettingsFile)
     EXPECT_EQ(f->Combo2->currentIndex(), -1);
     EXPECT_EQ(f->SC1->bcol(), QColor(10, 20, 31));
     EXPECT_EQ(f->SC1->bcolo(), f->SC1->bcol());
+    EXPECT_EQ(core::settings().EditorTextColor, 999999999);
+    EXPECT_EQ(f->rtb1->SelColor(), std::optional<QColor>(QColor(255, 255, 255)));
+    EXPECT_EQ(f->rtb1->BackColor(), QColor(0, 0, 0));
     // One screen with two configured: the message, and the slider keeps the
     // right end it was made with.
     ASSERT_EQ(platform::Dialogs::shown().size(), 1);
