@@ -225,6 +225,10 @@ TEST_F(CoreFormTest, CheckSecondMonitor)
     ASSERT_TRUE(core::WriteSettingsFile());
     Form1* f = loadMainWindow();
     ASSERT_NE(f, nullptr);
+    // The hook is global and the slider calls it whenever its value changes
+    // (also after this test's last case), so it owns its counter.
+    const auto widthCalls = std::make_shared<int>(0);
+    core::services().ApplyTextWidth = [widthCalls](int) { ++*widthCalls; };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         platform::Dialogs::clearTestState();
@@ -233,14 +237,13 @@ TEST_F(CoreFormTest, CheckSecondMonitor)
         core::settings().DisplayConfiguration = c.config;
         f->HScroll1->setMax(12);
         ASSERT_TRUE(f->HScroll1->setValue(c.storedValue));
-        int widthCalls = 0;
-        core::services().ApplyTextWidth = [&](int) { ++widthCalls; };
+        *widthCalls = 0;
         f->CheckSecondMonitor();
         EXPECT_EQ(f->HScroll1->Max(), c.expectMax);
         EXPECT_EQ(f->HScroll1->Value(), c.expectValue);
         EXPECT_LE(f->HScroll1->Max(), f->HScroll1->Min());
         EXPECT_EQ(platform::Dialogs::shown().size(), c.message ? 1 : 0);
-        EXPECT_EQ(widthCalls > 0, !c.message);
+        EXPECT_EQ(*widthCalls > 0, !c.message);
     }
 }
 

@@ -142,6 +142,12 @@ TEST_F(FilesFixture, TimeLimitEndsEveryConverterProcessAndItsFolder)
 
 // The program ending in the middle of an import (here: exit() from inside
 // the conversion's wait) ends LibreOffice with it and removes its folder.
+// The child waits this long for LibreOffice's worker to show; the parent
+// gives the child that and a minute more for its start and its report.
+constexpr int kWorkerWaitMs = 120000;
+constexpr int kExitChildBoundMs = kWorkerWaitMs + 60000;
+static_assert(kExitChildBoundMs < testsupport::kSlowTestLimitMs, "the parent's time limit holds the child's wait");
+
 TEST_F(FilesFixture, ConverterEndsWithTheProgramChild)
 {
     if (!testsupport::isChild())
@@ -156,7 +162,7 @@ TEST_F(FilesFixture, ConverterEndsWithTheProgramChild)
             std::fflush(stdout);
             std::exit(0);
         }
-        if (waited.elapsed() > 120000) {
+        if (waited.elapsed() > kWorkerWaitMs) {
             std::printf("NO WORKER\n");
             std::fflush(stdout);
             std::exit(1);
@@ -177,7 +183,8 @@ TEST_F(FilesFixture, ConverterEndsWithTheProgram)
     QString out;
     testsupport::runSelfInChild(QStringLiteral("FilesFixture.ConverterEndsWithTheProgramChild"),
                                 QStringLiteral("offscreen"), &out,
-                                {QStringLiteral("CORVANE_TEST_DOC=") + script(QStringLiteral("exit.docx"))});
+                                {QStringLiteral("CORVANE_TEST_DOC=") + script(QStringLiteral("exit.docx"))},
+                                kExitChildBoundMs);
     const QRegularExpressionMatch group = QRegularExpression(QStringLiteral("^GROUP (\\d+)$"),
                                                              QRegularExpression::MultilineOption).match(out);
     const QRegularExpressionMatch folder = QRegularExpression(QStringLiteral("^FOLDER (.+)$"),
