@@ -27,6 +27,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "%s\n", qPrintable(noSession));
         return 1;
     }
+    platform::chooseWindowingPlatform();
     platform::ignoreFileSizeSignal();
     platform::configureTextRendering();
     platform::configureScreenTransport();

@@ -91,9 +91,9 @@ struct Settings {
 // A colour channel of a slot as drawn: its number rounded and clamped to
 // 0..255 (text counts as 0). The slot keeps the value as the file held it.
 int colorChannel(const Number& n);
-// A colour setting (24-bit RGB, red in the low byte) as drawn. The reader
-// already keeps EditorBackColor and EditorTextColor in range; a value set
-// otherwise is clamped to 0..0xFFFFFF, never converted out of range.
+// A colour setting (24-bit RGB, red in the low byte) as drawn: the file may
+// hold any number (it is kept and written back as read), so the value is
+// rounded and clamped to 0..0xFFFFFF, never converted out of range.
 QColor colorFromSetting(double v);
 
 Settings& settings();

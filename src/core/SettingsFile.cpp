@@ -291,9 +291,10 @@ void applyDefaults(Settings& s)
 }
 
 // Values a damaged or hand-edited file could leave where the program cannot
-// use them. The speed and the dead-zone size index tables, and a colour or a
-// font size must be one that can be drawn. Colour slot channels are left as
-// read (they are clamped where they are drawn, and written back as read).
+// use them. The speed and the dead-zone size index tables, and a font size
+// must be one that can be drawn. Colours (the two screen colours and the
+// slot channels) are left as read: they are clamped where they are drawn,
+// and written back as read.
 void keepUsable(Settings& s)
 {
     if (s.DeadZoneSize < 0 || s.DeadZoneSize > 2)
@@ -302,8 +303,6 @@ void keepUsable(Settings& s)
         s.ScrollSpeed = 60;
     else if (double(s.ScrollSpeed) < 0 || double(s.ScrollSpeed) > 255)
         s.ScrollSpeed = std::clamp(double(s.ScrollSpeed), 0.0, 255.0);
-    for (double* c : {&s.EditorBackColor, &s.EditorTextColor})
-        *c = std::clamp(*c, 0.0, double(0xFFFFFF));
     s.EditorFontSize = std::min(s.EditorFontSize, int(platform::kMaxFontPointSize));
 }
 

@@ -21,8 +21,8 @@ QString SettingsFilePath();
 // Loads the whole settings state from the file, or the defaults when the file
 // is missing or cannot be read completely; then corrects LineSpacingIndex
 // (1..36), brings values the program could not use into range (dead-zone
-// size, scroll speed, the two colours, the font size; colour slot channels
-// are clamped only where drawn), and sets ScrollStepPixels and
+// size, scroll speed, the font size; colours are kept as read and clamped
+// only where drawn), and sets ScrollStepPixels and
 // LineSpacingText. Needs run().ProgramFolder and
 // run().ScreenHeightPx.
 void ReadSettingsFile();

@@ -52,6 +52,20 @@ QString missingDesktopSession()
                                  qEnvironmentVariable("WAYLAND_DISPLAY"));
 }
 
+QString windowingPlatform(const QString& platform, const QString& display)
+{
+    if (platform.trimmed().isEmpty() && !display.trimmed().isEmpty())
+        return QStringLiteral("xcb");
+    return QString();
+}
+
+void chooseWindowingPlatform()
+{
+    const QString chosen = windowingPlatform(qEnvironmentVariable("QT_QPA_PLATFORM"), qEnvironmentVariable("DISPLAY"));
+    if (!chosen.isEmpty())
+        qputenv("QT_QPA_PLATFORM", chosen.toLatin1());
+}
+
 SessionStartGuard::SessionStartGuard() { g_previous = qInstallMessageHandler(startupHandler); }
 
 SessionStartGuard::~SessionStartGuard()

@@ -18,6 +18,16 @@ QString missingDesktopSession(const QString& platform, const QString& display, c
 // The same for this process's environment.
 QString missingDesktopSession();
 
+// The windowing platform to ask Qt for, or an empty string to leave Qt's
+// own choice. The talent window's placement on monitor 2 and the confined
+// pointer need X11, so when no platform was chosen (`platform`, the value
+// of QT_QPA_PLATFORM, is empty) and an X server is reachable (`display`,
+// DISPLAY, is set, as XWayland sets it on a Wayland desktop) this is "xcb".
+QString windowingPlatform(const QString& platform, const QString& display);
+// Applies windowingPlatform to this process's environment (sets
+// QT_QPA_PLATFORM); call before the application object is created.
+void chooseWindowingPlatform();
+
 // While the application object starts, a fatal error of the windowing
 // system (a DISPLAY that names no running server) prints the plain
 // desktop-session message and ends the process with status 1 instead of

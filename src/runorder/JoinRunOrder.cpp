@@ -1,25 +1,16 @@
 #include "runorder/JoinRunOrder.h"
 
 #include "core/Settings.h"
-#include "core/module3.h"
 #include "platform/RichTextBox.h"
 
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextDocumentFragment>
-#include <cmath>
 
 namespace runorder {
 
 namespace {
-
-QColor settingColor(double stored)
-{
-    int r = 0, g = 0, b = 0;
-    core::SplitColor(long(std::llround(stored)), r, g, b);
-    return QColor(r, g, b);
-}
 
 // Appends box's whole document at the end of target and gives the inserted
 // paragraphs the source's paragraph formats (an insertion alone would let
@@ -61,7 +52,7 @@ bool loadScript(const ScriptEntry& e, const QString& folder, const platform::Ric
     // else: whatever format the box held before does not carry over.
     const core::Settings& s = core::settings();
     QTextCharFormat f;
-    f.setForeground(settingColor(s.EditorTextColor));
+    f.setForeground(core::colorFromSetting(s.EditorTextColor));
     f.setFontPointSize(s.EditorFontSize);
     f.setFontFamilies({s.EditorFontName});
     QTextCursor all(box.document());

@@ -17,9 +17,13 @@ TEST_F(AppTest, RunOrderButtonShowsTheRunOrderWindowUntilItsExit)
         auto* w = platform::Forms::instance<runorder::Runorder>();
         if (!w || !w->isVisible())
             return;
-        if (++pumpsWhileShown == 3)
+        if (++pumpsWhileShown == 3) {
             QTest::mouseClick(w->ExitButton, Qt::LeftButton);
-        ASSERT_LT(pumpsWhileShown, 1000) << "the window did not leave";
+        } else if (pumpsWhileShown == 1000) {
+            // A failure here would not end the modal wait; hiding does.
+            ADD_FAILURE() << "the window did not leave";
+            w->hide();
+        }
     };
     QTest::mouseClick(f->RunOrderButton, Qt::LeftButton);
     EXPECT_EQ(pumpsWhileShown, 3);

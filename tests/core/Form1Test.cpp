@@ -62,6 +62,8 @@ TEST_F(CoreFormTest, StartUpWithStoredSettingsFile)
     s.ColorSlotRed[2] = 10.4;
     s.ColorSlotGreen[2] = 20.5;
     s.ColorSlotBlue[2] = 30.6;
+    s.EditorTextColor = 999999999; // beyond 24 bits: kept, drawn white
+    s.EditorBackColor = -20;       // drawn black
     ASSERT_TRUE(core::WriteSettingsFile());
     core::resetSettings();
 
@@ -74,6 +76,9 @@ TEST_F(CoreFormTest, StartUpWithStoredSettingsFile)
     EXPECT_EQ(f->Combo2->currentIndex(), -1);
     EXPECT_EQ(f->SC1->bcol(), QColor(10, 20, 31));
     EXPECT_EQ(f->SC1->bcolo(), f->SC1->bcol());
+    EXPECT_EQ(core::settings().EditorTextColor, 999999999);
+    EXPECT_EQ(f->rtb1->SelColor(), std::optional<QColor>(QColor(255, 255, 255)));
+    EXPECT_EQ(f->rtb1->BackColor(), QColor(0, 0, 0));
     // One screen with two configured: the message, and the slider keeps the
     // right end it was made with.
     ASSERT_EQ(platform::Dialogs::shown().size(), 1);
@@ -220,6 +225,10 @@ TEST_F(CoreFormTest, CheckSecondMonitor)
     ASSERT_TRUE(core::WriteSettingsFile());
     Form1* f = loadMainWindow();
     ASSERT_NE(f, nullptr);
+    // The hook is global and the slider calls it whenever its value changes
+    // (also after this test's last case), so it owns its counter.
+    const auto widthCalls = std::make_shared<int>(0);
+    core::services().ApplyTextWidth = [widthCalls](int) { ++*widthCalls; };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         platform::Dialogs::clearTestState();
@@ -228,14 +237,13 @@ TEST_F(CoreFormTest, CheckSecondMonitor)
         core::settings().DisplayConfiguration = c.config;
         f->HScroll1->setMax(12);
         ASSERT_TRUE(f->HScroll1->setValue(c.storedValue));
-        int widthCalls = 0;
-        core::services().ApplyTextWidth = [&](int) { ++widthCalls; };
+        *widthCalls = 0;
         f->CheckSecondMonitor();
         EXPECT_EQ(f->HScroll1->Max(), c.expectMax);
         EXPECT_EQ(f->HScroll1->Value(), c.expectValue);
         EXPECT_LE(f->HScroll1->Max(), f->HScroll1->Min());
         EXPECT_EQ(platform::Dialogs::shown().size(), c.message ? 1 : 0);
-        EXPECT_EQ(widthCalls > 0, !c.message);
+        EXPECT_EQ(*widthCalls > 0, !c.message);
     }
 }
 

@@ -303,12 +303,12 @@ TEST_F(SettingsFileTest, ValuesAreCorrectedAtStartUp)
         {3, " 254.6 ", [] { return double(settings().ScrollSpeed); }, 254.6},
         {3, "-0.5 ", [] { return double(settings().ScrollSpeed); }, 0},
         {3, "fast", [] { return double(settings().ScrollSpeed); }, 60},
-        {13, " 1e19 ", [] { return settings().EditorBackColor; }, 16777215},
-        {14, "-1e19 ", [] { return settings().EditorTextColor; }, 0},
-        {14, " 1e300 ", [] { return settings().EditorTextColor; }, 16777215},
         {16, " 32767 ", [] { return double(settings().EditorFontSize); }, 1638},
         {16, " 200 ", [] { return double(settings().EditorFontSize); }, 200},
-        // A colour channel is kept as read; it is clamped where it is drawn.
+        // A colour is kept as read; it is clamped where it is drawn.
+        {13, " 1e19 ", [] { return settings().EditorBackColor; }, 1e19},
+        {14, "-1e19 ", [] { return settings().EditorTextColor; }, -1e19},
+        {14, " 999999999 ", [] { return settings().EditorTextColor; }, 999999999},
         {34, " 0 0 999 ", [] { return double(settings().ColorSlotBlue[3]); }, 999},
         // An Integer item that is not a number reads as 0 and is no failure.
         {20, "landscape", [] { return double(settings().PrintLayout); }, 0},
@@ -327,8 +327,13 @@ TEST_F(SettingsFileTest, ColoursOutOfRangeAreDrawnClampedAndWrittenBackAsRead)
     QList<QByteArray> lines = fileLines(defaultsFile());
     lines[33] = QByteArray(" 999 ") + QByteArray(9, ' ') + "-20 " + QByteArray(10, ' ') + " 300.6 ";
     lines[34] = " 128.5, 1e300, red";
+    lines[12] = "-20 ";
+    lines[13] = " 999999999 ";
     readWith(joinLines(lines));
     const Settings& s = settings();
+    // The two screen colours too: drawn clamped, written back as read.
+    EXPECT_EQ(colorFromSetting(s.EditorBackColor), QColor(0, 0, 0));
+    EXPECT_EQ(colorFromSetting(s.EditorTextColor), QColor(255, 255, 255));
     // A channel is drawn clamped (999 paints white, not black)...
     EXPECT_EQ(QColor(colorChannel(s.ColorSlotRed[3]), colorChannel(s.ColorSlotGreen[3]), colorChannel(s.ColorSlotBlue[3])),
               QColor(255, 0, 255));
@@ -338,6 +343,8 @@ TEST_F(SettingsFileTest, ColoursOutOfRangeAreDrawnClampedAndWrittenBackAsRead)
     // ...and written back as it was read.
     const QByteArray written = FormatSettingsFile(s);
     EXPECT_EQ(fileLines(written)[33], lines[33]);
+    EXPECT_EQ(fileLines(written)[12], lines[12]);
+    EXPECT_EQ(fileLines(written)[13], lines[13]);
     Settings again = s;
     ASSERT_TRUE(ParseSettingsFile(written, again));
     EXPECT_EQ(double(again.ColorSlotRed[4]), 128.5);

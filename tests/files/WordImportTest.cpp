@@ -146,6 +146,12 @@ TEST_F(FilesFixture, TimeLimitEndsEveryConverterProcessAndItsFolder)
 // The program ending in the middle of an import, once LibreOffice's worker
 // runs: by exit() from inside the conversion's wait, or by the signal
 // CORVANE_TEST_SIGNAL sent to itself.
+// The child waits this long for LibreOffice's worker to show; the parent
+// gives the child that and a minute more for its start and its report.
+constexpr int kWorkerWaitMs = 120000;
+constexpr int kExitChildBoundMs = kWorkerWaitMs + 60000;
+static_assert(kExitChildBoundMs < testsupport::kSlowTestLimitMs, "the parent's time limit holds the child's wait");
+
 TEST_F(FilesFixture, ConverterEndsWithTheProgramChild)
 {
     if (!testsupport::isChild())
@@ -171,7 +177,7 @@ TEST_F(FilesFixture, ConverterEndsWithTheProgramChild)
             ::kill(pid_t(conv.processGroup()), SIGSTOP);
             ::kill(::getpid(), sig);
         }
-        if (!sent && waited.elapsed() > 120000) {
+        if (!sent && waited.elapsed() > kWorkerWaitMs) {
             std::printf("NO WORKER\n");
             std::fflush(stdout);
             std::exit(1);
@@ -198,7 +204,8 @@ ChildConversion runConversionChild(const QString& docx, const QString& tempFolde
     c.exitCode = testsupport::runSelfInChild(
         QStringLiteral("FilesFixture.ConverterEndsWithTheProgramChild"), QStringLiteral("offscreen"), &c.output,
         {QStringLiteral("CORVANE_TEST_DOC=") + docx, QStringLiteral("TMPDIR=") + tempFolder,
-         QStringLiteral("CORVANE_TEST_SIGNAL=%1").arg(sig)});
+         QStringLiteral("CORVANE_TEST_SIGNAL=%1").arg(sig)},
+        kExitChildBoundMs);
     const auto line = [&c](const char* key) {
         return QRegularExpression(QStringLiteral("^%1 (.+)$").arg(QLatin1String(key)),
                                   QRegularExpression::MultilineOption)

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QTemporaryDir>
@@ -60,4 +61,28 @@ TEST(ChildProcess, ChildThatRanNoTestFails)
         EXPECT_NE(testsupport::runSelfInChild(QString::fromLatin1(filter), QStringLiteral("offscreen"), &out), 0);
         EXPECT_TRUE(out.contains(QStringLiteral("ran no test"))) << out.toStdString();
     }
+}
+
+// The child half of ChildProcess.ChildIsEndedAtItsParentsBound: it would
+// wait longer than any bound its parent gives.
+TEST(ChildProcess, UnendingChild)
+{
+    if (!testsupport::isChild())
+        GTEST_SKIP() << "runs only as the child of ChildProcess.ChildIsEndedAtItsParentsBound";
+    testsupport::waitUntil([] { return false; }, testsupport::kTestLimitMs);
+}
+
+// A child is ended at the bound its parent passes, not at a fixed one.
+TEST(ChildProcess, ChildIsEndedAtItsParentsBound)
+{
+    if (testsupport::isChild())
+        GTEST_SKIP();
+    QElapsedTimer waited;
+    waited.start();
+    QString out;
+    EXPECT_EQ(testsupport::runSelfInChild(QStringLiteral("ChildProcess.UnendingChild"), QStringLiteral("offscreen"),
+                                          &out, {}, 2000),
+              -1);
+    EXPECT_TRUE(out.contains(QStringLiteral("killed"))) << out.toStdString();
+    EXPECT_LT(waited.elapsed(), testsupport::kChildBoundMs) << "ended at the default bound, not the one given";
 }

@@ -37,6 +37,25 @@ TEST(Session, MissingDesktopIsNamedBeforeTheWindowingSystemStarts)
     }
 }
 
+// On a Wayland desktop the program still runs on X (XWayland) when it can:
+// only there can it place the talent window on monitor 2 and confine the
+// pointer. A platform chosen on purpose is left alone.
+TEST(Session, XIsChosenWhenReachableAndNoPlatformWasSet)
+{
+    const struct { const char* platform; const char* display; const char* chosen; } cases[] = {
+        {"", ":0", "xcb"},          // Wayland desktop with XWayland, or plain X
+        {"", "", ""},               // Wayland only: Qt's own choice
+        {" ", ":1", "xcb"},
+        {"wayland", ":0", ""},
+        {"offscreen", ":0", ""},
+        {"xcb", "", ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(platform::windowingPlatform(QString::fromLatin1(c.platform), QString::fromLatin1(c.display)),
+                  QString::fromLatin1(c.chosen))
+            << "'" << c.platform << "' / '" << c.display << "'";
+}
+
 TEST(Session, OneRunningCopyPerUserAndProgramFolder)
 {
     QTemporaryDir a, b;

@@ -65,6 +65,22 @@ TEST_F(RunorderTest, JoinsEditorTextRtfAndTxtWithTwoLineBreaksBetween)
     EXPECT_EQ(core::run().ScriptRtf, box->TextRTF());
 }
 
+// The settings file may hold any number as the text colour; a plain-text
+// script is drawn in it clamped to 24 bits, not in the number's low bytes.
+TEST_F(RunorderTest, PlainTextTakesTheTextColourClamped)
+{
+    write("c.txt", "Plain");
+    const struct { double stored; QColor drawn; } cases[] = {
+        {0x00FF00, QColor(0, 255, 0)}, {999999999, QColor(255, 255, 255)}, {-5, QColor(0, 0, 0)}};
+    platform::RichTextBox box;
+    for (const auto& c : cases) {
+        core::settings().EditorTextColor = c.stored;
+        ASSERT_TRUE(runorder::loadScript(runorder::ScriptEntry::file("c.txt"), scripts, nullptr, box));
+        box.select(0, 5);
+        EXPECT_EQ(box.SelColor(), std::optional<QColor>(c.drawn)) << c.stored;
+    }
+}
+
 TEST_F(RunorderTest, AShorterOrderAfterALongerOneJoinsExactlyItsEntries)
 {
     for (const char* name : {"a.txt", "b.txt", "c.txt", "d.txt", "e.txt"})

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
+#include <QPointer>
 #include <QFontInfo>
 #include <functional>
 #include <QScrollBar>
@@ -58,13 +59,15 @@ TEST(Form12, NothingIsStoredWithoutSaveAndExit)
         SCOPED_TRACE(i);
         Fresh fresh;
         const core::Settings before = core::settings();
-        Form12* f = openShown();
+        // Leaving unloads the window through a queued call, which may run
+        // inside the click already: hold it only weakly.
+        const QPointer<Form12> f = openShown();
         setuptest::click(f->SC[2]);
         setuptest::click(f->TC[5]);
         QTest::keyClick(f->Combo2, Qt::Key_Down);
         f->HScroll1->setValue(250);
         leave[i](*f);
-        EXPECT_FALSE(f->isVisible());
+        EXPECT_TRUE(!f || !f->isVisible());
         QApplication::processEvents();
         EXPECT_FALSE(platform::Forms::isLoaded<Form12>());
         const core::Settings& s = core::settings();

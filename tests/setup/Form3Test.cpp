@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QLabel>
 #include <QListWidget>
 #include <QRadioButton>
+#include <QTemporaryDir>
 #include <functional>
+#include <memory>
 
 #include "SetupTestUtil.h"
 #include "TestSupport.h"
@@ -152,12 +155,40 @@ TEST(Form3, RestartNoticeFollowsOnlyARealCalibrationStart)
     EXPECT_TRUE(platform::Dialogs::shown().isEmpty());
 }
 
-TEST(Form3, CalibrationToolIsInstalled)
+// "Configure Controller" starts jstest-gtk from the PATH without waiting for
+// it; with none there the operator is told what to install. A stand-in on
+// the PATH records that it ran, so no real tool window is left open.
+TEST(Form3, ConfigureControllerStartsTheCalibrationToolFromThePath)
 {
-    REQUIRE_TOOL("jstest-gtk", "jstest-gtk");
     Fresh fresh;
-    Form3 f;
-    EXPECT_EQ(f.calibrationProgram, QStringLiteral("jstest-gtk"));
+    QTemporaryDir bin;
+    ASSERT_TRUE(bin.isValid());
+    const QString ran = bin.filePath(QStringLiteral("ran"));
+    QFile stub(bin.filePath(QStringLiteral("jstest-gtk")));
+    ASSERT_TRUE(stub.open(QIODevice::WriteOnly));
+    stub.write("#!/bin/sh\necho started > '" + ran.toLocal8Bit() + "'\n");
+    stub.close();
+    ASSERT_TRUE(stub.setPermissions(stub.permissions() | QFileDevice::ExeOwner));
+    const QByteArray path = qgetenv("PATH");
+    const std::shared_ptr<void> restorePath(nullptr, [path](void*) { qputenv("PATH", path); });
+
+    for (bool installed : {true, false}) {
+        SCOPED_TRACE(installed ? "installed" : "missing");
+        platform::Dialogs::clearTestState();
+        core::run().CalibrationStarted = 0;
+        QTemporaryDir empty;
+        qputenv("PATH", (installed ? bin.path() : empty.path()).toLocal8Bit());
+        runWith({[](Form3& f) { setuptest::click(f.ConfigureController); },
+                 [](Form3& f) { setuptest::pressEsc(&f); }});
+        EXPECT_EQ(core::run().CalibrationStarted, installed ? 1 : 0);
+        if (installed) {
+            EXPECT_TRUE(platform::Dialogs::shown().isEmpty());
+            EXPECT_TRUE(testsupport::waitUntil([&] { return QFile::exists(ran); }, 30000)) << "the tool never ran";
+        } else {
+            ASSERT_EQ(setuptest::shownTitles(), QStringList{"Calibration Tool Not Found"});
+            EXPECT_TRUE(platform::Dialogs::shown()[0].text.contains(QStringLiteral("jstest-gtk")));
+        }
+    }
 }
 
 TEST(Form3, TwoButtonPanelStoresAtOnceAndCancelOrEscPutsBack)

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QLabel>
+#include <QPointer>
 #include <QTimer>
 
 #include "SetupTestUtil.h"
@@ -190,12 +191,13 @@ TEST(Form8, QuickClickMovesOnePixelAndHoldNeverPassesTheLimit)
 TEST(Form8, EscAnywhereClosesLikeExit)
 {
     Fresh fresh;
-    Form8* f = platform::Forms::load<Form8>();
+    // Esc unloads the dialog through a queued call: hold it only weakly.
+    const QPointer<Form8> f = platform::Forms::load<Form8>();
     f->show();
     core::run().DialogDone = 0;
     setuptest::pressEsc(f->DeadZoneSize);
     EXPECT_EQ(core::run().DialogDone, 1);
-    EXPECT_FALSE(f->isVisible());
+    EXPECT_TRUE(!f || !f->isVisible());
     QApplication::processEvents();
     EXPECT_FALSE(platform::Forms::isLoaded<Form8>());
 }

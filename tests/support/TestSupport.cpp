@@ -189,7 +189,8 @@ bool childRanAndPassed(const QString& reportPath, QString* why)
 }
 } // namespace
 
-int runSelfInChild(const QString& filter, const QString& platform, QString* output, const QStringList& extraEnv)
+int runSelfInChild(const QString& filter, const QString& platform, QString* output, const QStringList& extraEnv,
+                   int boundMs)
 {
     QProcess p;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -207,12 +208,12 @@ int runSelfInChild(const QString& filter, const QString& platform, QString* outp
     const QString report = reportDir.filePath(QStringLiteral("child.json"));
     p.start(QCoreApplication::applicationFilePath(),
             {QStringLiteral("--gtest_filter=") + filter, QStringLiteral("--gtest_output=json:") + report});
-    // Inside the calling test's own time limit, with room to report.
-    if (!p.waitForFinished(100000)) {
+    if (!p.waitForFinished(boundMs)) {
         p.kill();
         p.waitForFinished();
         if (output)
-            *output += QString::fromLocal8Bit(p.readAll()) + QStringLiteral("child timed out\n");
+            *output += QString::fromLocal8Bit(p.readAll())
+                       + QStringLiteral("child still running after %1 s: killed\n").arg(boundMs / 1000);
         return -1;
     }
     if (output)

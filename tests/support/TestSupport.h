@@ -95,14 +95,24 @@ template <class T>
 // Processes events until done() holds or boundMs pass; returns done().
 bool waitUntil(const std::function<bool()>& done, int boundMs = 60000);
 
+// The ctest time limits of one test and of one LibreOffice test
+// (CORVANE_TEST_TIMEOUT, CORVANE_SLOW_TEST_TIMEOUT), in milliseconds.
+inline constexpr int kTestLimitMs = CORVANE_TEST_TIMEOUT_S * 1000;
+inline constexpr int kSlowTestLimitMs = CORVANE_SLOW_TEST_TIMEOUT_S * 1000;
+// How long runSelfInChild waits for its child unless told otherwise: inside
+// the calling test's time limit, with room to report.
+inline constexpr int kChildBoundMs = kTestLimitMs * 5 / 6;
+
 // The platform is fixed when QApplication starts, so a test that needs other
 // screens runs part of itself in a child process: this re-executes the test
 // binary with --gtest_filter=filter and QT_QPA_PLATFORM=platform (plus
 // CORVANE_CHILD=1) and returns its exit code; the child's output is appended
 // to *output when given. A child whose filter ran no test (or only skipped
-// ones) counts as failed: GoogleTest itself exits 0 then.
+// ones) counts as failed: GoogleTest itself exits 0 then. A child still
+// running after boundMs is killed (-1): a child that waits longer itself
+// passes a bound above its own wait, and its test a time limit above that.
 int runSelfInChild(const QString& filter, const QString& platform, QString* output = nullptr,
-                   const QStringList& extraEnv = {});
+                   const QStringList& extraEnv = {}, int boundMs = kChildBoundMs);
 // True inside such a child.
 bool isChild();
 
