@@ -7,6 +7,7 @@
 #include "core/RunValues.h"
 #include "core/Settings.h"
 #include "core/TextCleaning.h"
+#include "platform/Dialogs.h"
 #include "platform/Pump.h"
 #include "platform/RichTextBox.h"
 #include "platform/rtf/RtfReader.h"
@@ -77,7 +78,10 @@ void ScriptEditor::Paste()
         c.mergeCharFormat(f);
     }
 
-    if (r2->textLength() > 0) {
+    // Text that would make the script taller than the editor can lay out
+    // stays out: the layout would never end.
+    const bool fits = r1->fitsWithinHeight(*r2->document());
+    if (r2->textLength() > 0 && fits) {
         r2->select(0, r2->textLength());
         r1->setSelRTF(r2->SelRTF());
     }
@@ -88,6 +92,10 @@ void ScriptEditor::Paste()
     applyZoom(r1);
     r1->setEnabled(true);
     core::closeStatus();
+    if (!fits)
+        platform::Dialogs::message(r1, QStringLiteral("Could Not Paste Text"),
+                                   QStringLiteral("The text is too long for the editor at this screen size."),
+                                   platform::Dialogs::Icon::Warning);
     r1->setFocus();
     r1->setSelStart(p);
     platform::pumpEvents();

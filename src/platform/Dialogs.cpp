@@ -14,6 +14,7 @@ QQueue<QPair<QString, QString>> g_files;
 QQueue<QString> g_printFiles;
 QList<Shown> g_shown;
 bool g_headless = false;
+std::function<void(const Shown&)> g_whileShown;
 
 int defaultAnswer(Buttons b)
 {
@@ -72,6 +73,8 @@ int message(QWidget* parent, const QString& title, const QString& text, Icon ico
         defaultButton = answers.first();
     if (!g_answers.isEmpty() || g_headless) {
         g_shown.append({title, text, icon, buttons, defaultButton});
+        if (g_whileShown)
+            g_whileShown(g_shown.last());
         return g_answers.isEmpty() ? defaultAnswer(buttons) : g_answers.dequeue();
     }
     QMessageBox box(parent);
@@ -166,7 +169,9 @@ void clearTestState()
     g_files.clear();
     g_printFiles.clear();
     g_shown.clear();
+    g_whileShown = nullptr;
 }
+void setWhileShown(std::function<void(const Shown&)> look) { g_whileShown = std::move(look); }
 void setHeadless(bool on) { g_headless = on; }
 
 } // namespace platform::Dialogs

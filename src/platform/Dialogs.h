@@ -2,6 +2,7 @@
 #include <QString>
 #include <QStringList>
 #include <QWidget>
+#include <functional>
 #include <optional>
 
 class QPrinter;
@@ -52,6 +53,9 @@ void queuePrintToFile(const QString& path);
 // Message boxes answered from the queue since the last clear.
 const QList<Shown>& shown();
 void clearTestState();
+// Called for every box answered without being shown, before its answer is
+// returned: the moment the box would be on screen (clearTestState drops it).
+void setWhileShown(std::function<void(const Shown&)> look);
 // When set, a message box with no queued answer fails loudly instead of
 // blocking a headless test: it is recorded and answered with its default
 // (Ok, Cancel or No as the buttons allow).

@@ -24,6 +24,7 @@
 #include <QTextLayout>
 
 #include <algorithm>
+#include <memory>
 #include <cmath>
 
 namespace platform {
@@ -161,6 +162,47 @@ bool RichTextBox::insertWithinHeight(const std::function<void(QTextCursor&)>& in
         setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     }
     return fits;
+}
+
+bool RichTextBox::fitsWithinHeight(const QTextDocument& text) const
+{
+    ensureLayout();
+    double height = document()->documentLayout()->documentSize().height();
+    // Each paragraph is broken into lines on its own, so no position ever
+    // comes near the limit, and the count stops at the first line over it.
+    // Qt's own layout cannot be stopped part-way: it lays out in steps of up
+    // to 200,000 characters. Margins of neighbouring paragraphs are added
+    // both, and cells of a table as if one below the other: a text is
+    // counted at least as tall as it is laid out.
+    const std::unique_ptr<QTextDocument> apart(text.clone());
+    apart->setDefaultFont(document()->defaultFont());
+    apart->documentLayout()->setPaintDevice(zoomDevice_);
+    const double width = document()->textWidth() - 2 * document()->documentMargin();
+    for (QTextBlock b = apart->begin(); b.isValid(); b = b.next()) {
+        const QTextBlockFormat f = b.blockFormat();
+        height += f.topMargin() + f.bottomMargin();
+        QTextLayout* layout = b.layout();
+        layout->setTextOption(document()->defaultTextOption());
+        layout->beginLayout();
+        for (QTextLine line = layout->createLine(); line.isValid(); line = layout->createLine()) {
+            line.setLineWidth(std::max(1.0, width - f.leftMargin() - f.rightMargin() - f.textIndent()));
+            double h = line.height();
+            switch (f.lineHeightType()) {
+            case QTextBlockFormat::ProportionalHeight: h = h * f.lineHeight() / 100.0; break;
+            case QTextBlockFormat::FixedHeight: h = f.lineHeight(); break;
+            case QTextBlockFormat::MinimumHeight: h = std::max(h, f.lineHeight()); break;
+            case QTextBlockFormat::LineDistanceHeight: h += f.lineHeight(); break;
+            default: break;
+            }
+            height += std::max(h, 0.0);
+            if (height >= kMaxTextHeight) {
+                layout->endLayout();
+                return false;
+            }
+        }
+        layout->endLayout();
+    }
+    return height < kMaxTextHeight;
 }
 
 void RichTextBox::setTextRTF(const QString& rtfText)
@@ -944,14 +986,25 @@ void RichTextBox::insertFromMimeData(const QMimeData* source)
 {
     if (!source)
         return;
+    // Text that would make this control taller than its layout can hold
+    // stays out: the layout would never end.
+    QTextDocument incoming;
     for (const char* m : kRtfMime) {
         if (source->hasFormat(QLatin1String(m))) {
-            setSelRTF(QString::fromLatin1(source->data(QLatin1String(m))));
+            const QByteArray data = source->data(QLatin1String(m));
+            rtf::read(data, &incoming);
+            if (!fitsWithinHeight(incoming))
+                return;
+            setSelRTF(QString::fromLatin1(data));
             ensureCursorVisible();
             return;
         }
     }
     if (source->hasText()) {
+        // Measured in the format it will take.
+        QTextCursor(&incoming).insertText(source->text(), textCursor().charFormat());
+        if (!fitsWithinHeight(incoming))
+            return;
         setSelText(source->text());
         ensureCursorVisible();
     }

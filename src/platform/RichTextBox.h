@@ -111,6 +111,12 @@ public:
     // kMaxTextHeight. When the text would be taller the insertion is undone
     // and false returned.
     bool insertWithinHeight(const std::function<void(QTextCursor&)>& insert, int position);
+    // Whether `text` added to this control keeps its laid-out text below
+    // kMaxTextHeight. `text` is measured apart, at this control's width and
+    // zoom, a paragraph at a time, and the count stops as soon as it passes
+    // the limit: a text of any height is answered quickly, where a layout of
+    // it would never end. Ask before the text goes in.
+    bool fitsWithinHeight(const QTextDocument& text) const;
 
     // ---- files (false on any failure; the content is then unchanged)
     bool LoadFile(const QString& path, FileType type = rtfRTF);

@@ -71,17 +71,26 @@ JoinOutcome joinRunOrder(const std::vector<ScriptEntry>& order, const QString& f
     mainBox.setText(QString());
     QTextDocument* doc = mainBox.document();
     QTextCursor at(doc);
+    // A script left out: the operator says whether the run order goes on
+    // without it; if not, nothing is joined.
+    auto goOnWithout = [&](const ScriptEntry& e) {
+        out.failed << e.text;
+        if (goOn && goOn(e))
+            return true;
+        out.stopped = true;
+        out.segments.clear();
+        mainBox.setText(QString());
+        return false;
+    };
     bool first = true;
     for (const ScriptEntry& e : order) {
-        if (!loadScript(e, folder, editor, workBox)) {
+        // A script that would make the joined text taller than its layout
+        // can hold is left out like one that cannot be read.
+        const bool fits = loadScript(e, folder, editor, workBox) && mainBox.fitsWithinHeight(*workBox.document());
+        if (!fits) {
             workBox.setText(QString());
-            out.failed << e.text;
-            if (!goOn || !goOn(e)) {
-                out.stopped = true;
-                out.segments.clear();
-                mainBox.setText(QString());
+            if (!goOnWithout(e))
                 return out;
-            }
             continue;
         }
         at.movePosition(QTextCursor::End);
@@ -90,18 +99,18 @@ JoinOutcome joinRunOrder(const std::vector<ScriptEntry>& order, const QString& f
             at.insertBlock();
             at.insertBlock();
         }
-        first = false;
         core::RunOrderSegment seg;
         seg.start = at.position();
         const int before = doc->characterCount();
         appendDocument(at, *workBox.document());
         seg.length = doc->characterCount() - before;
+        workBox.setText(QString());
+        first = false;
         seg.entry = e.text;
         seg.editorText = e.isEditorText();
         if (!seg.editorText)
             seg.path = scriptPath(folder, e);
         out.segments.push_back(seg);
-        workBox.setText(QString());
     }
     mainBox.setSelStart(0);
     return out;

@@ -33,8 +33,10 @@ struct JoinOutcome {
 // Joins exactly the scripts of `order` into mainBox, in order: the first
 // script, then for every further one two line breaks and the script, each
 // with its own paragraph formats. Every script passes through workBox, which
-// is empty again afterwards. goOn is asked about each script that cannot be
-// loaded: true leaves it out and goes on, false stops (mainBox is then empty).
+// is empty again afterwards. mainBox measures the text at the width and zoom
+// it has: give it the display's first. goOn is asked about each script that
+// cannot be loaded or would make the text taller than mainBox can lay out:
+// true leaves it out and goes on, false stops (mainBox is then empty).
 JoinOutcome joinRunOrder(const std::vector<ScriptEntry>& order, const QString& folder,
                          const platform::RichTextBox* editor, platform::RichTextBox& workBox,
                          platform::RichTextBox& mainBox, const std::function<bool(const ScriptEntry&)>& goOn);

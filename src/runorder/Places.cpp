@@ -1,5 +1,7 @@
 #include "runorder/Places.h"
 
+#include "core/SettingsFile.h"
+
 #include <QDir>
 #include <QStandardPaths>
 
@@ -8,6 +10,15 @@ namespace runorder {
 QString withSlash(const QString& path)
 {
     return path.endsWith(QLatin1Char('/')) ? path : path + QLatin1Char('/');
+}
+
+QString openingFolder(const QString& folder, const QString& programFolder, const QString& home)
+{
+    if (QDir(folder).exists())
+        return folder;
+    if (programFolder.isEmpty() || withSlash(folder) != core::DefaultRunOrderFolder(programFolder))
+        return folder;
+    return QDir().mkpath(folder) ? folder : withSlash(home);
 }
 
 QList<Place> userPlaces(const QString& home, const QString& user, const QString& fsRoot)

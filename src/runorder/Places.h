@@ -22,6 +22,13 @@ QList<Place> userPlaces(const QString& home, const QString& user, const QString&
 // The places of the user running the program.
 QList<Place> currentUserPlaces();
 
+// The folder the folder panel opens on for the run-order folder `folder`:
+// the folder itself when it exists. The Scripts folder beside the program
+// (the first run-order folder) is created when missing, as an installer
+// would have made it; where it cannot be, the panel opens on `home` instead.
+// Any other missing folder is returned as it is.
+QString openingFolder(const QString& folder, const QString& programFolder, const QString& home);
+
 // The index of the place that holds `path` (the longest matching place
 // path), or -1 when none does.
 int placeOf(const QList<Place>& places, const QString& path);

@@ -17,6 +17,7 @@
 
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QDir>
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QLabel>
@@ -173,6 +174,9 @@ Runorder::Runorder(QWidget* parent) : QWidget(parent)
     setAutoFillBackground(true);
     createControls();
     createPanel();
+    // The displays find this window by its plain name, to put it away for a
+    // run; the forms keep it under its class name.
+    platform::Forms::adopt("Runorder", this);
 }
 
 Runorder::~Runorder()
@@ -292,6 +296,8 @@ void Runorder::formLoad()
     if (auto* editor = platform::Forms::instance<core::Form1>())
         editor->update();
     parkPanel();
+    // The first run-order folder is there to put scripts in from the start.
+    openingFolder(core::settings().RunOrderFolder, core::run().ProgramFolder, QDir::homePath());
     if (const QScreen* sc = QGuiApplication::primaryScreen())
         move(sc->availableGeometry().center() - rect().center());
 }
@@ -563,21 +569,24 @@ void Runorder::SelectDirectory_Click()
     DirectoryPicture->show();
     DirectoryPicture->raise();
     SavedRunOrderFolder = s.RunOrderFolder;
-    showLabel11(s.RunOrderFolder);
 
     places = placesSource ? placesSource() : currentUserPlaces();
+    // The places list the home folder first.
+    const QString home = places.isEmpty() ? QDir::homePath() : places.first().path;
+    const QString folder = openingFolder(s.RunOrderFolder, core::run().ProgramFolder, home);
+    showLabel11(folder);
     {
         const QSignalBlocker quiet(Drive1);
         Drive1->clear();
         for (const Place& p : places)
             Drive1->addItem(p.label == p.path ? p.path : p.label + QStringLiteral("  ") + p.path);
-        int at = placeOf(places, s.RunOrderFolder);
+        int at = placeOf(places, folder);
         if (at < 0)
             at = placeOf(places, core::run().ProgramFolder);
         Drive1->setCurrentIndex(at);
     }
     Drive1_Change();
-    if (!Dir1->setPath(s.RunOrderFolder))
+    if (!Dir1->setPath(folder))
         backToProgramFolder();
     showLabel11(Dir1->path());
 }
@@ -644,6 +653,14 @@ void Runorder::StartRunOrder()
     }
     const core::Settings& s = core::settings();
     platform::RichTextBox* editor = editorBox();
+    // With the editor's width and zoom MainBox breaks its lines as the editor
+    // does, from the join on: the join measures the text as the display
+    // will lay it out.
+    if (editor) {
+        MainBox->resize(editor->width(), MainBox->height());
+        MainBox->setBackColor(editor->BackColor());
+    }
+    MainBox->setZoom(core::roundHalfEven(rv.LayoutScaleX * 10.0), 10);
     const JoinOutcome joined = joinRunOrder(list.order(), s.RunOrderFolder, editor, *WorkBox, *MainBox,
                                             [this](const ScriptEntry& e) {
         return platform::Dialogs::message(this, QStringLiteral("Could Not Load File"),
@@ -656,12 +673,6 @@ void Runorder::StartRunOrder()
 
     // Hand over: the text the display copies is exactly MainBox's.
     rv.ScriptRtf = handOver(*MainBox);
-    // With the editor's width and zoom MainBox breaks its lines as the editor does.
-    if (editor) {
-        MainBox->resize(editor->width(), MainBox->height());
-        MainBox->setBackColor(editor->BackColor());
-    }
-    MainBox->setZoom(core::roundHalfEven(rv.LayoutScaleX * 10.0), 10);
 
     if (MainBox->textLength() == 0) {
         platform::Dialogs::message(this, QStringLiteral("Empty Run Order"),
@@ -717,7 +728,8 @@ void Runorder::StartRunOrder()
     };
     {
         RunScope scope;
-        hide();
+        // The display puts this window away itself once it has its screens:
+        // while it says that monitor 2 is missing, this window stays up.
         platform::Forms::unload(display);
         platform::Forms::load(display);
     }

@@ -166,3 +166,36 @@ TEST_F(RunOrderDisplayTest, Form26TextSizeChangeStaysInTheRunOrder)
     EXPECT_EQ(editor->rtb1->TextRTF(), editorRtf);
     EXPECT_TRUE(platform::Dialogs::shown().isEmpty());
 }
+
+// Two displays configured and one monitor: the run-order window is still up
+// behind "Display 2 Not Available", no run takes place, and the window keeps
+// its order for the next Start.
+TEST_F(RunOrderDisplayTest, WithoutMonitor2TheWindowStaysUpBehindTheMessage)
+{
+    platform::Screens::setOverride(
+        QList<platform::ScreenInfo>{{1, QRect(0, 0, 1024, 768), QRect(0, 0, 1024, 728)}});
+    for (const int configuration : {3, 4}) {
+        SCOPED_TRACE(configuration);
+        platform::Dialogs::clearTestState();
+        core::settings().DisplayConfiguration = configuration;
+        QStringList shownOverTheWindow;
+        platform::Dialogs::setWhileShown([&](const platform::Dialogs::Shown& box) {
+            if (window->isVisible())
+                shownOverTheWindow << box.title;
+        });
+        bool ran = false;
+        extraPump = [&] {
+            if (auto* d = platform::Forms::instance<variants::Form25>(); d && d->isVisible())
+                ran = true;
+        };
+        platform::Dialogs::queueAnswer(platform::Dialogs::Ok);
+        window->StartRunOrder();
+        extraPump = nullptr;
+        EXPECT_EQ(shownOverTheWindow, QStringList{QStringLiteral("Display 2 Not Available")});
+        EXPECT_FALSE(ran);
+        EXPECT_TRUE(window->isVisible());
+        EXPECT_TRUE(editor->isVisible());
+        EXPECT_EQ(window->DisplayList->count(), 2);
+        EXPECT_EQ(core::run().DisplayOpen, 0);
+    }
+}

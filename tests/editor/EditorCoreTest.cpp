@@ -1,6 +1,7 @@
 #include "EditorTestSupport.h"
 
 #include "editor/Form5.h"
+#include "platform/Dialogs.h"
 #include "platform/Forms.h"
 #include "platform/rtf/RtfWriter.h"
 
@@ -204,6 +205,29 @@ TEST_F(EditorCoreTest, PasteReplacesTheSelectionWithPlainText)
     ed->Paste();
     EXPECT_EQ(text(), QStringLiteral("keep new text keep"));
     EXPECT_EQ(rtb1->SelStart(), 5);
+}
+
+// Text that would make the script taller than the editor can lay out (its
+// layout would never end) is refused with a message, and the script stays as
+// it was; a 1,500-point letter a line makes a few thousand lines tall enough.
+TEST_F(EditorCoreTest, PasteTallerThanTheEditorCanHoldIsRefused)
+{
+    core::settings().RetainFontOnPaste = 1;
+    rtb1->setText(QStringLiteral("kept"));
+    rtb1->setSelStart(4);
+    clipboardRtf(QStringLiteral("a\n").repeated(4000), Qt::black, QStringLiteral("Arial"), 1500);
+    platform::Dialogs::clearTestState();
+    ed->Paste();
+    EXPECT_EQ(text(), QStringLiteral("kept"));
+    ASSERT_EQ(platform::Dialogs::shown().size(), 1);
+    EXPECT_EQ(platform::Dialogs::shown()[0].title, QStringLiteral("Could Not Paste Text"));
+    EXPECT_EQ(rtb2->textLength(), 0);
+
+    clipboardRtf(QStringLiteral("a\n").repeated(40), Qt::black, QStringLiteral("Arial"), 1500);
+    ed->Paste();
+    EXPECT_TRUE(text().startsWith(QStringLiteral("kepta\na\n")));
+    EXPECT_EQ(text().count(u'a'), 40);
+    EXPECT_EQ(platform::Dialogs::shown().size(), 1);
 }
 
 TEST_F(EditorCoreTest, StyleTogglesOffWhenInDoubtStrikeOn)

@@ -10,6 +10,13 @@
 #include <cmath>
 
 #include "platform/RichTextBox.h"
+#include "platform/rtf/RtfWriter.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QMimeData>
+#include <QTextDocumentFragment>
+#include <memory>
 
 using platform::RichTextBox;
 
@@ -395,4 +402,46 @@ TEST(RichTextBox, DroppedCharactersAreRestoredInPlace)
     // Nothing else is added: a copy that already matches stays as it is.
     copy.restoreDroppedCharacters(original.Text());
     EXPECT_EQ(copy.Text(), original.Text());
+}
+
+// Whether a text fits is told at the control's width and zoom and on top of
+// what it holds, without laying the text out (past the layout's limit that
+// would never end); a paste that does not fit stays out. A line in a
+// 1,500-point font is about 2,300 pixels high at 96 dpi.
+TEST(RichTextBox, TextTallerThanTheLayoutCanHoldIsToldAndStaysOut)
+{
+    auto tall = [](int lines) {
+        auto d = std::make_unique<QTextDocument>();
+        QTextCharFormat f;
+        f.setFontFamilies({QStringLiteral("Arial")});
+        f.setFontPointSize(1500);
+        QTextCursor(d.get()).insertText(QStringLiteral("a\n").repeated(lines - 1) + u'a', f);
+        return d;
+    };
+    RichTextBox box;
+    box.resize(400, 300);
+    struct Case {
+        int held, added, zoom;
+        bool fits;
+    };
+    for (const Case& c : {Case{0, 3000, 1, true}, Case{0, 4000, 1, false}, Case{0, 100000, 1, false},
+                          Case{0, 3000, 2, false}, Case{2000, 1000, 1, true}, Case{2000, 2000, 1, false}}) {
+        SCOPED_TRACE(testing::Message() << c.held << " + " << c.added << " lines at zoom " << c.zoom);
+        box.setZoom(1, 1);
+        box.setText(QString());
+        if (c.held > 0)
+            QTextCursor(box.document()).insertFragment(QTextDocumentFragment(tall(c.held).get()));
+        box.setZoom(c.zoom, 1);
+        EXPECT_EQ(box.fitsWithinHeight(*tall(c.added)), c.fits);
+    }
+
+    box.setZoom(1, 1);
+    box.setText(QStringLiteral("kept"));
+    for (const int lines : {4000, 2}) {
+        auto* md = new QMimeData;
+        md->setData(QStringLiteral("text/rtf"), platform::rtf::write(tall(lines).get()));
+        QApplication::clipboard()->setMimeData(md);
+        box.paste();
+    }
+    EXPECT_EQ(box.Text(), QStringLiteral("a\na\nkept")) << "only the short text went in";
 }

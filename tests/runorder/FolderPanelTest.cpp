@@ -4,6 +4,7 @@
 
 #include "runorder/FolderTree.h"
 #include "runorder/Places.h"
+#include "support/TestSupport.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -144,4 +145,35 @@ TEST_F(FolderPanelTest, APlaceThatIsGoneOrAMissingFolderFallsBackToTheProgramFol
     EXPECT_EQ(w->Label11->text(), core::run().ProgramFolder);
     w->CB2_Click();
     EXPECT_EQ(core::settings().RunOrderFolder, dir.path() + "/no such folder/");
+}
+
+// The first run-order folder, Scripts beside the program, is made when it is
+// missing, and the panel opens on it; where the program's folder is
+// read-only, the panel opens on the home folder and the setting is kept.
+TEST_F(FolderPanelTest, TheScriptsFolderBesideTheProgramIsMadeOrTheHomeFolderOpens)
+{
+    const QString program = dir.path() + "/program/";
+    const QString programScripts = program + "Scripts/";
+    ASSERT_TRUE(QDir().mkpath(program));
+    core::run().ProgramFolder = program;
+    core::settings().RunOrderFolder = programScripts;
+
+    w->SelectDirectory_Click();
+    EXPECT_TRUE(QDir(programScripts).exists());
+    EXPECT_EQ(w->Label11->text(), programScripts);
+    EXPECT_EQ(w->Dir1->path(), programScripts);
+    w->CB2_Click();
+
+    ASSERT_TRUE(QDir(programScripts).removeRecursively());
+    {
+        testsupport::ReadOnlyFolder readOnly(program);
+        ASSERT_TRUE(readOnly.active()) << "the program folder could not be made read-only";
+        w->SelectDirectory_Click();
+        EXPECT_FALSE(QDir(programScripts).exists());
+        EXPECT_EQ(w->Label11->text(), home);
+        EXPECT_EQ(w->Dir1->path(), home);
+        EXPECT_EQ(w->Drive1->currentIndex(), 0);
+        w->CB2_Click();
+    }
+    EXPECT_EQ(core::settings().RunOrderFolder, programScripts);
 }

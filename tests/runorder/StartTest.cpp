@@ -128,6 +128,44 @@ TEST_F(RunorderTest, AScriptThatFailsToLoadIsNamedAndTheOperatorChooses)
     EXPECT_EQ(seen[0].segments[1].entry, QString("C.TXT"));
 }
 
+// A script that would make the joined text taller than a text layout can
+// hold (the layout would never finish) is named in the same question as a
+// script that cannot be read: Yes runs the rest, No runs nothing. A
+// 1,500-point letter a line makes a few thousand lines tall enough.
+TEST_F(RunorderTest, AScriptTooTallForTheLayoutIsNamedLikeOneThatFailsToLoad)
+{
+    write("a.txt", "first");
+    QByteArray tall = "{\\rtf1\\ansi{\\fonttbl{\\f0\\fswiss Arial;}}\\f0\\fs3000 ";
+    for (int i = 0; i < 4000; ++i)
+        tall += "a\\par ";
+    write("b.rtf", tall + "}");
+    write("c.txt", "third");
+    Runorder* w = shown();
+    w->SelectAllButton_Click();
+    ASSERT_EQ(orderTexts(w), QStringList({"A.TXT", "B.RTF", "C.TXT"}));
+
+    for (const int answer : {int(platform::Dialogs::No), int(platform::Dialogs::Yes)}) {
+        SCOPED_TRACE(answer);
+        platform::Dialogs::clearTestState();
+        seen.clear();
+        platform::Dialogs::queueAnswer(answer);
+        w->StartRunOrder();
+        ASSERT_EQ(platform::Dialogs::shown().size(), 1);
+        EXPECT_EQ(platform::Dialogs::shown()[0].title, QString("Could Not Load File"));
+        EXPECT_TRUE(platform::Dialogs::shown()[0].text.contains("B.RTF"));
+        EXPECT_EQ(platform::Dialogs::shown()[0].buttons, platform::Dialogs::Buttons::YesNo);
+        EXPECT_TRUE(w->isVisible());
+        if (answer == platform::Dialogs::No) {
+            EXPECT_TRUE(seen.empty());
+            EXPECT_EQ(w->MainBox->textLength(), 0);
+            continue;
+        }
+        ASSERT_EQ(seen.size(), 1u);
+        ASSERT_EQ(seen[0].text, QString("first\n\nthird"));
+        EXPECT_EQ(w->MainBox->lineCount(), 3) << "the joined text lays out as the display will";
+    }
+}
+
 TEST_F(RunorderTest, AnEmptyOrderOrAnOrderWithoutTextIsRefusedWithAMessage)
 {
     write("empty.txt", "");
@@ -144,7 +182,10 @@ TEST_F(RunorderTest, AnEmptyOrderOrAnOrderWithoutTextIsRefusedWithAMessage)
     EXPECT_EQ(core::run().DisplayOpen, 0);
 }
 
-TEST_F(RunorderTest, ARunHidesTheWindowAndShowsItAgainWithoutNesting)
+// The display, not the Start, puts the window away (it may first have to say
+// that a monitor is missing); once the display has returned the window is
+// shown again, and a Start while the run is on the stack is ignored.
+TEST_F(RunorderTest, TheDisplayPutsTheWindowAwayAndItComesBackWithoutNesting)
 {
     write("a.txt", "alpha");
     write("b.txt", "beta");
@@ -156,7 +197,7 @@ TEST_F(RunorderTest, ARunHidesTheWindowAndShowsItAgainWithoutNesting)
 
     // The operator presses Start again from the window the first run left.
     during = [&] {
-        EXPECT_FALSE(w->isVisible());
+        w->hide(); // as the display does once it has its screens
         w->StartRunOrder(); // a Start while the run is on the stack is ignored
     };
     QTest::mouseClick(w->StartButton, Qt::LeftButton);
@@ -167,7 +208,7 @@ TEST_F(RunorderTest, ARunHidesTheWindowAndShowsItAgainWithoutNesting)
     ASSERT_EQ(seen.size(), 2u);
     for (const Seen& s : seen) {
         EXPECT_EQ(s.name, QByteArray("Form25"));
-        EXPECT_FALSE(s.windowVisible);
+        EXPECT_TRUE(s.windowVisible) << "still up when the display starts";
         EXPECT_EQ(s.windowBusy, 1) << "one level deep, every run";
         EXPECT_EQ(s.suppress, 1);
         EXPECT_EQ(s.displayOpen, 1);

@@ -16,6 +16,10 @@
 
 #include <csignal>
 #include <sys/prctl.h>
+#include <linux/capability.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 namespace testsupport {
 
@@ -302,6 +306,54 @@ int XvfbServer::runChild(const QString& filter, QString* output, const QStringLi
     QStringList env = extraEnv;
     env << QStringLiteral("DISPLAY=") + display_;
     return runSelfInChild(filter, QStringLiteral("xcb"), output, env);
+}
+
+} // namespace testsupport
+
+namespace testsupport {
+
+namespace {
+// The calling thread's capability sets (the first 32 capabilities).
+bool threadCapabilities(__user_cap_data_struct (&data)[2], bool set)
+{
+    __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+    return ::syscall(set ? SYS_capset : SYS_capget, &header, data) == 0;
+}
+} // namespace
+
+ReadOnlyFolder::ReadOnlyFolder(const QString& path) : path_(path)
+{
+    struct stat st{};
+    const QByteArray name = QFile::encodeName(path);
+    if (::stat(name.constData(), &st) != 0 || ::chmod(name.constData(), 0555) != 0)
+        return;
+    oldMode_ = st.st_mode & 07777;
+    __user_cap_data_struct caps[2]{};
+    if (threadCapabilities(caps, false) && (caps[0].effective & (1u << CAP_DAC_OVERRIDE))) {
+        oldEffective_ = caps[0].effective;
+        caps[0].effective &= ~(1u << CAP_DAC_OVERRIDE);
+        capsChanged_ = threadCapabilities(caps, true);
+        if (!capsChanged_)
+            return;
+    }
+    // Tried, not asked: access() answers for root as root.
+    const QByteArray probe = name + "/.write-probe";
+    active_ = ::mkdir(probe.constData(), 0700) != 0;
+    if (!active_)
+        ::rmdir(probe.constData());
+}
+
+ReadOnlyFolder::~ReadOnlyFolder()
+{
+    if (capsChanged_) {
+        __user_cap_data_struct caps[2]{};
+        if (threadCapabilities(caps, false)) {
+            caps[0].effective = oldEffective_;
+            threadCapabilities(caps, true);
+        }
+    }
+    if (oldMode_ != 0)
+        ::chmod(QFile::encodeName(path_).constData(), oldMode_);
 }
 
 } // namespace testsupport

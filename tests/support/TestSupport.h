@@ -166,6 +166,27 @@ private:
     bool active_ = false;
 };
 
+// Makes a folder read-only for the life of the object, for root too: the
+// folder loses its write permissions and this thread its power to override
+// file permissions (as root, the tests would otherwise write there anyway).
+// Both come back at the end.
+class ReadOnlyFolder {
+public:
+    explicit ReadOnlyFolder(const QString& path);
+    ~ReadOnlyFolder();
+    ReadOnlyFolder(const ReadOnlyFolder&) = delete;
+    ReadOnlyFolder& operator=(const ReadOnlyFolder&) = delete;
+    // False when the folder could not be made read-only.
+    bool active() const { return active_; }
+
+private:
+    QString path_;
+    unsigned oldMode_ = 0;
+    unsigned oldEffective_ = 0;
+    bool capsChanged_ = false;
+    bool active_ = false;
+};
+
 } // namespace testsupport
 
 #define REQUIRE_TOOL(name, package)                                   \
