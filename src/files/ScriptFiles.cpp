@@ -423,11 +423,26 @@ void ScriptFiles::prepareScratch(QTextDocument& doc, bool /*plain*/, bool append
     core::normalizeTextColors(&doc, a_.rtb1->BackColor());
     // Raised or lowered text would not line up in the displays' line
     // pictures: a loaded script sits on the base line, as pasted text does.
-    QTextCursor all(&doc);
-    all.select(QTextCursor::Document);
+    // Only the raised and lowered pieces are touched: a merge over the
+    // whole script costs a tenth of the load.
     QTextCharFormat base;
     base.setVerticalAlignment(QTextCharFormat::AlignNormal);
-    all.mergeCharFormat(base);
+    std::vector<Range> raised;
+    for (QTextBlock b = doc.begin(); b.isValid(); b = b.next()) {
+        for (auto it = b.begin(); !it.atEnd(); ++it) {
+            const QTextFragment frag = it.fragment();
+            if (frag.isValid() && frag.charFormat().verticalAlignment() != QTextCharFormat::AlignNormal)
+                raised.push_back({frag.position(), frag.length()});
+        }
+    }
+    QTextCursor c(&doc);
+    c.beginEditBlock();
+    for (const Range& r : raised) {
+        c.setPosition(r.start);
+        c.setPosition(r.start + r.length, QTextCursor::KeepAnchor);
+        c.mergeCharFormat(base);
+    }
+    c.endEditBlock();
 }
 
 void ScriptFiles::loadFailed(const QString& why)
