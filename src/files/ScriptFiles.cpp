@@ -12,8 +12,14 @@
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextDocumentFragment>
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 #include <vector>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "core/RunValues.h"
 #include "core/TextCleaning.h"
@@ -85,11 +91,78 @@ void recolor(QTextDocument& doc, const std::vector<Range>& ranges, const QColor&
     c.endEditBlock();
 }
 
-QString normalizeLineEnds(QString text)
+// A text file's lines end in "\n" whatever ended them ("\r\n", "\r"), and
+// its tabs become blanks, as pasted text's do. One pass, in place: a
+// script of megabytes is not copied again for each.
+void cleanPlainText(QString& text)
 {
-    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    text.replace(u'\r', u'\n');
-    return text;
+    QChar* d = text.data();
+    const qsizetype n = text.size();
+    qsizetype out = 0;
+    for (qsizetype i = 0; i < n; ++i) {
+        QChar ch = d[i];
+        if (ch == u'\r') {
+            if (i + 1 < n && d[i + 1] == u'\n')
+                continue;
+            ch = u'\n';
+        } else if (ch == u'\t') {
+            ch = u' ';
+        }
+        d[out++] = ch;
+    }
+    text.truncate(out);
+}
+
+// The whole content of a file; false with the system's reason when it
+// cannot be read. Only a regular file is read: a pipe would wait for a
+// writer for ever and a device may never end, so both are refused before
+// anything is read (the open itself does not wait).
+bool readRegularFile(const QString& path, QByteArray& bytes, QString& why)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        why = QString::fromLocal8Bit(std::strerror(errno));
+        return false;
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        why = S_ISDIR(st.st_mode) ? QString::fromLocal8Bit(std::strerror(EISDIR))
+                                  : QStringLiteral("Not a regular file");
+        ::close(fd);
+        return false;
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    QFile f;
+    if (!f.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        why = f.errorString();
+        ::close(fd);
+        return false;
+    }
+    bytes = f.readAll();
+    if (f.error() != QFileDevice::NoError) {
+        why = f.errorString();
+        return false;
+    }
+    return true;
+}
+
+// Typing after a script's last character continues its format. The line
+// breaks that end a rich-text script often have another one: word
+// processors write the text's format inside a group and the paragraph
+// marks after a reset to the defaults. Those marks take the format of the
+// last character; where the caret goes after the end, it takes theirs.
+void continueLastFormat(QTextDocument& doc)
+{
+    QTextBlock last = doc.lastBlock();
+    while (last.isValid() && last.length() == 1)
+        last = last.previous();
+    if (!last.isValid() || last == doc.lastBlock())
+        return; // no text, or no line break after it
+    QTextCursor end(&doc);
+    end.setPosition(last.position() + last.length() - 1);
+    const QTextCharFormat format = end.charFormat();
+    for (QTextBlock b = last.next(); b.isValid(); b = b.next())
+        QTextCursor(b).setBlockCharFormat(format);
 }
 
 // Round to the nearest integer, halves to even.
@@ -253,11 +326,11 @@ bool ScriptFiles::loadPath(const QString& path)
     const int insertAt = append ? text::length(a_.rtb1) : text::selStart(a_.rtb1);
     bool fits = true;
     if (plain) {
-        fits = insertPlain(plainText, append, insertAt);
+        fits = insertPlain(std::move(plainText), append, insertAt);
     } else {
         prepareScratch(scratch, false, append);
         fits = a_.rtb1->insertWithinHeight(
-            [&](QTextCursor& c) { c.insertFragment(QTextDocumentFragment(&scratch)); }, insertAt);
+            [&](QTextCursor& c) { c.insertFragment(QTextDocumentFragment(&scratch)); }, insertAt, insertAt);
     }
     if (!fits) {
         loadFailed(QStringLiteral("The script is too long for the editor at this screen size."));
@@ -277,12 +350,9 @@ bool ScriptFiles::loadPath(const QString& path)
 
 bool ScriptFiles::readIntoScratch(QTextDocument& doc, QString& plainText, bool& plain, QString& why)
 {
-    QFile f(CurrentScriptPath);
     QByteArray bytes;
-    if (f.open(QIODevice::ReadOnly))
-        bytes = f.readAll();
-    if (!f.isOpen() || f.error() != QFileDevice::NoError) {
-        why = QStringLiteral("The file could not be read: %1.").arg(f.errorString());
+    if (!readRegularFile(CurrentScriptPath, bytes, why)) {
+        why = QStringLiteral("The file could not be read: %1.").arg(why);
         return false;
     }
     // What the file holds decides, not its ending: RTF saved as ".doc" or
@@ -302,17 +372,13 @@ bool ScriptFiles::readIntoScratch(QTextDocument& doc, QString& plainText, bool& 
     }
     // Anything else, also a ".rtf" that holds plain text, is read as text.
     plain = true;
-    plainText = normalizeLineEnds(decodeText(bytes));
+    plainText = decodeText(bytes);
+    cleanPlainText(plainText);
     return true;
 }
 
-bool ScriptFiles::insertPlain(const QString& raw, bool append, int insertAt)
+bool ScriptFiles::insertPlain(QString text, bool append, int insertAt)
 {
-    QString text = raw;
-    text.replace(u'\t', u' ');
-    if (append)
-        text.prepend(AppendSeparator());
-
     // Plain text takes the editor's font and a colour that shows on its screen.
     const unsigned screen = a_.rtb1->BackColor().rgb() & 0xFFFFFF;
     QColor color;
@@ -331,7 +397,13 @@ bool ScriptFiles::insertPlain(const QString& raw, bool append, int insertAt)
     f.setFontFamilies({a_.fontName ? a_.fontName() : core::settings().EditorFontName});
     setEditorFontSize(f);
 
-    return a_.rtb1->insertWithinHeight([&](QTextCursor& c) { c.insertText(text, f); }, insertAt);
+    return a_.rtb1->insertWithinHeight(
+        [&](QTextCursor& c) {
+            if (append)
+                c.insertText(AppendSeparator(), f);
+            c.insertText(text, f);
+        },
+        insertAt, insertAt);
 }
 
 void ScriptFiles::prepareScratch(QTextDocument& doc, bool /*plain*/, bool append)
@@ -345,16 +417,32 @@ void ScriptFiles::prepareScratch(QTextDocument& doc, bool /*plain*/, bool append
         first.movePosition(QTextCursor::NextCharacter, QTextCursor::KeepAnchor);
         c.insertText(AppendSeparator(), first.charFormat());
     }
+    continueLastFormat(doc);
     // A loaded script gets the same clean-up as pasted text.
     core::tabsToBlanks(&doc);
     core::normalizeTextColors(&doc, a_.rtb1->BackColor());
     // Raised or lowered text would not line up in the displays' line
     // pictures: a loaded script sits on the base line, as pasted text does.
-    QTextCursor all(&doc);
-    all.select(QTextCursor::Document);
+    // Only the raised and lowered pieces are touched: a merge over the
+    // whole script costs a tenth of the load.
     QTextCharFormat base;
     base.setVerticalAlignment(QTextCharFormat::AlignNormal);
-    all.mergeCharFormat(base);
+    std::vector<Range> raised;
+    for (QTextBlock b = doc.begin(); b.isValid(); b = b.next()) {
+        for (auto it = b.begin(); !it.atEnd(); ++it) {
+            const QTextFragment frag = it.fragment();
+            if (frag.isValid() && frag.charFormat().verticalAlignment() != QTextCharFormat::AlignNormal)
+                raised.push_back({frag.position(), frag.length()});
+        }
+    }
+    QTextCursor c(&doc);
+    c.beginEditBlock();
+    for (const Range& r : raised) {
+        c.setPosition(r.start);
+        c.setPosition(r.start + r.length, QTextCursor::KeepAnchor);
+        c.mergeCharFormat(base);
+    }
+    c.endEditBlock();
 }
 
 void ScriptFiles::loadFailed(const QString& why)
@@ -514,16 +602,27 @@ void ScriptFiles::SaveScript()
     }
     status(QStringLiteral("Saving Document"));
 
-    // The extension follows the type chosen in the dialog. The path, its
-    // folder and its type become the current ones only once the file is
-    // written: after a failed save the next one proposes the same file.
+    // The path, its folder and its type become the current ones only once
+    // the file is written: after a failed save the next one proposes the
+    // same file.
+    // A name typed with ".rtf" or ".txt" says the type itself, whatever
+    // filter is left selected; only a name without one of them gets the
+    // filter's type and ending.
     QString target = chosen;
     const qsizetype slash = target.lastIndexOf(u'/');
     const qsizetype dot = target.lastIndexOf(u'.');
-    if (dot > slash)
-        target.truncate(dot);
-    const bool rtf = selected.startsWith(QLatin1String("Rich Text"));
-    target += rtf ? QStringLiteral(".rtf") : QStringLiteral(".txt");
+    const QStringView ending = dot > slash ? QStringView(target).mid(dot) : QStringView();
+    bool rtf;
+    if (ending.compare(u".rtf", Qt::CaseInsensitive) == 0) {
+        rtf = true;
+    } else if (ending.compare(u".txt", Qt::CaseInsensitive) == 0) {
+        rtf = false;
+    } else {
+        rtf = selected.startsWith(QLatin1String("Rich Text"));
+        if (dot > slash)
+            target.truncate(dot);
+        target += rtf ? QStringLiteral(".rtf") : QStringLiteral(".txt");
+    }
 
     // The dialog only confirmed the name the user typed; a different file
     // that the changed extension would replace needs its own yes.

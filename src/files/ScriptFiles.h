@@ -88,7 +88,7 @@ private:
     bool readIntoScratch(QTextDocument& doc, QString& plainText, bool& plain, QString& why);
     void prepareScratch(QTextDocument& doc, bool plain, bool append);
     // False when the editor cannot hold the text (nothing is inserted then).
-    bool insertPlain(const QString& text, bool append, int insertAt);
+    bool insertPlain(QString text, bool append, int insertAt);
     void endQuietly();
     void loadFailed(const QString& why);
     void setEditorFontSize(QTextCharFormat& f) const;

@@ -1,5 +1,6 @@
 #include "platform/RichTextBox.h"
 #include "platform/TextRendering.h"
+#include "platform/TextHeightBound.h"
 #include "platform/DpiDevice.h"
 
 #include "platform/LineRenderer.h"
@@ -130,7 +131,7 @@ void RichTextBox::replaceContent(F fill)
     setSelStart(0);
 }
 
-bool RichTextBox::insertWithinHeight(const std::function<void(QTextCursor&)>& insert, int position)
+bool RichTextBox::insertWithinHeight(const std::function<void(QTextCursor&)>& insert, int position, int caret)
 {
     QTextDocument* doc = document();
     ensureLayout(); // a hidden control gets its page width too
@@ -143,24 +144,59 @@ bool RichTextBox::insertWithinHeight(const std::function<void(QTextCursor&)>& in
     // its next change of width.
     const QSizeF page = doc->pageSize();
     const bool laidOut = page.width() > 0;
-    if (laidOut)
-        doc->setPageSize(QSizeF(page.width(), kMaxTextHeight));
+    // Without a page the layout does nothing, so the text goes in without
+    // being laid out on the way. What is laid out already is finished
+    // first: a layout left half done would go on at no width at all. Until
+    // the page is back, Change and SelChange wait: a handler asking for
+    // lines would lay the text out without the page end.
+    bool changed = false;
+    const int selStart = SelStart(), selLength = SelLength();
+    const QMetaObject::Connection watch =
+        connect(this, &QTextEdit::textChanged, this, [&changed] { changed = true; });
+    holdSignals(true);
+    if (laidOut) {
+        doc->documentLayout()->documentSize();
+        doc->setPageSize(QSizeF(0, 0));
+    }
     QTextCursor c(doc);
     c.setPosition(std::clamp(position, 0, textLength()));
     c.beginEditBlock();
     insert(c);
     c.endEditBlock();
     invalidateLines();
-    const bool fits = !laidOut || doc->documentLayout()->documentSize().height() < kMaxTextHeight;
+    // Placed now, the caret never asks for the place Qt's editing moved it
+    // to: at the end of a long text that would lay the whole text out.
+    if (caret >= 0)
+        setSelStart(caret);
+
+    // Laying a long text out takes seconds; a bound from its characters'
+    // advances takes milliseconds. Only a text that the bound does not place
+    // below the limit is laid out here to find out whether it fits. Qt lays
+    // any other text out a piece at a time: as far as it is shown at once,
+    // the rest while the program waits for events.
+    bool measure = false;
+    if (laidOut) {
+        const std::optional<double> bound = textHeightBound(*doc, page.width(), zoomDevice_);
+        measure = !bound || *bound >= kMaxTextHeight;
+        doc->setPageSize(QSizeF(page.width(), kMaxTextHeight));
+    }
+    const bool fits = !measure || doc->documentLayout()->documentSize().height() < kMaxTextHeight;
     if (!fits) {
         doc->undo();
         // A redo would put the text that does not fit back.
         doc->clearUndoRedoStacks(QTextDocument::RedoStack);
     }
     if (barFirst) {
-        doc->documentLayout()->documentSize();
+        if (measure)
+            doc->documentLayout()->documentSize();
         setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     }
+    disconnect(watch);
+    holdSignals(false);
+    if (changed && !signalsHeld())
+        emit Change();
+    if ((SelStart() != selStart || SelLength() != selLength) && !signalsHeld())
+        emit SelChange();
     return fits;
 }
 

@@ -105,12 +105,15 @@ public:
     // that reaches it makes the layout loop for ever. The control keeps its
     // laid-out text below this height.
     static constexpr int kMaxTextHeight = 8'000'000;
-    // Inserts a large piece of text through `insert` (one edit): with the
-    // vertical bar already in place, so that its appearing does not lay the
-    // whole text out a second time, and in a layout that stops at
-    // kMaxTextHeight. When the text would be taller the insertion is undone
-    // and false returned.
-    bool insertWithinHeight(const std::function<void(QTextCursor&)>& insert, int position);
+    // Inserts a large piece of text through `insert` (one edit) at
+    // `position`, in a layout that stops at kMaxTextHeight. When the text
+    // would be taller the insertion is undone and false returned. The text
+    // is laid out only when a cheap bound cannot tell that it fits; then
+    // with the vertical bar already in place, so that its appearing does
+    // not lay the whole text out a second time. `caret` >= 0 puts the caret
+    // there (no selection) once the text is in, without laying it out;
+    // -1 leaves the caret where the edit moved it.
+    bool insertWithinHeight(const std::function<void(QTextCursor&)>& insert, int position, int caret = -1);
     // Whether `text` added to this control keeps its laid-out text below
     // kMaxTextHeight. `text` is measured apart, at this control's width and
     // zoom, a paragraph at a time, and the count stops as soon as it passes

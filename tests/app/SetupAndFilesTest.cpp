@@ -3,7 +3,9 @@
 
 #include "setup/Form8.h"
 
+#include <QComboBox>
 #include <QDir>
+#include <QFontComboBox>
 #include <QLabel>
 #include <QTest>
 
@@ -96,4 +98,76 @@ TEST_F(AppTest, EditorFileKeysReachTheScriptFiles)
     D::queueFileName(saved, QStringLiteral("Text Files (*.txt *.TXT)"));
     QTest::keyClick(f->rtb1, Qt::Key_S, Qt::ControlModifier);
     EXPECT_EQ(readAll(saved).trimmed().toStdString(), "Loaded by key.");
+}
+
+// Text typed after the last character of a loaded script continues the
+// script's formatting, as in any editor: a text file at the editor's size
+// list, an RTF at the size, font and colour of its last character, whether
+// the script ends with a line break or not.
+TEST_F(AppTest, TypingAfterALoadedScriptContinuesItsFormat)
+{
+    core::Form1* f = loadMainWindow();
+    ASSERT_NE(f, nullptr);
+    f->show();
+    const QString scripts = inFolder("Scripts");
+    ASSERT_TRUE(QDir().mkpath(scripts));
+    auto write = [&](const QString& name, const QByteArray& bytes) {
+        QFile out(scripts + "/" + name);
+        EXPECT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(bytes);
+        return out.fileName();
+    };
+    const QByteArray rtfHead = "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}{\\f1 Courier New;}}"
+                               "{\\colortbl ;\\red255\\green0\\blue0;}\\pard\\f0\\fs24 Small \\f1\\fs54\\cf1\\b Big";
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+        double size;      // of the typed text
+        const char* font; // its family starts so; empty: the editor's font list
+        QRgb color;       // 0: not checked
+        bool bold;
+    } cases[] = {
+        {"news.txt", "Good evening.\r\nHere is the news.\r\n", 28, "", 0, false},
+        {"short.txt", "No line break at the end", 28, "", 0, false},
+        {"story.rtf", rtfHead + "\\par}", 27, "Courier", 0xFF0000, true},
+        {"open.rtf", rtfHead + "}", 27, "Courier", 0xFF0000, true},
+        // As LibreOffice writes: the text's format in a group, the paragraph
+        // marks after a reset to the defaults, an empty paragraph at the end.
+        {"office.rtf",
+         "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}{\\f1 Courier New;}}{\\colortbl ;\\red255\\green0\\blue0;}"
+         "\\pard\\plain {\\f1\\fs54\\cf1\\b First line}\\par \\pard\\plain {\\f1\\fs54\\cf1\\b Last line}"
+         "\\par \\pard\\plain \\par }",
+         27, "Courier", 0xFF0000, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        f->rtb1->clear();
+        f->Combo2->setCurrentIndex(f->Combo2->findText(QStringLiteral("28")));
+        ASSERT_EQ(f->Combo2->currentText(), QStringLiteral("28"));
+        D::clearTestState();
+        D::queueFileName(write(QString::fromLatin1(c.name), c.bytes));
+        f->LoadText->click();
+        ASSERT_TRUE(D::shown().isEmpty()) << D::shown().value(0).text.toStdString();
+        ASSERT_GT(f->rtb1->textLength(), 0);
+
+        f->rtb1->setFocus();
+        QTest::keyClick(f->rtb1, Qt::Key_End, Qt::ControlModifier);
+        QTest::keyClicks(f->rtb1, QStringLiteral("xyz"));
+        const int end = f->rtb1->textLength();
+        ASSERT_EQ(f->rtb1->Text().mid(end - 3), QStringLiteral("xyz"));
+        QTextCursor typed(f->rtb1->document());
+        typed.setPosition(end - 2); // the format of "y"
+        const QTextCharFormat fmt = typed.charFormat();
+        EXPECT_EQ(fmt.fontPointSize(), c.size);
+        const QString family = fmt.fontFamilies().toStringList().value(0);
+        if (*c.font) {
+            EXPECT_TRUE(family.startsWith(QLatin1String(c.font))) << family.toStdString();
+        } else {
+            EXPECT_EQ(family, f->Combo1->currentText());
+        }
+        if (c.color) {
+            EXPECT_EQ(fmt.foreground().color().rgb() & 0xFFFFFF, c.color & 0xFFFFFF);
+        }
+        EXPECT_EQ(fmt.fontWeight() == QFont::Bold, c.bold);
+    }
 }

@@ -1,7 +1,16 @@
 #include "FilesFixture.h"
 #include "files/WordConverter.h"
 
+#include <chrono>
+#include <condition_variable>
+#include <cstring>
 #include <functional>
+#include <mutex>
+#include <thread>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "files/RecentFiles.h"
 
@@ -115,7 +124,7 @@ TEST_F(FilesFixture, FailuresSayWhyAndNameLibreOffice)
         QString office; // the converter's program; empty: as found
     } cases[] = {
         {QStringLiteral("missing.txt"), QStringLiteral("The file could not be read: No such file or directory."), {}},
-        {QStringLiteral("folder.rtf"), QStringLiteral("The file could not be read:"), {}},
+        {QStringLiteral("folder.rtf"), QStringLiteral("The file could not be read: Is a directory."), {}},
         {QStringLiteral("fake.docx"), QStringLiteral("The file is not a Word document (.DOC or .DOCX)."), {}},
         {QStringLiteral("office.doc"),
          QStringLiteral("LibreOffice (soffice) was not found.\r\n\r\nWhen loading .DOC or .DOCX files, please verify "
@@ -136,6 +145,43 @@ TEST_F(FilesFixture, FailuresSayWhyAndNameLibreOffice)
         EXPECT_TRUE(text().isEmpty());
         EXPECT_FALSE(QFile::exists(iniPath())) << "a failed load leaves the recent list alone";
     }
+}
+
+// A pipe named like a script would keep the load waiting for a writer for
+// ever: it is refused at once, like any file that cannot be read. Should the
+// load wait all the same, the watchdog plays the writer after a bound, so
+// the test fails instead of hanging.
+TEST_F(FilesFixture, PipeNamedLikeAScriptIsRefusedAtOnce)
+{
+    const QString fifo = script(QStringLiteral("pipe.txt"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0) << std::strerror(errno);
+    std::mutex m;
+    std::condition_variable cv;
+    bool done = false;
+    std::thread watchdog([&] {
+        std::unique_lock lock(m);
+        if (cv.wait_for(lock, std::chrono::seconds(20), [&] { return done; }))
+            return;
+        const int fd = ::open(QFile::encodeName(fifo).constData(), O_WRONLY);
+        if (fd >= 0)
+            ::close(fd);
+    });
+    D::queueFileName(fifo);
+    files->LoadScript();
+    {
+        std::lock_guard lock(m);
+        done = true;
+    }
+    cv.notify_one();
+    watchdog.join();
+
+    ASSERT_NE(lastMessage(), nullptr) << "the pipe was read as an empty script";
+    EXPECT_EQ(lastMessage()->title, QStringLiteral("Could Not Load File"));
+    EXPECT_EQ(lastMessage()->text,
+              QStringLiteral("I could not load ") + fifo
+                  + QStringLiteral(".\r\n\r\nThe file could not be read: Not a regular file."));
+    EXPECT_TRUE(text().isEmpty());
+    EXPECT_FALSE(QFile::exists(iniPath()));
 }
 
 TEST_F(FilesFixture, RtfContentLoadsAsRichTextWhateverItsEnding)

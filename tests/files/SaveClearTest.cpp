@@ -22,30 +22,51 @@ TEST_F(FilesFixture, SaveOnEmptyEditorOnlyClearsChangeFlag)
     EXPECT_TRUE(D::shown().isEmpty());
 }
 
-TEST_F(FilesFixture, ExtensionFollowsTheChosenType)
+// A typed ".rtf" or ".txt" (any case) decides the type and stays as typed;
+// the filter decides only for a name without one of them, whose ending it
+// then replaces.
+TEST_F(FilesFixture, TypedEndingDecidesTheTypeTheFilterTheRest)
 {
     rtb->setPlainText(QStringLiteral("Line one\nLine ^two~"));
     struct Case {
         QString typed, filter, written;
         int type;
     } cases[] = {
-        {QStringLiteral("a.rtf"), kText, QStringLiteral("a.txt"), files::ScriptTypeText},
-        {QStringLiteral("b.txt"), kRtf, QStringLiteral("b.rtf"), files::ScriptTypeRtf},
+        {QStringLiteral("a.rtf"), kText, QStringLiteral("a.rtf"), files::ScriptTypeRtf},
+        {QStringLiteral("b.txt"), kRtf, QStringLiteral("b.txt"), files::ScriptTypeText},
+        {QStringLiteral("Caps.RTF"), kText, QStringLiteral("Caps.RTF"), files::ScriptTypeRtf},
+        {QStringLiteral("Mixed.TxT"), kRtf, QStringLiteral("Mixed.TxT"), files::ScriptTypeText},
         {QStringLiteral("c.v1.final.txt"), kText, QStringLiteral("c.v1.final.txt"), files::ScriptTypeText},
+        {QStringLiteral("news.doc"), kText, QStringLiteral("news.txt"), files::ScriptTypeText},
+        {QStringLiteral("show.v2.docx"), kRtf, QStringLiteral("show.v2.rtf"), files::ScriptTypeRtf},
+        {QStringLiteral("plain"), kText, QStringLiteral("plain.txt"), files::ScriptTypeText},
         {QStringLiteral("dir.x/name"), kRtf, QStringLiteral("dir.x/name.rtf"), files::ScriptTypeRtf},
+        {QStringLiteral("archive.rtf.bak"), kText, QStringLiteral("archive.rtf.txt"), files::ScriptTypeText},
     };
     QDir(tmp.path()).mkpath(QStringLiteral("scripts/dir.x"));
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed.toStdString());
         scriptChanged = 1;
+        D::clearTestState();
         D::queueFileName(script(c.typed), c.filter);
         files->SaveScript();
+        EXPECT_TRUE(D::shown().isEmpty());
         EXPECT_EQ(files->CurrentScriptPath, script(c.written));
         EXPECT_EQ(files->ScriptFileType, c.type);
-        EXPECT_TRUE(QFile::exists(script(c.written))) << c.written.toStdString();
+        const QByteArray bytes = readBytes(script(c.written));
+        if (c.type == files::ScriptTypeRtf)
+            EXPECT_TRUE(bytes.startsWith("{\\rtf")) << bytes.left(40).constData();
+        else
+            EXPECT_EQ(bytes, QByteArray("Line one\r\nLine ^two~"));
         EXPECT_EQ(scriptChanged, 0);
     }
-    EXPECT_EQ(readBytes(script(QStringLiteral("a.txt"))), QByteArray("Line one\r\nLine ^two~"));
-    EXPECT_FALSE(QFile::exists(script(QStringLiteral("a.rtf"))));
+    // Nothing else was written beside the typed names.
+    QStringList written;
+    for (const Case& c : cases)
+        if (!c.written.contains(u'/'))
+            written << c.written;
+    written.sort();
+    EXPECT_EQ(QDir(tmp.filePath(QStringLiteral("scripts"))).entryList(QDir::Files, QDir::Name), written);
 }
 
 TEST_F(FilesFixture, RtfSaveWritesWhiteAsBlackAndEditorKeepsWhite)
@@ -226,7 +247,7 @@ TEST_F(FilesFixture, ChangedExtensionAsksBeforeReplacingAnotherFile)
 {
     rtb->setPlainText(QStringLiteral("new"));
     writeBytes(script(QStringLiteral("keep.txt")), "old");
-    D::queueFileName(script(QStringLiteral("keep.rtf")), kText);
+    D::queueFileName(script(QStringLiteral("keep.doc")), kText);
     D::queueAnswer(D::No);
     files->SaveScript();
     EXPECT_EQ(readBytes(script(QStringLiteral("keep.txt"))), QByteArray("old"));
@@ -235,7 +256,7 @@ TEST_F(FilesFixture, ChangedExtensionAsksBeforeReplacingAnotherFile)
     EXPECT_EQ(D::shown()[0].buttons, D::Buttons::YesNo);
     EXPECT_EQ(D::shown()[0].defaultButton, D::No) << "Enter must not replace another file";
 
-    D::queueFileName(script(QStringLiteral("keep.rtf")), kText);
+    D::queueFileName(script(QStringLiteral("keep.doc")), kText);
     D::queueAnswer(D::Yes);
     files->SaveScript();
     EXPECT_EQ(readBytes(script(QStringLiteral("keep.txt"))), QByteArray("new"));
