@@ -180,7 +180,11 @@ bool RichTextBox::insertWithinHeight(const std::function<void(QTextCursor&)>& in
         measure = !bound || *bound >= kMaxTextHeight;
         doc->setPageSize(QSizeF(page.width(), kMaxTextHeight));
     }
-    const bool fits = !measure || doc->documentLayout()->documentSize().height() < kMaxTextHeight;
+    // A text far past the limit would make Qt's layout loop before it ever
+    // reached the page end: it is counted apart first, a line at a time up
+    // to the limit, and only a text under it is laid out for its height.
+    const bool fits =
+        !measure || (heightBelowLimit(*doc, 0) && doc->documentLayout()->documentSize().height() < kMaxTextHeight);
     if (!fits) {
         doc->undo();
         // A redo would put the text that does not fit back.
@@ -203,7 +207,11 @@ bool RichTextBox::insertWithinHeight(const std::function<void(QTextCursor&)>& in
 bool RichTextBox::fitsWithinHeight(const QTextDocument& text) const
 {
     ensureLayout();
-    double height = document()->documentLayout()->documentSize().height();
+    return heightBelowLimit(text, document()->documentLayout()->documentSize().height());
+}
+
+bool RichTextBox::heightBelowLimit(const QTextDocument& text, double height) const
+{
     // Each paragraph is broken into lines on its own, so no position ever
     // comes near the limit, and the count stops at the first line over it.
     // Qt's own layout cannot be stopped part-way: it lays out in steps of up

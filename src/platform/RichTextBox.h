@@ -175,6 +175,10 @@ protected:
     bool canInsertFromMimeData(const QMimeData* source) const override;
 
 private:
+    // Whether `text`, counted a paragraph at a time on top of `height`
+    // pixels at this control's width and zoom, stays below kMaxTextHeight.
+    bool heightBelowLimit(const QTextDocument& text, double height) const;
+
     struct LineTable {
         bool valid = false;
         std::vector<int> blockFirstLine;  // first line number of each block

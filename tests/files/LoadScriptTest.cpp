@@ -328,6 +328,16 @@ TEST_F(FilesFixture, ScriptTallerThanTheEditorCanHoldIsRefused)
     EXPECT_FALSE(rtb->document()->isRedoAvailable());
     EXPECT_EQ(rtb->lineCount(), keptLines);
 
+    // Far past the limit Qt's layout would loop before it ever reached the
+    // page end: refused as quickly.
+    QByteArray farLines;
+    for (int i = 0; i < 20000; ++i)
+        farLines += "a\r\n";
+    writeBytes(script(QStringLiteral("far.txt")), farLines);
+    D::queueAnswer(D::No);
+    EXPECT_FALSE(files->loadPath(script(QStringLiteral("far.txt"))));
+    EXPECT_EQ(text(), QStringLiteral("Kept"));
+
     D::queueAnswer(D::Yes); // append
     EXPECT_TRUE(files->loadPath(script(QStringLiteral("short.txt"))));
     EXPECT_TRUE(text().startsWith(QStringLiteral("Kept")));
