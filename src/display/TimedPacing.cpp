@@ -9,14 +9,11 @@
 namespace display {
 
 namespace {
-// A wait sleeps right up to its deadline: a sleep overshoots by a fraction
-// of a millisecond, far below a frame, and spinning on the counter with
-// events pumped on every turn would cost more than the whole step.
-constexpr int64_t kSpinTail = 0;
-constexpr int64_t kSliceMicros = 500;  // longest sleep between two pumps
 // Until this close to the deadline a wait idles in the event loop, which
-// wakes at once for input, instead of sleeping in slices: a frame's wait
-// then costs a few wake-ups instead of thirty.
+// wakes at once for input; the rest (one to two milliseconds, as the event
+// loop's timers count whole milliseconds) is one sleep to the exact
+// deadline. Sleeping the tail in slices with events pumped between them
+// cost more wake-ups than the whole frame's drawing.
 constexpr int64_t kIdleTail = 10'000;  // 1 ms
 } // namespace
 
@@ -167,8 +164,8 @@ bool WaitForTick(platform::Clock& clock, int64_t deadline, const std::function<v
             return true;
         if (left > kIdleTail + 10'000)
             clock.idleMicros((left - kIdleTail) / 10'000 * 1'000);
-        else if (left > kSpinTail)
-            clock.sleepMicros(std::min<int64_t>(kSliceMicros, (left - kSpinTail) / 10 + 1));
+        else
+            clock.sleepUntil(deadline);
     }
 }
 

@@ -104,8 +104,8 @@ QString TimedClockText(double seconds);
 
 // Waits on the clock until `deadline`, pumping events on every turn. While
 // more than a millisecond or two remain it idles in the event loop (input
-// ends the idling at once); the rest it sleeps in slices of at most 0.5 ms,
-// so a wait never spins for a whole step. Returns false at once when `stop()`
+// ends the idling at once); the rest it sleeps in one sleep to the exact
+// deadline, so a wait never spins. Returns false at once when `stop()`
 // turns true (exit, reset, a new duration), true when the deadline came.
 bool WaitForTick(platform::Clock& clock, int64_t deadline, const std::function<void()>& pump,
                  const std::function<bool()>& stop);

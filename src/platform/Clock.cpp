@@ -5,6 +5,10 @@
 #include <QThread>
 #include <QTimer>
 
+#include <sys/prctl.h>
+#include <time.h>
+
+#include <cerrno>
 #include <chrono>
 #include <cmath>
 #include <ctime>
@@ -12,11 +16,29 @@
 
 namespace platform {
 
+namespace {
+// The counter and the deadline sleeps share one clock, so a sleep to a
+// counter value ends exactly when the counter reaches it.
+constexpr clockid_t kCounterClock = CLOCK_MONOTONIC;
+
+// The kernel may move a timer's expiry later by the thread's timer slack
+// (50 us by default) to batch wake-ups; a step's deadline wants less. Set
+// once for the thread that waits.
+void tightenTimerSlack()
+{
+    thread_local bool done = false;
+    if (!done) {
+        done = true;
+        prctl(PR_SET_TIMERSLACK, 1'000UL, 0UL, 0UL, 0UL); // 1 us; best effort
+    }
+}
+} // namespace
+
 int64_t SteadyClock::counter()
 {
-    using namespace std::chrono;
-    const auto ns = duration_cast<nanoseconds>(steady_clock::now().time_since_epoch()).count();
-    return ns / 100;
+    timespec ts{};
+    clock_gettime(kCounterClock, &ts);
+    return int64_t(ts.tv_sec) * kFrequency + ts.tv_nsec / 100;
 }
 
 double SteadyClock::timer()
@@ -51,6 +73,20 @@ void SteadyClock::idleMicros(int64_t us)
     wake.setTimerType(Qt::PreciseTimer);
     wake.start(int(us / 1000));
     QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+}
+
+void SteadyClock::sleepUntil(int64_t deadline)
+{
+    if (deadline <= counter())
+        return;
+    tightenTimerSlack();
+    timespec at{};
+    at.tv_sec = time_t(deadline / kFrequency);
+    at.tv_nsec = long(deadline % kFrequency) * 100;
+    // An absolute deadline: a signal that interrupts the sleep resumes it
+    // without the drift a relative sleep would add.
+    while (clock_nanosleep(kCounterClock, TIMER_ABSTIME, &at, nullptr) == EINTR) {
+    }
 }
 
 double FakeClock::timer()

@@ -1,4 +1,5 @@
 #pragma once
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 
@@ -25,6 +26,16 @@ public:
     // one wake-up instead of one per slice; the fake clock advances as for
     // sleepMicros.
     virtual void idleMicros(int64_t us) { sleepMicros(us); }
+    // Give the processor away until counter() reaches `deadline`, in one
+    // sleep: the short last stretch of a wait, where a step must land on
+    // its exact time. Nothing is handled meanwhile, so callers keep it to a
+    // millisecond or two. The fake clock jumps to the deadline.
+    virtual void sleepUntil(int64_t deadline)
+    {
+        const int64_t left = deadline - counter();
+        if (left > 0)
+            sleepMicros((left + 9) / 10);
+    }
 };
 
 class SteadyClock : public Clock {
@@ -33,6 +44,7 @@ public:
     double timer() override;
     void sleepMicros(int64_t us) override;
     void idleMicros(int64_t us) override;
+    void sleepUntil(int64_t deadline) override;
 };
 
 // A clock that moves only when told to. counter() may advance by a fixed
@@ -45,6 +57,7 @@ public:
     int64_t counter() override { int64_t v = now; now += autoAdvance; return v; }
     double timer() override;
     void sleepMicros(int64_t us) override { now += us * 10; }
+    void sleepUntil(int64_t deadline) override { now = std::max(now, deadline); }
     void advanceSeconds(double s) { now += static_cast<int64_t>(s * kFrequency); }
 };
 

@@ -39,7 +39,8 @@ public:
 } // namespace
 
 // A held hand-controller button holds the run until it is released and then
-// acts (Pause); an unplugged controller ends the wait without acting.
+// acts (Pause); an unplugged controller ends the wait without acting, and the
+// run goes on.
 TEST_F(ControllerTest, HeldButtonActsOnReleaseAndUnpluggedEndsTheWait)
 {
     for (bool unplug : {false, true}) {
@@ -52,24 +53,34 @@ TEST_F(ControllerTest, HeldButtonActsOnReleaseAndUnpluggedEndsTheWait)
         int stepsWhenPressed = -1;
         long long pressedAt = 0;
         int stepsWhileHeld = 0;
+        int stepsWhenLetGo = -1;
+        long long letGoAt = 0;
         onPump = [&] {
             if (steps == 3 && stepsWhenPressed < 0) {
                 stick->button(0, true);
                 stepsWhenPressed = steps;
                 pressedAt = pumps;
-            } else if (stepsWhenPressed >= 0 && pumps - pressedAt == 4000) {
+            } else if (stepsWhenPressed >= 0 && stepsWhenLetGo < 0 && pumps - pressedAt == 4000) {
                 stepsWhileHeld = steps - stepsWhenPressed;
+                stepsWhenLetGo = steps;
+                letGoAt = pumps;
                 if (unplug)
                     stick->unplug();
                 else
                     stick->button(0, false);
-            } else if (pumps - pressedAt > 8000 && stepsWhenPressed >= 0) {
+            } else if (stepsWhenLetGo >= 0 && (steps - stepsWhenLetGo >= 3 || pumps - letGoAt > 4000)) {
+                // The run moved on, or stood long enough to call it paused.
                 core::run().DisplayCommand = 1;
             }
         };
         RunLoop(e);
         EXPECT_LE(stepsWhileHeld, 1); // the run stood while the button was held
+        ASSERT_GE(stepsWhenLetGo, 0);
         EXPECT_EQ(core::run().RunState, unplug ? 0 : 1);
+        if (unplug)
+            EXPECT_GE(steps - stepsWhenLetGo, 3); // no longer held
+        else
+            EXPECT_LE(steps - stepsWhenLetGo, 1); // paused
         stick.reset();
         TearDown();
     }

@@ -36,6 +36,12 @@ public:
         FakeClock::sleepMicros(us);
         idleEnd = now;
     }
+    std::vector<int64_t> sleepsUntil; // counts from the call to the deadline
+    void sleepUntil(int64_t deadline) override
+    {
+        sleepsUntil.push_back(deadline - now);
+        FakeClock::sleepUntil(deadline);
+    }
 };
 
 struct RunResult {
@@ -256,35 +262,35 @@ TEST(TimedPacing, LastRowsAndALateRunStayBounded)
     EXPECT_EQ(none.stepsDue(kFreq), 0);
 }
 
-// The wait pumps on every turn, sleeps in slices of at most 0.5 ms, spins
-// only for the last fraction of a millisecond, and gives up at once when it
-// is told to stop.
-TEST(TimedPacing, WaitIdlesThenSleepsInShortSlicesAndStopsAtOnce)
+// The wait pumps on every turn, idles in the event loop for the bulk, sleeps
+// the last millisecond or two in one sleep to the exact deadline, never
+// spins, and gives up at once when it is told to stop.
+TEST(TimedPacing, WaitIdlesThenSleepsOnceToTheDeadlineAndStopsAtOnce)
 {
-    SleepLog clock;
-    clock.autoAdvance = 10; // a microsecond per reading
-    int pumps = 0;
-    EXPECT_TRUE(display::WaitForTick(clock, 200'000, [&] { ++pumps; }, {}));
-    EXPECT_GE(clock.now, 200'000);
-    EXPECT_LT(clock.now, 200'000 + 100);
-    // The long part of the wait idles in the event loop (whole
-    // milliseconds, input ends it), and ends about a millisecond before
-    // the deadline; the rest goes in blind sleeps of at most 0.5 ms.
-    ASSERT_FALSE(clock.idles.empty());
-    ASSERT_FALSE(clock.sleeps.empty());
-    for (int64_t us : clock.idles)
-        EXPECT_EQ(us % 1000, 0);
-    EXPECT_LE(clock.idleEnd, 200'000 - 9'000);
-    int64_t waited = 0;
-    for (int64_t us : clock.sleeps) {
-        EXPECT_LE(us, 500);
-        waited += us;
+    for (int64_t deadline : {int64_t(200'000), int64_t(15'000), int64_t(5'000)}) {
+        SCOPED_TRACE(deadline);
+        SleepLog clock;
+        clock.autoAdvance = 10; // a microsecond per reading
+        int pumps = 0;
+        EXPECT_TRUE(display::WaitForTick(clock, deadline, [&] { ++pumps; }, {}));
+        EXPECT_GE(clock.now, deadline);
+        EXPECT_LT(clock.now, deadline + 100);
+        // The long part idles (whole milliseconds, input ends it) and ends
+        // a millisecond or more before the deadline; what is left is one
+        // sleep of at most two milliseconds.
+        for (int64_t us : clock.idles)
+            EXPECT_EQ(us % 1000, 0);
+        if (deadline > 20'000) {
+            ASSERT_FALSE(clock.idles.empty());
+            EXPECT_LE(clock.idleEnd, deadline - 9'000);
+        }
+        EXPECT_TRUE(clock.sleeps.empty());
+        ASSERT_EQ(clock.sleepsUntil.size(), 1u);
+        EXPECT_GT(clock.sleepsUntil[0], 0);
+        EXPECT_LE(clock.sleepsUntil[0], 20'000);
+        // Events were pumped before each wait and once more at the deadline.
+        EXPECT_EQ(pumps, int(clock.idles.size() + clock.sleepsUntil.size()) + 1);
     }
-    for (int64_t us : clock.idles)
-        waited += us;
-    // Nothing spins: all but the readings' own microseconds went waiting.
-    EXPECT_GE(waited * 10, 200'000 - clock.reads * 10);
-    EXPECT_GE(pumps, int(clock.sleeps.size() + clock.idles.size()));
 
     SleepLog c2;
     int turns = 0;

@@ -46,3 +46,19 @@ TEST(ClockIdle, ShortWaitsSleep)
     QCoreApplication::processEvents();
     EXPECT_TRUE(fired);
 }
+
+// The sleep to a deadline never ends before the counter reaches it, and a
+// deadline already past costs no sleep (the counter has moved on by less
+// than the sleep asked for would take).
+TEST(ClockIdle, SleepUntilEndsAtItsDeadline)
+{
+    platform::SteadyClock clock;
+    for (int64_t ahead : {int64_t(1), int64_t(5'000), int64_t(15'000), int64_t(kFreq / 20)}) {
+        const int64_t deadline = clock.counter() + ahead;
+        clock.sleepUntil(deadline);
+        EXPECT_GE(clock.counter(), deadline) << ahead;
+    }
+    const int64_t t0 = clock.counter();
+    clock.sleepUntil(t0 - kFreq);
+    EXPECT_LT(clock.counter() - t0, kFreq) << "a deadline in the past slept";
+}
