@@ -21,7 +21,6 @@
 #include <csignal>
 #include <cstdio>
 #include <sys/resource.h>
-#include <unistd.h>
 
 #include "core/RunValues.h"
 #include "core/Settings.h"
@@ -165,7 +164,9 @@ int childRun(int words, double seconds, const QByteArray& display, int speed, co
             if (freezeMs > 0 && freezeStart < 0 && now - wall0 > 2 * f) {
                 freezeStart = now;
                 freezeRow = rv.ScrollRow;
-                usleep(useconds_t(freezeMs) * 1000);
+                // The process stands still, as under a debugger, until the
+                // clock the run paces by has passed the freeze's end.
+                clk.sleepUntil(now + int64_t(freezeMs) * f / 1000);
                 freezeEnd = clk.counter();
                 shown.push_back({freezeEnd, rv.ScrollRow});
                 paints.onPaint = [&] { shown.push_back({clk.counter(), rv.ScrollRow}); };

@@ -77,10 +77,9 @@ std::vector<Range> rangesWithColor(const QTextDocument& doc, const std::function
     return out;
 }
 
-void recolor(QTextDocument& doc, const std::vector<Range>& ranges, const QColor& to)
+// Merges `f` into each range, in one edit.
+void mergeFormat(QTextDocument& doc, const std::vector<Range>& ranges, const QTextCharFormat& f)
 {
-    QTextCharFormat f;
-    f.setForeground(to);
     QTextCursor c(&doc);
     c.beginEditBlock();
     for (const Range& r : ranges) {
@@ -89,6 +88,13 @@ void recolor(QTextDocument& doc, const std::vector<Range>& ranges, const QColor&
         c.mergeCharFormat(f);
     }
     c.endEditBlock();
+}
+
+void recolor(QTextDocument& doc, const std::vector<Range>& ranges, const QColor& to)
+{
+    QTextCharFormat f;
+    f.setForeground(to);
+    mergeFormat(doc, ranges, f);
 }
 
 // A text file's lines end in "\n" whatever ended them ("\r\n", "\r"), and
@@ -435,14 +441,7 @@ void ScriptFiles::prepareScratch(QTextDocument& doc, bool /*plain*/, bool append
                 raised.push_back({frag.position(), frag.length()});
         }
     }
-    QTextCursor c(&doc);
-    c.beginEditBlock();
-    for (const Range& r : raised) {
-        c.setPosition(r.start);
-        c.setPosition(r.start + r.length, QTextCursor::KeepAnchor);
-        c.mergeCharFormat(base);
-    }
-    c.endEditBlock();
+    mergeFormat(doc, raised, base);
 }
 
 void ScriptFiles::loadFailed(const QString& why)
