@@ -18,6 +18,7 @@
 #include "platform/Picture.h"
 #include "platform/Pump.h"
 #include "platform/RichTextBox.h"
+#include "platform/Rounding.h"
 #include "platform/Screens.h"
 #include "platform/TextFit.h"
 
@@ -38,6 +39,8 @@
 #include <cmath>
 
 namespace core {
+
+using platform::roundHalfEven;
 
 namespace {
 

@@ -9,6 +9,7 @@
 #include "platform/Clock.h"
 #include "platform/Picture.h"
 #include "platform/Pump.h"
+#include "platform/Rounding.h"
 
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -19,6 +20,8 @@
 #include <cmath>
 
 namespace core {
+
+using platform::roundHalfEven;
 
 namespace {
 

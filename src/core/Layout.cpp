@@ -185,9 +185,4 @@ double layoutScaleYFor(float h)
     return double(h) / 480.0 + double(extra);
 }
 
-int roundHalfEven(double v)
-{
-    return static_cast<int>(std::nearbyint(v));
-}
-
 } // namespace core

@@ -46,7 +46,4 @@ double mainWindowFontFactor(double scaleX, double scaleY, double twipsPerPixelX,
 double layoutScaleXFor(float w);
 double layoutScaleYFor(float h);
 
-// A value rounded to the nearest integer with halves to the even neighbour.
-int roundHalfEven(double v);
-
 } // namespace core

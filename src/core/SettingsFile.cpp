@@ -1,4 +1,5 @@
 #include "core/SettingsFile.h"
+#include "platform/Rounding.h"
 #include "platform/SafeWrite.h"
 #include "platform/TextRendering.h"
 
@@ -342,7 +343,7 @@ QString DefaultRunOrderFolder(const QString& programFolder)
 
 int DefaultArrowPosition(double screenHeightPx)
 {
-    return static_cast<int>(std::nearbyint(193.0 + (screenHeightPx - 480.0) / 2.0));
+    return platform::roundHalfEven(193.0 + (screenHeightPx - 480.0) / 2.0);
 }
 
 int ScrollStepPixelsFor(int turboMode) { return turboMode != 0 ? 2 : 1; }

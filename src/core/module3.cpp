@@ -3,6 +3,7 @@
 #include "core/RunValues.h"
 #include "core/clsMonitors.h"
 #include "platform/Cursor.h"
+#include "platform/Rounding.h"
 #include "platform/Screens.h"
 
 #include <QAbstractItemView>
@@ -87,7 +88,7 @@ int ListRowAtY(int itemHeightPx, int topIndex, int listCount, float yTwips, int 
 {
     if (listCount <= 0)
         return -1;
-    const int p = static_cast<int>(std::nearbyint(yTwips / (twipsPerPixelY > 0 ? twipsPerPixelY : 1)));
+    const int p = platform::roundHalfEven(yTwips / (twipsPerPixelY > 0 ? twipsPerPixelY : 1));
     const int row = itemHeightPx > 0 ? topIndex + p / itemHeightPx : topIndex;
     // Above the list (a drag that left it upwards) gives the first row
     // rather than an index before it.

@@ -19,8 +19,11 @@
 #include "platform/Controls.h"
 #include "platform/Cursor.h"
 #include "platform/Pump.h"
+#include "platform/Rounding.h"
 
 namespace display {
+
+using platform::roundHalfEven;
 
 namespace {
 
@@ -91,11 +94,6 @@ void axisToSpeed(DisplayEngine& e, long yAxis)
 }
 
 } // namespace
-
-int roundHalfEven(double v)
-{
-    return static_cast<int>(std::nearbyint(v)); // default rounding mode: to nearest, ties to even
-}
 
 DisplayInput::DisplayInput(DisplayEngine& e, QObject* parent) : QObject(parent), engine(e)
 {

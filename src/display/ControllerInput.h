@@ -53,8 +53,6 @@ DisplayInput& installDisplayInput(DisplayEngine& e);
 DisplayInput& inputOf(DisplayEngine& e);
 
 // ---- speed ----
-// Whole numbers as the old program rounded them: halves to the even side.
-int roundHalfEven(double v);
 // Speed bar (Picture6) mouse-down / drag at x pixels of the bar.
 void SpeedBarMouseDown(DisplayEngine& e, int x);
 void SpeedBarMouseMove(DisplayEngine& e, int x, bool buttonDown);

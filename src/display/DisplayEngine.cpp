@@ -9,6 +9,7 @@
 #include "platform/LineRenderer.h"
 #include "platform/Pump.h"
 #include "platform/RichTextBox.h"
+#include "platform/Rounding.h"
 
 #include <QAbstractButton>
 #include <QLabel>
@@ -21,12 +22,7 @@ namespace display {
 
 namespace {
 
-// Conversion to an integer as the rest of the program does it: to the
-// nearest, a half to the even neighbour.
-int cint(double v)
-{
-    return static_cast<int>(std::nearbyint(v));
-}
+using platform::roundHalfEven;
 
 constexpr int kTwipsPerPixel = 15;
 
@@ -93,7 +89,7 @@ double DisplayEngine::timer()
 
 int DisplayEngine::screenWidthPx() const
 {
-    return cint(core::run().ScreenWidthPx);
+    return roundHalfEven(core::run().ScreenWidthPx);
 }
 
 int DisplayEngine::scrollStepPixels() const
@@ -112,7 +108,7 @@ void DisplayEngine::InitSpeedValues()
     // The fold turns a fast backward speed of the split range into its full
     // range match. 244-255 stand still in the full range: a run that ended
     // standing starts the next one standing, not at nearly the fastest speed.
-    const bool standing = cint(speed) >= kFullRangeStandFrom && cint(speed) <= 255;
+    const bool standing = roundHalfEven(speed) >= kFullRangeStandFrom && roundHalfEven(speed) <= 255;
     if (s.FullRangeSpeedControl == 1 && speed > 127 && !standing)
         speed = 255 - speed;
     speed = std::clamp(speed, 0.0, 255.0);
@@ -124,7 +120,7 @@ void DisplayEngine::PlaceSpeedThumb()
 {
     if (!Image1)
         return;
-    Image1->move(cint(profile.thumbLeft(double(core::settings().ScrollSpeed))), Image1->y());
+    Image1->move(roundHalfEven(profile.thumbLeft(double(core::settings().ScrollSpeed))), Image1->y());
 }
 
 std::vector<QWidget*> DisplayEngine::panel() const
@@ -153,7 +149,7 @@ void DisplayEngine::PreparePassValues()
         VScroll1->setMin(0);
         VScroll1->setMax(std::clamp(ScriptLineCount, 0, Preparation::kMaxLines));
         // A large change below 1 is refused by the bar: it keeps 1.
-        VScroll1->setLargeChange(cint(ScriptLineCount * 0.05));
+        VScroll1->setLargeChange(roundHalfEven(ScriptLineCount * 0.05));
     }
 }
 
@@ -173,7 +169,7 @@ bool DisplayEngine::FillFirstScreen()
 
     platform::pumpEvents();
 
-    CentreOffsetX = cint((screenWidthPx() - (Picture1 ? Picture1->surfaceWidth() : 0)) / 2.0);
+    CentreOffsetX = roundHalfEven((screenWidthPx() - (Picture1 ? Picture1->surfaceWidth() : 0)) / 2.0);
     LineOffsetX = 0;
 
     const QColor editorBack = rtb1 ? rtb1->BackColor() : LineImageBackColor;
@@ -273,7 +269,7 @@ void DisplayEngine::SetLinePictureHeight(int h)
     if (talent && Picture2)
         talent->Picture2->setSurfaceSize(Picture2->surfaceWidth(), h);
     LinePictureHeight = h;
-    LineParaFormat.dyLineSpacing = cint(double(h) * kTwipsPerPixel);
+    LineParaFormat.dyLineSpacing = roundHalfEven(double(h) * kTwipsPerPixel);
     LineParaFormat.size = 188;
 }
 
@@ -365,7 +361,7 @@ void DisplayEngine::RenderLine(int L)
             LineOffsetX = CentreOffsetX;
         } else if (ScriptAlignment == 2) {
             opt.alignment = Qt::AlignRight;
-            LineOffsetX = cint(double(screenWidthPx()) - (Picture1 ? Picture1->surfaceWidth() : 0) + 12);
+            LineOffsetX = roundHalfEven(double(screenWidthPx()) - (Picture1 ? Picture1->surfaceWidth() : 0) + 12);
         }
         renderer_->render(pic, doc, start, length, opt);
         if (talentPic)
@@ -382,8 +378,8 @@ void DisplayEngine::RenderLine(int L)
         const double stepB = c.blue() / (H * 0.25);
         double vr = 0, vg = 0, vb = 0;
         auto drawRow = [&](int y) {
-            const QRgb rgb = qRgb(std::clamp(cint(vr), 0, 255), std::clamp(cint(vg), 0, 255),
-                                  std::clamp(cint(vb), 0, 255));
+            const QRgb rgb = qRgb(std::clamp(roundHalfEven(vr), 0, 255), std::clamp(roundHalfEven(vg), 0, 255),
+                                  std::clamp(roundHalfEven(vb), 0, 255));
             if (y < 0 || y >= H)
                 return;
             std::fill_n(reinterpret_cast<QRgb*>(pic.scanLine(y)), pic.width(), rgb);

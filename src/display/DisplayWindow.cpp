@@ -18,6 +18,7 @@
 #include "platform/Dialogs.h"
 #include "platform/Pump.h"
 #include "platform/RichTextBox.h"
+#include "platform/Rounding.h"
 #include "platform/Screens.h"
 
 
@@ -36,10 +37,7 @@ namespace display {
 
 namespace {
 
-int cint(double v)
-{
-    return static_cast<int>(std::nearbyint(v));
-}
+using platform::roundHalfEven;
 
 // Width of the cue strip and of the position bar before the placement gives
 // them their run widths (600 and 255 twips).
@@ -364,8 +362,8 @@ QRect DisplayWindow::textAreaRect(int W1, int H1, int W2, int H2) const
     const core::RunValues& rv = core::run();
     const bool twoMonitors = talentWindow() != Talent::None;
     const double screenW = rv.ScreenWidthPx;
-    const int usableWidth = cint(rv.ScreenWidthPx - 39);
-    const int usableHeight = cint(rv.ScreenHeightPx - 36);
+    const int usableWidth = roundHalfEven(rv.ScreenWidthPx - 39);
+    const int usableHeight = roundHalfEven(rv.ScreenHeightPx - 36);
     const int rtbWidth = engine.rtb1 ? engine.rtb1->width() : 0;
     auto* self = const_cast<DisplayWindow*>(this);
     self->engine.TextColumnLeft =
@@ -398,8 +396,8 @@ void DisplayWindow::layoutControlStrip()
     const core::RunValues& rv = core::run();
     e.LayoutOffsetX = (rv.ScreenWidthPx - 640) / 2.0;
     e.LayoutOffsetY = rv.ScreenHeightPx - 480;
-    const int x0 = cint(e.LayoutOffsetX);
-    const int y0 = cint(e.LayoutOffsetY);
+    const int x0 = roundHalfEven(e.LayoutOffsetX);
+    const int y0 = roundHalfEven(e.LayoutOffsetY);
     e.Vscroll2->setGeometry(0, y0 + 445, 18, 32);
     e.Picture4->setGeometry(x0 + 25, y0 + 445, 39, 33);
     e.Picture5->setGeometry(x0 + 25, y0 + 445, 39, 33);
@@ -409,7 +407,7 @@ void DisplayWindow::layoutControlStrip()
     e.Label4->setGeometry(x0 + 500, y0 + 462, 65, 16);
     e.Label5->setGeometry(x0 + 433, y0 + 463, 65, 15);
     e.Label6->setGeometry(x0 + 433, y0 + 446, 65, 15);
-    Command3->setGeometry(cint(rv.ScreenWidthPx) - 68, y0 + 445, 68, 33);
+    Command3->setGeometry(roundHalfEven(rv.ScreenWidthPx) - 68, y0 + 445, 68, 33);
 }
 
 void DisplayWindow::PreparationPass()
@@ -425,7 +423,7 @@ void DisplayWindow::PreparationPass()
     rv.ScriptRtf = rtb1->TextRTF();
     if (reReadSource())
         rtb1->setTextRTF(rv.ScriptRtf);
-    rtb1->setZoom(cint(rv.LayoutScaleX * 10), 10);
+    rtb1->setZoom(roundHalfEven(rv.LayoutScaleX * 10), 10);
 
     const QByteArray working = rv.ScriptRtf.toUtf8();
     QStringList fonts = rtfFontNames(working);
@@ -441,7 +439,7 @@ void DisplayWindow::PreparationPass()
     }
     rv.FontScaleFactor = e.FittedFontSize / 27.0;
     const QByteArray scaled = scaleRtfFontSizes(working, rv.FontScaleFactor);
-    e.rtb2->resize(cint(rtb1->width() * rv.FontScaleFactor), e.rtb2->height());
+    e.rtb2->resize(roundHalfEven(rtb1->width() * rv.FontScaleFactor), e.rtb2->height());
     e.rtb2->setTextRTF(QString::fromUtf8(scaled));
     // The lines are measured on the source and drawn from the copy: both
     // must hold the same characters at the same indices.
@@ -477,7 +475,7 @@ void DisplayWindow::Placement()
     if (e.ResizeRestart != 0) {
         core::closeStatus();
     } else {
-        e.Picture2->move(0, cint(rv.ScreenWidthPx) + 3);
+        e.Picture2->move(0, roundHalfEven(rv.ScreenWidthPx) + 3);
         e.Picture2->setBackColor(editorBack);
         e.Picture2->setSurfaceSize(e.screenWidthPx(), std::max(1, e.Picture2->surfaceHeight()));
         e.LineImageBackColor = editorBack;
@@ -558,7 +556,7 @@ void DisplayWindow::Placement()
     // Every pass.
     rv.RunState = core::RunStateReady;
     e.Vscroll2->setMax(0);
-    e.Vscroll2->setMin(cint(e.Picture3->height() - 74.0));
+    e.Vscroll2->setMin(roundHalfEven(e.Picture3->height() - 74.0));
     const int arrowMin = e.Vscroll2->Min();
     if (st.ArrowPosition > arrowMin)
         st.ArrowPosition = arrowMin;

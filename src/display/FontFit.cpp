@@ -1,5 +1,6 @@
 #include "display/FontFit.h"
 
+#include "platform/Rounding.h"
 #include "platform/TextRendering.h"
 #include "platform/rtf/RtfTokenizer.h"
 
@@ -36,7 +37,7 @@ int sampleWidth(const QString& fontName, int points)
     QFont f(fontName);
     f.setPointSizeF(points);
     const QFontMetricsF fm(f, const_cast<QImage*>(&measuringSurface()));
-    return static_cast<int>(std::nearbyint(fm.horizontalAdvance(fontFitSample())));
+    return platform::roundHalfEven(fm.horizontalAdvance(fontFitSample()));
 }
 
 int fitFontSize(const QString& fontName, double widthRatio)

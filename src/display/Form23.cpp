@@ -4,6 +4,7 @@
 #include "platform/Picture.h"
 #include "platform/Pump.h"
 #include "platform/RichTextBox.h"
+#include "platform/Rounding.h"
 
 #include <QFontMetricsF>
 #include <QGuiApplication>
@@ -26,10 +27,7 @@ namespace {
 // The tallest line when the display gives no text area height: a 4K screen.
 constexpr double kTallestLineFallback = 2160;
 
-int nearest(double v)
-{
-    return static_cast<int>(std::nearbyint(v));
-}
+using platform::roundHalfEven;
 
 // Pixel height of "Yy" in a font at a size, on a 96-dpi surface like the
 // display's line picture.
@@ -104,10 +102,10 @@ QString PrepareScript(const platform::RichTextBox& source, const PreparationInpu
         const int length = source.lineLength(start);
         out.LineTable[size_t(i)] = {start, length};
         const int y = source.posFromChar(start).y() - firstY + 1;
-        const int s = nearest((y - 1) * in.lineHeightFactor);
+        const int s = roundHalfEven((y - 1) * in.lineHeightFactor);
         const int delta = s - previous;
         previous = s;
-        heights[size_t(i)] = std::min<double>(nearest(delta * spacing), tallest);
+        heights[size_t(i)] = std::min<double>(roundHalfEven(delta * spacing), tallest);
         totalRows += (long long)heights[size_t(i)];
         if (i % 250 == 0 && progress)
             progress(0, int(double(i) / lineCount * 225));
@@ -133,9 +131,9 @@ QString PrepareScript(const platform::RichTextBox& source, const PreparationInpu
             const double points = f.fontPointSize() > 0 ? f.fontPointSize() : doc->defaultFont().pointSizeF();
             const double h = fonts.height(family, points);
             if (maxFont < h)
-                maxFont = nearest(h);
+                maxFont = roundHalfEven(h);
         }
-        out.MaxFontSize = nearest((maxFont - 1) * in.fontScaleFactor);
+        out.MaxFontSize = roundHalfEven((maxFont - 1) * in.fontScaleFactor);
     }
     out.LineTable[size_t(lineCount)] = {out.RenderLineStart, out.RenderLineLength};
     if (progress)
@@ -154,9 +152,9 @@ QString PrepareScript(const platform::RichTextBox& source, const PreparationInpu
         out.RowMap.assign(size_t(std::max(0, out.TotalRows + 1001)), RowEntry{});
     } else {
         const int H = in.textAreaHeight;
-        const int L = std::max(0, nearest(H - 20.0));
-        out.RowMapLastRow = nearest(out.TotalRows - 1.0 + H - 20);
-        out.RowMap.assign(size_t(std::max(0, nearest(double(out.TotalRows) + H + 1000)) + 1), RowEntry{});
+        const int L = std::max(0, roundHalfEven(H - 20.0));
+        out.RowMapLastRow = roundHalfEven(out.TotalRows - 1.0 + H - 20);
+        out.RowMap.assign(size_t(std::max(0, roundHalfEven(double(out.TotalRows) + H + 1000)) + 1), RowEntry{});
         for (int r = 0; r <= L && r < out.rowCount(); ++r)
             out.RowMap[size_t(r)] = {-1, L, r};
         next = L;
@@ -164,9 +162,9 @@ QString PrepareScript(const platform::RichTextBox& source, const PreparationInpu
     }
     for (int n = 1; n <= lineCount; ++n) {
         const double h = heights[size_t(n)];
-        const int rows = nearest(h - 1);
+        const int rows = roundHalfEven(h - 1);
         for (int k = 0; k <= rows && next < out.rowCount(); ++k)
-            out.RowMap[size_t(next++)] = {n, nearest(h), k};
+            out.RowMap[size_t(next++)] = {n, roundHalfEven(h), k};
         if (n % 250 == 0 && progress)
             progress(280, int(double(n) / lineCount * 295));
     }

@@ -21,8 +21,11 @@
 #include "platform/Controls.h"
 #include "platform/Pump.h"
 #include "platform/RichTextBox.h"
+#include "platform/Rounding.h"
 
 namespace display {
+
+using platform::roundHalfEven;
 
 QString ElapsedText(double seconds)
 {

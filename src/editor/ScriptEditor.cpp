@@ -15,6 +15,7 @@
 #include "platform/Forms.h"
 #include "platform/Pump.h"
 #include "platform/RichTextBox.h"
+#include "platform/Rounding.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -29,7 +30,7 @@ namespace editor {
 
 namespace {
 
-int roundHalfEven(double v) { return static_cast<int>(std::nearbyint(v)); }
+using platform::roundHalfEven;
 
 // The leading number of a text, as a floating-point value (0 without one).
 double leadingNumber(const QString& s)

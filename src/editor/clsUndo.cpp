@@ -4,6 +4,7 @@
 #include "editor/KeyCodes.h"
 #include "platform/Dialogs.h"
 #include "platform/RichTextBox.h"
+#include "platform/Rounding.h"
 
 #include <QAbstractScrollArea>
 #include <QEvent>
@@ -17,7 +18,7 @@ namespace editor {
 
 namespace {
 
-int roundHalfEven(double v) { return static_cast<int>(std::nearbyint(v)); }
+using platform::roundHalfEven;
 
 QStringView chunk(QStringView s, int lo, int mid, bool fromRight)
 {

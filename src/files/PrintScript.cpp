@@ -20,13 +20,14 @@
 #include "platform/Forms.h"
 #include "platform/Pump.h"
 #include "platform/RichTextBox.h"
+#include "platform/Rounding.h"
 
 namespace files {
 
 namespace {
 namespace D = platform::Dialogs;
 
-int roundEven(double v) { return static_cast<int>(std::nearbyint(v)); }
+using platform::roundHalfEven;
 
 // A paint device at a given resolution, for laying out and measuring text as
 // the screen (96 dpi) or as the printer in twips (1440 dpi) sees it.
@@ -130,7 +131,7 @@ void ScriptPrinter::runJob(PrinterDevice& dev, int choice)
     const bool numbers = s.PrintLineNumbers != 0;
     switch (s.PrintLayout) {
     case 0:
-        PrintLeftMargin = roundEven(dev.Width() * 0.5);
+        PrintLeftMargin = roundHalfEven(dev.Width() * 0.5);
         headerX_ = 1500;
         headerDrop_ = 0;
         break;
@@ -242,14 +243,14 @@ void ScriptPrinter::printLine(PrinterDevice& dev, bool withNumber)
         if (withNumber) {
             dev.setFont(QStringLiteral("Arial"), 14);
             ++lineCounter_;
-            dev.CurrentX = PrintLeftMargin - roundEven(dev.TextWidth(label));
+            dev.CurrentX = PrintLeftMargin - roundHalfEven(dev.TextWidth(label));
             // Only the first line of a job moves (up): later lines find the
             // height they recorded themselves.
             dev.CurrentY += (lastArialHeight_ - dev.TextHeight(QStringLiteral("Yy"))) / dev.TwipsPerPixelY();
             dev.print(label, false);
         }
         dev.setFont(QStringLiteral("Arial"), 14);
-        lastArialHeight_ = roundEven(dev.TextHeight(QStringLiteral("Yy")));
+        lastArialHeight_ = roundHalfEven(dev.TextHeight(QStringLiteral("Yy")));
         dev.print(PrintLineText, true);
         textY_ = std::lround(dev.CurrentY);
         return;
@@ -258,7 +259,7 @@ void ScriptPrinter::printLine(PrinterDevice& dev, bool withNumber)
     if (withNumber) {
         dev.setFont(QStringLiteral("Arial"), 14);
         ++lineCounter_;
-        dev.CurrentX = PrintLeftMargin - roundEven(dev.TextWidth(label));
+        dev.CurrentX = PrintLeftMargin - roundHalfEven(dev.TextWidth(label));
         dev.CurrentY = textY_;
         dev.print(label, true);
     }
@@ -269,7 +270,7 @@ void ScriptPrinter::printLine(PrinterDevice& dev, bool withNumber)
     int tallest = 0;
     auto measure = [&](const QTextCharFormat& f) {
         QFont font = f.font().resolve(src->defaultFont());
-        tallest = std::max(tallest, roundEven(QFontMetricsF(font, &screen).height()));
+        tallest = std::max(tallest, roundHalfEven(QFontMetricsF(font, &screen).height()));
     };
     const int lineEnd = PrintLineStart + PrintLineLength;
     if (PrintLineLength < 1) {
@@ -288,7 +289,7 @@ void ScriptPrinter::printLine(PrinterDevice& dev, bool withNumber)
         }
     }
 
-    PrintBoxHeight = roundEven(tallest * 1.5);
+    PrintBoxHeight = roundHalfEven(tallest * 1.5);
     PrintBoxWidth = 400;
     const double boxW = PrintBoxWidth * kScreenTwipsPerPixel;
     const double boxH = PrintBoxHeight * kScreenTwipsPerPixel;

@@ -25,6 +25,7 @@
 #include "core/TextCleaning.h"
 #include "core/Settings.h"
 #include "files/EditorText.h"
+#include "platform/Rounding.h"
 #include "platform/SafeWrite.h"
 #include "files/TextCodec.h"
 #include "files/WordConverter.h"
@@ -171,8 +172,7 @@ void continueLastFormat(QTextDocument& doc)
         QTextCursor(b).setBlockCharFormat(format);
 }
 
-// Round to the nearest integer, halves to even.
-int roundEven(double v) { return static_cast<int>(std::nearbyint(v)); }
+using platform::roundHalfEven;
 
 } // namespace
 
@@ -509,7 +509,7 @@ void ScriptFiles::ShowRecentFiles()
         if (p.isEmpty())
             continue;
         list->addItem(p);
-        widest = std::max(widest, roundEven(fm.horizontalAdvance(p)));
+        widest = std::max(widest, roundHalfEven(fm.horizontalAdvance(p)));
     }
     list->clearSelection();
     list->setCurrentRow(-1);

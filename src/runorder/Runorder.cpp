@@ -11,6 +11,7 @@
 #include "platform/Dialogs.h"
 #include "platform/Pump.h"
 #include "platform/RichTextBox.h"
+#include "platform/Rounding.h"
 #include "platform/Screens.h"
 #include "runorder/FolderTree.h"
 #include "runorder/JoinRunOrder.h"
@@ -32,6 +33,8 @@
 #include <cmath>
 
 namespace runorder {
+
+using platform::roundHalfEven;
 
 namespace {
 
@@ -192,7 +195,7 @@ void Runorder::createControls()
 {
     const double k = fontFactor();
     Label1 = makeLabel(this, "Label1", QStringLiteral("Run-Order Selection"), 18 * k, twipRect(120, 105, 6615, 495));
-    SelectDirectory = makeButton(this, "SelectDirectory", core::settings().RunOrderFolder, core::roundHalfEven(11 * k),
+    SelectDirectory = makeButton(this, "SelectDirectory", core::settings().RunOrderFolder, roundHalfEven(11 * k),
                                  QRect(Label1->x(), py(600), Label1->width(), Label1->height()));
     Label3 = makeLabel(this, "Label3", QStringLiteral("Available Scripts"), 12, twipRect(330, 1275, 2520, 300));
     Label4 = makeLabel(this, "Label4", QStringLiteral("Display Order"), 12, twipRect(4065, 1275, 2535, 300));
@@ -225,7 +228,7 @@ void Runorder::createControls()
     DisplayList->viewport()->installEventFilter(this);
     connect(DisplayList, &QListWidget::itemDoubleClicked, this, [this] { RemoveOne(); });
 
-    const int arrowSize = core::roundHalfEven(12 * k);
+    const int arrowSize = roundHalfEven(12 * k);
     SelectAllButton = makeButton(this, "SelectAllButton", QStringLiteral(">>"), arrowSize, twipRect(2955, 2580, 975, 615));
     RemoveAllButton = makeButton(this, "RemoveAllButton", QStringLiteral("<<"), arrowSize,
                                  QRect(SelectAllButton->x(), py(3420), SelectAllButton->width(), SelectAllButton->height()));
@@ -660,7 +663,7 @@ void Runorder::StartRunOrder()
         MainBox->resize(editor->width(), MainBox->height());
         MainBox->setBackColor(editor->BackColor());
     }
-    MainBox->setZoom(core::roundHalfEven(rv.LayoutScaleX * 10.0), 10);
+    MainBox->setZoom(roundHalfEven(rv.LayoutScaleX * 10.0), 10);
     const JoinOutcome joined = joinRunOrder(list.order(), s.RunOrderFolder, editor, *WorkBox, *MainBox,
                                             [this](const ScriptEntry& e) {
         return platform::Dialogs::message(this, QStringLiteral("Could Not Load File"),

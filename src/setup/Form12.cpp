@@ -3,6 +3,7 @@
 #include "core/Form1.h"
 #include "core/Settings.h"
 #include "platform/CB.h"
+#include "platform/Rounding.h"
 #include "setup/SetupLook.h"
 
 #include <QComboBox>
@@ -19,6 +20,8 @@
 #include <cmath>
 
 namespace setup {
+
+using platform::roundHalfEven;
 
 const QString Form12::kSampleText = QStringLiteral(
     "The quick brown fox jumped over the lazy dog.  Now is the time for all good men to come to the aid of "
@@ -227,8 +230,8 @@ void Form12::applyPreviewWidth()
 {
     const int v = HScroll1->value();
     const double width = kSliderWidth - (v - 160) * 0.45;
-    const int w = roundEven(width);
-    const int left = kSliderLeft + roundEven((kSliderWidth - width) / 2);
+    const int w = roundHalfEven(width);
+    const int left = kSliderLeft + roundHalfEven((kSliderWidth - width) / 2);
     Text1->setGeometry(left, kPreviewTop, w, kPreviewHeight);
 }
 
@@ -279,8 +282,8 @@ void Form12::Save_Click()
         s.EditorFontName = name;
     bool ok = false;
     const double size = Combo2->currentText().toDouble(&ok);
-    if (ok && roundEven(size) > 0)
-        s.EditorFontSize = roundEven(size);
+    if (ok && roundHalfEven(size) > 0)
+        s.EditorFontSize = roundHalfEven(size);
     s.TextWidthSetting = HScroll1->value();
     close12();
 }

@@ -1,4 +1,5 @@
 #include "setup/Form3.h"
+#include "platform/Rounding.h"
 #include "platform/TextFit.h"
 
 #include "core/RunValues.h"
@@ -22,6 +23,8 @@
 #include <QRadioButton>
 
 namespace setup {
+
+using platform::roundHalfEven;
 
 const std::array<int, 9> Form3::kActionCodes{0, 1, 2, 3, 4, 5, 6, 7, 10};
 const std::array<const char*, 9> Form3::kActionCaptions{
@@ -210,7 +213,7 @@ void Form3::formLoad()
     const int tx = twipsX();
     const int ty = twipsY();
     // 640 x 480 pixels on every screen.
-    setOuterSize(roundEven(9600.0 * tx / 15.0 / tx), roundEven(7200.0 * ty / 15.0 / ty));
+    setOuterSize(roundHalfEven(9600.0 * tx / 15.0 / tx), roundHalfEven(7200.0 * ty / 15.0 / ty));
     setBackdrop(titledBackdrop(634, 473, QStringLiteral("Speed Controller Setup"), QRect(30, 18, 574, 48)));
 
     const std::array<platform::CB*, 9> column{ShuttleXpress,     UseRFWirelessController, UseTriggerController,

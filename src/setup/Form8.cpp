@@ -8,6 +8,7 @@
 #include "platform/Dialogs.h"
 #include "platform/Pump.h"
 #include "platform/RichTextBox.h"
+#include "platform/Rounding.h"
 #include "setup/Form12.h"
 #include "setup/Form3.h"
 #include "setup/SetupLook.h"
@@ -19,6 +20,8 @@
 #include <QTimer>
 
 namespace setup {
+
+using platform::roundHalfEven;
 
 namespace {
 constexpr int kColumnLeft = 15;
@@ -170,7 +173,7 @@ void Form8::formLoad()
     // horizontal twips per pixel in both directions.
     const int tx = twipsX();
     const int ty = twipsY();
-    setOuterSize(roundEven(9285.0 * tx / 15.0 / tx), roundEven(9400.0 * tx / 15.0 / ty));
+    setOuterSize(roundHalfEven(9285.0 * tx / 15.0 / tx), roundHalfEven(9400.0 * tx / 15.0 / ty));
     setBackdrop(titledBackdrop(613, 628, QStringLiteral("Display Setup"), QRect(37, 15, 539, 45)));
 
     const auto all = buttons();
@@ -314,7 +317,7 @@ void Form8::ExitButton_Click()
 
 void Form8::offsetMouseDown(int kind)
 {
-    OffsetPressTime = roundEven(platform::clock().timer());
+    OffsetPressTime = roundHalfEven(platform::clock().timer());
     OffsetHoldKind = kind;
     Timer1->start();
 }

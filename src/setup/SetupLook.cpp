@@ -2,6 +2,7 @@
 
 #include "core/RunValues.h"
 #include "platform/CB.h"
+#include "platform/Rounding.h"
 #include "platform/Screens.h"
 
 #include <QApplication>
@@ -15,6 +16,8 @@
 
 namespace setup {
 
+using platform::roundHalfEven;
+
 int twipsX()
 {
     const int t = platform::Screens::twipsPerPixelX();
@@ -27,9 +30,7 @@ int twipsY()
     return t > 0 ? t : 15;
 }
 
-int roundEven(double v) { return static_cast<int>(std::nearbyint(v)); }
-
-int captionPoints(double pointsAt15) { return roundEven(pointsAt15 * twipsX() / 15.0); }
+int captionPoints(double pointsAt15) { return roundHalfEven(pointsAt15 * twipsX() / 15.0); }
 double labelPoints(double pointsAt15) { return pointsAt15 * twipsX() / 15.0; }
 
 QColor buttonFace() { return QApplication::palette().color(QPalette::Button); }

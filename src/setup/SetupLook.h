@@ -45,7 +45,4 @@ QColor buttonFace();
 QColor menuText();
 constexpr QRgb kLightGrey = 0xE0E0E0;
 
-// Rounds half to even, as the dialogs' size rules do.
-int roundEven(double v);
-
 } // namespace setup

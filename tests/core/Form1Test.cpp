@@ -4,6 +4,7 @@
 #include "core/SettingsFile.h"
 #include "platform/Controls.h"
 #include "platform/RichTextBox.h"
+#include "platform/Rounding.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
@@ -40,7 +41,7 @@ TEST_F(CoreFormTest, StartUpWithoutSettingsFileUsesDefaultsAndShowsNotice)
     // Configuration 0: the widest text is the right end, the stored width 160.
     EXPECT_EQ(f->HScroll1->Max(), 160);
     EXPECT_EQ(f->HScroll1->Value(), 160);
-    const int zoom = core::roundHalfEven(core::run().LayoutScaleX * 10);
+    const int zoom = platform::roundHalfEven(core::run().LayoutScaleX * 10);
     EXPECT_EQ(f->rtb1->zoom(), std::make_pair(zoom, 10));
     EXPECT_EQ(f->SC1->toolTip(), "Sets Editor And Prompter Screen Color.  Right Click To Edit Color.");
     EXPECT_EQ(f->StartButton->toolTip(), "Start Prompter Display");

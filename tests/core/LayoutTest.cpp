@@ -1,4 +1,5 @@
 #include "core/Layout.h"
+#include "platform/Rounding.h"
 
 #include <gtest/gtest.h>
 
@@ -110,7 +111,7 @@ TEST(MainWindowLayout, ScalesAndFontFactor)
     EXPECT_NEAR(core::mainWindowFontFactor(3.0, 2.375, 15, 15) * 12, 28.5, 1e-9);
     EXPECT_NEAR(core::mainWindowFontFactor(1.6, 1.66, 12, 12), 1.6 * 0.8, 1e-9);
     // Editor zoom: LayoutScaleX x 10, halves to even.
-    EXPECT_EQ(core::roundHalfEven(3.0 * 10), 30);
-    EXPECT_EQ(core::roundHalfEven(2.134375 * 10), 21);
-    EXPECT_EQ(core::roundHalfEven(1.25 * 10), 12);
+    EXPECT_EQ(platform::roundHalfEven(3.0 * 10), 30);
+    EXPECT_EQ(platform::roundHalfEven(2.134375 * 10), 21);
+    EXPECT_EQ(platform::roundHalfEven(1.25 * 10), 12);
 }

@@ -1,6 +1,7 @@
 #include "display/Form23.h"
 #include "display/Preparation.h"
 #include "platform/RichTextBox.h"
+#include "platform/Rounding.h"
 
 #include <QTextCursor>
 #include <QTextDocument>
@@ -11,7 +12,6 @@ using namespace display;
 
 namespace {
 
-int nearest(double v) { return int(std::nearbyint(v)); }
 
 // A source with one short paragraph per line, wide enough never to wrap.
 std::unique_ptr<platform::RichTextBox> sourceWithLines(const QStringList& lines, int width = 900)
@@ -92,7 +92,7 @@ TEST(Preparation, RowTableFollowsTheMeasuredLines)
     for (int i = 0; i < in.lineCount; ++i) {
         const int start = src->lineIndex(i);
         EXPECT_EQ(p.line(i), (LineSpan{start, src->lineLength(start)})) << i;
-        const int s = nearest((src->posFromChar(start).y() - y0) * in.lineHeightFactor);
+        const int s = platform::roundHalfEven((src->posFromChar(start).y() - y0) * in.lineHeightFactor);
         heights.push_back(s - previous);
         previous = s;
     }
@@ -196,7 +196,7 @@ TEST(Preparation, ScriptsOfMoreThan32765LinesArePreparedWhole)
     // line before it was dropped or squeezed.
     const int y0 = src->posFromChar(0).y();
     const int yLast = src->posFromChar(src->lineIndex(last)).y();
-    EXPECT_EQ(p.firstRowOfLine(in.lineCount), nearest((yLast - y0) * in.lineHeightFactor));
+    EXPECT_EQ(p.firstRowOfLine(in.lineCount), platform::roundHalfEven((yLast - y0) * in.lineHeightFactor));
     ASSERT_EQ(p.MarkerCount, 1);
     EXPECT_EQ(p.marker(0), last);
 }

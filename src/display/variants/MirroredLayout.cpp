@@ -1,7 +1,7 @@
 #include "display/variants/MirroredLayout.h"
 
-#include "display/ControllerInput.h"
 #include "platform/Picture.h"
+#include "platform/Rounding.h"
 
 #include <QFontMetrics>
 #include <QPainter>
@@ -10,7 +10,7 @@
 
 namespace variants {
 
-using display::roundHalfEven;
+using platform::roundHalfEven;
 
 MirroredStrip mirroredStrip(double screenW, double screenH)
 {

@@ -16,6 +16,7 @@
 #include "platform/Controls.h"
 #include "platform/Forms.h"
 #include "platform/KeyCodes.h"
+#include "platform/Rounding.h"
 
 namespace variants {
 
@@ -124,7 +125,7 @@ void TimedDisplayWindow::formLoad()
 
 int TimedDisplayWindow::durationGroupLeft(double W)
 {
-    int G = int(std::nearbyint((W - kGroupWidth) / 2.0));
+    int G = platform::roundHalfEven((W - kGroupWidth) / 2.0);
     if (W - 70 <= G + kGroupWidth)
         G = 30;
     return G;
@@ -144,7 +145,7 @@ void TimedDisplayWindow::layoutControlStrip()
     display::DisplayEngine& e = engine;
     const core::RunValues& rv = core::run();
     const double W = rv.ScreenWidthPx;
-    const int T = int(std::nearbyint(rv.ScreenHeightPx - 35));
+    const int T = platform::roundHalfEven(rv.ScreenHeightPx - 35);
     const int G = durationGroupLeft(W);
     e.LayoutOffsetX = W - 39;
     e.LayoutOffsetY = rv.ScreenHeightPx - 36;
@@ -157,7 +158,7 @@ void TimedDisplayWindow::layoutControlStrip()
     Label3->setGeometry(G + 267, T, 80, 33);
     HScroll1->setGeometry(G + 350, T, 100, 33);
     Command1->setGeometry(G + 460, T, 80, 33);
-    Command3->setGeometry(int(std::nearbyint(W)) - 68, T, 68, 33);
+    Command3->setGeometry(platform::roundHalfEven(W) - 68, T, 68, 33);
     colourDepthLooks();
     // No speed bar or direction indicators in a timed display.
     for (QWidget* w : std::initializer_list<QWidget*>{e.Picture4, e.Picture5, e.Picture6, e.Picture7})
