@@ -3,12 +3,17 @@
 #include <QFile>
 #include <QGuiApplication>
 
-#include <sys/socket.h>
-#include <xcb/xcb.h>
-
 #include "TestSupport.h"
 #include "platform/ScreenTransport.h"
 
+// The X half builds only where the program itself talks to X.
+#if defined(CORVANE_HAVE_XCB) && QT_CONFIG(xcb)
+#define CORVANE_TEST_XCB 1
+#include <sys/socket.h>
+#include <xcb/xcb.h>
+#endif
+
+#ifdef CORVANE_TEST_XCB
 namespace {
 
 // What the kernel grants for the program's request: twice the request (its
@@ -48,6 +53,12 @@ TEST(ScreenTransport, SendBufferWidenedOnX)
     QString out;
     EXPECT_EQ(x.runChild(QStringLiteral("ScreenTransport.SendBufferWidenedOnXChild"), &out), 0) << out.toStdString();
 }
+#else
+TEST(ScreenTransport, SendBufferWidenedOnX)
+{
+    GTEST_SKIP() << "built without X support: install libxcb1-dev and build again";
+}
+#endif
 
 // Off X there is no connection to widen.
 TEST(ScreenTransport, NothingToWidenOffX)
