@@ -249,12 +249,12 @@ bool RichTextBox::heightBelowLimit(const QTextDocument& text, double height) con
     return height < kMaxTextHeight;
 }
 
-void RichTextBox::setTextRTF(const QString& rtfText)
+void RichTextBox::setTextRTF(const QString& rtfSource)
 {
     replaceContent([&] {
         rtf::ReadOptions opt;
         opt.defaultFontName = document()->defaultFont().family();
-        rtf::read(rtf::rtfBytes(rtfText), document(), opt);
+        rtf::read(rtf::rtfBytes(rtfSource), document(), opt);
     });
 }
 
@@ -362,13 +362,13 @@ QString RichTextBox::SelRTF() const
     return QString::fromLatin1(rtf::write(document(), SelStart(), SelLength()));
 }
 
-void RichTextBox::setSelRTF(const QString& rtfText)
+void RichTextBox::setSelRTF(const QString& rtfSource)
 {
     QTextCursor c = textCursor();
     c.beginEditBlock();
     rtf::ReadOptions opt;
     opt.defaultFontName = document()->defaultFont().family();
-    rtf::insert(rtf::rtfBytes(rtfText), c, opt);
+    rtf::insert(rtf::rtfBytes(rtfSource), c, opt);
     c.endEditBlock();
     setTextCursor(c);
 }
@@ -617,28 +617,28 @@ bool RichTextBox::LoadFile(const QString& path, FileType type)
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
         return false;
-    const QByteArray data = f.readAll();
+    const QByteArray bytes = f.readAll();
     if (f.error() != QFileDevice::NoError)
         return false;
-    if (type == rtfRTF && rtf::looksLikeRtf(data)) {
+    if (type == rtfRTF && rtf::looksLikeRtf(bytes)) {
         // Raw bytes: 8-bit text in the RTF is decoded in its own code page.
         replaceContent([&] {
             rtf::ReadOptions opt;
             opt.defaultFontName = document()->defaultFont().family();
-            rtf::read(data, document(), opt);
+            rtf::read(bytes, document(), opt);
         });
     } else {
         // A text file, or a file that only claims to be RTF: loaded as text
         // so that nothing is lost. UTF-8 when it is valid UTF-8, else the
         // Windows code page of older scripts.
         QStringDecoder dec(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-        QString text = dec(data);
+        QString text = dec(bytes);
         if (dec.hasError()) {
             static const char16_t high[32] = {0x20AC, 0x81, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
                                               0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x8D, 0x017D, 0x8F,
                                               0x90, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
                                               0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x9D, 0x017E, 0x0178};
-            text = QString::fromLatin1(data);
+            text = QString::fromLatin1(bytes);
             for (QChar& ch : text)
                 if (ch.unicode() >= 0x80 && ch.unicode() < 0xA0)
                     ch = QChar(high[ch.unicode() - 0x80]);
@@ -660,16 +660,16 @@ bool RichTextBox::SaveFile(const QString& path, FileType type) const
     QFile f(path);
     if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
         return false;
-    QByteArray data;
+    QByteArray bytes;
     if (type == rtfRTF) {
-        data = rtf::write(document());
+        bytes = rtf::write(document());
     } else {
         QString t = Text();
         t.replace(u'\v', u'\n');
         t.replace(QLatin1String("\n"), QLatin1String("\r\n"));
-        data = t.toUtf8();
+        bytes = t.toUtf8();
     }
-    return f.write(data) == data.size() && f.flush();
+    return f.write(bytes) == bytes.size() && f.flush();
 }
 
 int RichTextBox::Find(const QString& text, int start, int end, int options)
@@ -1035,11 +1035,11 @@ void RichTextBox::insertFromMimeData(const QMimeData* source)
     QTextDocument incoming;
     for (const char* m : kRtfMime) {
         if (source->hasFormat(QLatin1String(m))) {
-            const QByteArray data = source->data(QLatin1String(m));
-            rtf::read(data, &incoming);
+            const QByteArray bytes = source->data(QLatin1String(m));
+            rtf::read(bytes, &incoming);
             if (!fitsWithinHeight(incoming))
                 return;
-            setSelRTF(QString::fromLatin1(data));
+            setSelRTF(QString::fromLatin1(bytes));
             ensureCursorVisible();
             return;
         }

@@ -276,18 +276,18 @@ std::optional<double> textHeightBound(const QTextDocument& doc, double width, co
             while (i < end) {
                 // The common case in a tight loop: letters of U+0000..U+00FF
                 // that the font has.
-                float width = 0, widest = 0;
+                float runWidth = 0, widest = 0;
                 int count = 0;
                 for (; i < end; ++i) {
                     const char16_t c = u[i];
                     if (c >= 256 || c == u' ' || c == u'\t' || latin[c] < 0)
                         break;
-                    width += latin[c];
+                    runWidth += latin[c];
                     widest = std::max(widest, latin[c]);
                     ++count;
                 }
                 if (count > 0)
-                    fill.characters(width, widest, count);
+                    fill.characters(runWidth, widest, count);
                 if (i == end)
                     break;
                 char32_t c = u[i];

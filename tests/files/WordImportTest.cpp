@@ -265,8 +265,8 @@ TEST_P(ConverterEndsBySignal, LibreOfficeAndItsFolderGo)
 }
 
 INSTANTIATE_TEST_SUITE_P(Word, ConverterEndsBySignal, ::testing::Values(SIGTERM, SIGINT, SIGHUP, SIGKILL),
-                         [](const ::testing::TestParamInfo<int>& info) {
-                             switch (info.param) {
+                         [](const ::testing::TestParamInfo<int>& paramInfo) {
+                             switch (paramInfo.param) {
                              case SIGTERM: return std::string("SIGTERM");
                              case SIGINT: return std::string("SIGINT");
                              case SIGHUP: return std::string("SIGHUP");
