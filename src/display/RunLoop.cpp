@@ -15,6 +15,7 @@
 #include "display/DisplayKeys.h"
 #include "display/FramePresenter.h"
 #include "display/PositionBar.h"
+#include "display/StepDuties.h"
 #include "display/StepPacer.h"
 #include "display/TimedPacing.h"
 #include "platform/Clock.h"
@@ -72,6 +73,12 @@ private:
     const Preparation& prep = preparation();
     FramePresenter frames_;
     StepPacer pacer_;
+    // The run keeps the bar where the top row's line is; a row without a
+    // line (0) asks for -1, which the bar refuses, so it stays.
+    StepDuties duties_{
+        e,
+        {[this] { return prep.row(rv.ScrollRow).line - 1; }, [this] { expireBookmarkIndicator(); },
+         [this] { return RemainingText(prep.RowMapLastRow - rv.ScrollRow, e.StepSeconds, e.scrollStepPixels()); }}};
 
     // ---- small helpers ----
     static int64_t counter() { return platform::clock().counter(); }
@@ -510,8 +517,7 @@ bool Runner::scrollStep(int64_t waitTicks)
         pacer_.restart();
         return true;
     }
-    if (++e.StepCounter > 90)
-        e.StepCounter = 0;
+    duties_.countStep();
     e.LastBlitTime = counter();
     e.StepCopy(forward);
     pacer_.schedule(e.LastBlitTime, waitTicks);
@@ -521,39 +527,9 @@ bool Runner::scrollStep(int64_t waitTicks)
 
 void Runner::stepSchedule()
 {
-    const int duty = !fullScreen() ? e.StepCounter : (e.StepCounter == 15 ? 15 : -1);
-    switch (duty) {
-    case 0:
-        e.ShowClock(DisplayClock::Remaining, e.TimeText);
-        break;
-    case 15:
-        e.SuppressScrollEvent = 1;
-        if (e.VScroll1)
-            e.VScroll1->setValue(prep.row(rv.ScrollRow).line - 1);
-        e.SuppressScrollEvent = 0;
-        break;
-    case 30:
-        fixClock();
-        e.TimeText = elapsed();
-        break;
-    case 45:
-        e.ShowClock(DisplayClock::Elapsed, e.TimeText);
-        break;
-    case 60:
-        expireBookmarkIndicator();
-        break;
-    case 75:
-        e.TimeText = RemainingText(prep.RowMapLastRow - rv.ScrollRow, e.StepSeconds, e.scrollStepPixels());
-        break;
-    case 90:
-        e.CounterNow = counter();
-        e.StepWindowTicks = e.CounterNow - e.StepWindowStart;
-        e.StepWindowStart = counter();
-        e.StepSeconds = double(e.StepWindowTicks) / 91.0 / double(freq());
-        break;
-    default:
-        break;
-    }
+    // In full screen the clocks are hidden; only the position bar follows.
+    if (!fullScreen() || e.StepCounter == StepDuties::kPositionBarStep)
+        duties_.dutyOfStep();
 }
 
 void Runner::paceStep()

@@ -48,7 +48,12 @@ QString DurationText(int seconds)
     return QStringLiteral("%1:%2").arg(n / 100, 2, 10, QLatin1Char('0')).arg(n % 100, 2, 10, QLatin1Char('0'));
 }
 
-TimedRun::TimedRun(DisplayEngine& engine, TimedControls controls) : e(engine), c(std::move(controls)) {}
+TimedRun::TimedRun(DisplayEngine& engine, TimedControls controls)
+    : e(engine), c(std::move(controls)),
+      duties_(e, {[] { return std::max(0, preparation().row(rv().ScrollRow).line - 1); }, nullptr,
+                  [this] { return TimedClockText(pacing.remainingSeconds(e.StepSeconds)); }})
+{
+}
 
 bool TimedRun::captionIsStart() const
 {
@@ -376,8 +381,7 @@ void TimedRun::takeStep()
     // A row inside the script without a line is passed over.
     while (p.row(rv().ScrollRow).line == 0 && rv().ScrollRow > 0 && rv().ScrollRow < p.RowMapLastRow)
         rv().ScrollRow += s;
-    if (++e.StepCounter > 90)
-        e.StepCounter = 0;
+    duties_.countStep();
     e.LastBlitTime = counter();
     e.TextAreaSelfCopy(true);
     e.TalentScrollUp();
@@ -385,42 +389,8 @@ void TimedRun::takeStep()
     e.StripToTextArea(e.textBottomStripY());
     e.TalentBottomStrip();
     if (!fullScreen())
-        housekeeping();
+        duties_.dutyOfStep();
     pacing.stepTaken(std::max<int64_t>(0, rowsLeft()));
-}
-
-void TimedRun::housekeeping()
-{
-    const Preparation& p = preparation();
-    switch (e.StepCounter) {
-    case 0:
-        e.ShowClock(DisplayClock::Remaining, e.TimeText);
-        break;
-    case 15:
-        e.SetPositionBarSilently(std::max(0, p.row(rv().ScrollRow).line - 1));
-        break;
-    case 30:
-        if (e.ElapsedClockStart > DisplayEngine::timer())
-            e.ElapsedClockStart = DisplayEngine::timer();
-        e.TimeText = ElapsedText(DisplayEngine::timer() - e.ElapsedClockStart);
-        break;
-    case 45:
-        e.ShowClock(DisplayClock::Elapsed, e.TimeText);
-        break;
-    case 75:
-        e.TimeText = TimedClockText(pacing.remainingSeconds(e.StepSeconds));
-        break;
-    case 90: {
-        const int64_t now = counter();
-        e.CounterNow = now;
-        e.StepWindowTicks = now - e.StepWindowStart;
-        e.StepWindowStart = now;
-        e.StepSeconds = double(e.StepWindowTicks) / 91.0 / double(e.CounterFrequency);
-        break;
-    }
-    default:
-        break;
-    }
 }
 
 void TimedRun::present()
