@@ -252,7 +252,7 @@ void ShowDirectionIndicator(DisplayEngine& e)
         e.Picture5->setVisible(e.ScrollDirection == -1);
 }
 
-static void requestReverse(DisplayEngine& e)
+void RequestReverse(DisplayEngine& e)
 {
     const bool fs = double(st().FullScreenDisplay) == 0;
     if (e.ScrollDirection > 0) {
@@ -291,7 +291,7 @@ void TextAreaMouseDown(DisplayEngine& e, int button)
             rv().RunState = core::RunStateRunning;
             focusTextArea(e);
         } else if (st().FullRangeSpeedControl == 1) {
-            requestReverse(e);
+            RequestReverse(e);
         } else {
             setSpeed(255 - speed());
             if (speed() > 255)

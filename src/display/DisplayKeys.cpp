@@ -39,25 +39,10 @@ void pauseToggle(DisplayEngine& e)
 
 void reverse(DisplayEngine& e)
 {
-    if (st().FullRangeSpeedControl == 1) {
-        const bool fs = double(st().FullScreenDisplay) == 0;
-        if (e.ScrollDirection < 1) {
-            e.ReverseToForwardRequested = 1;
-            if (fs && e.Picture4 && e.Picture5) {
-                e.Picture5->hide();
-                e.Picture4->show();
-            }
-        } else {
-            e.ReverseToBackwardRequested = 1;
-            if (fs && e.Picture4 && e.Picture5) {
-                e.Picture4->hide();
-                e.Picture5->show();
-            }
-        }
-        e.StopEntryRunState = 99;
-    } else {
+    if (st().FullRangeSpeedControl == 1)
+        RequestReverse(e);
+    else
         setSpeedClamped(e, 255 - speed());
-    }
 }
 
 // F13/F14: the step grows with the key rate (auto-repeat, quick presses).
