@@ -108,18 +108,18 @@ void TimedRun::StartReset()
     if (captionIsStart()) {
         setCaption(false);
         showDurationBar(false);
-        rv().RunState = 0;
+        rv().RunState = core::RunStateRunning;
     } else {
-        rv().RunState = 0;
-        rv().DisplayCommand = 3;
+        rv().RunState = core::RunStateRunning;
+        rv().DisplayCommand = core::CommandReset;
     }
     focusTextArea();
 }
 
 void TimedRun::ResetClicked()
 {
-    rv().RunState = 0;
-    rv().DisplayCommand = 3;
+    rv().RunState = core::RunStateRunning;
+    rv().DisplayCommand = core::CommandReset;
 }
 
 void TimedRun::DurationChanged(int seconds)
@@ -144,7 +144,7 @@ void TimedRun::KeyCommand(int& key, int& shift)
     if (key == vk::F23 && shift == 0)
         key = vk::Space;
     if (key == vk::Escape)
-        rv().DisplayCommand = 1;
+        rv().DisplayCommand = core::CommandExitToEditor;
     if (key == vk::Space)
         StartReset();
     if (key == vk::F9) {
@@ -207,7 +207,7 @@ void TimedRun::toggleFullScreenOnce()
 void TimedRun::run()
 {
     for (;;) {
-        rv().RunState = 3;
+        rv().RunState = core::RunStateReady;
         Outcome o = Outcome::Ended;
         if (e.FillFirstScreen()) {
             timingSetUp();
@@ -255,23 +255,23 @@ TimedRun::Outcome TimedRun::waitForStart()
 TimedRun::Outcome TimedRun::waitingPasses()
 {
     for (;;) {
-        if (rv().RunState == 3)
+        if (rv().RunState == core::RunStateReady)
             e.ElapsedClockStart = DisplayEngine::timer();
         platform::pumpEvents();
-        if (rv().ControllerApi != 0 && rv().RunState == 3 && pollController())
-            rv().RunState = 0;
-        if (rv().RunState != 3) {
+        if (rv().ControllerApi != core::NoControllerApi && rv().RunState == core::RunStateReady && pollController())
+            rv().RunState = core::RunStateRunning;
+        if (rv().RunState != core::RunStateReady) {
             if (e.ElapsedClockStart > DisplayEngine::timer())
                 e.ElapsedClockStart = DisplayEngine::timer();
             e.ShowClock(DisplayClock::Elapsed, ElapsedText(DisplayEngine::timer() - e.ElapsedClockStart));
         }
         WaitForTick(platform::clock(), counter() + kWaitingPass, platform::pumpEvents,
-                    [] { return rv().DisplayCommand != 0 || rv().RunState != 3; });
-        if (rv().DisplayCommand == 1)
+                    [] { return rv().DisplayCommand != core::CommandNone || rv().RunState != core::RunStateReady; });
+        if (rv().DisplayCommand == core::CommandExitToEditor)
             return Outcome::Exit;
-        if (rv().DisplayCommand == 3)
+        if (rv().DisplayCommand == core::CommandReset)
             return Outcome::Reset;
-        if (rv().RunState == 0)
+        if (rv().RunState == core::RunStateRunning)
             return Outcome::Start;
     }
 }
@@ -282,7 +282,7 @@ TimedRun::Outcome TimedRun::waitingPasses()
 bool TimedRun::pollController()
 {
     DisplayInput& in = inputOf(e);
-    const bool winmm = rv().ControllerApi == 1;
+    const bool winmm = rv().ControllerApi == core::WinmmJoystick;
     auto read = [&] {
         if (winmm)
             joyread3(e);
@@ -300,7 +300,7 @@ bool TimedRun::pollController()
     const int64_t since = counter();
     for (;;) {
         platform::pumpEvents();
-        if (rv().DisplayCommand == 1 || counter() - since >= kReleaseWaitBound)
+        if (rv().DisplayCommand == core::CommandExitToEditor || counter() - since >= kReleaseWaitBound)
             return false;
         platform::clock().sleepMicros(500);
         if (!read())
@@ -341,7 +341,7 @@ TimedRun::Outcome TimedRun::runSteps()
         }
         if (afterPass)
             afterPass();
-        if (rv().DisplayCommand != 0)
+        if (rv().DisplayCommand != core::CommandNone)
             break;
         // Sleep until the next step is due, and no sooner than the next
         // frame: steps quicker than the screen are drawn together. The last
@@ -353,16 +353,16 @@ TimedRun::Outcome TimedRun::runSteps()
             wake = std::max(wake, passStart + frame);
         planChanged_ = false;
         WaitForTick(platform::clock(), wake, platform::pumpEvents,
-                    [this] { return rv().DisplayCommand != 0 || planChanged_; });
-        if (rv().DisplayCommand != 0)
+                    [this] { return rv().DisplayCommand != core::CommandNone || planChanged_; });
+        if (rv().DisplayCommand != core::CommandNone)
             break;
     }
     running_ = false;
-    if (rv().DisplayCommand == 1) {
+    if (rv().DisplayCommand == core::CommandExitToEditor) {
         platform::pumpEvents();
         return Outcome::Exit;
     }
-    if (rv().DisplayCommand == 3) {
+    if (rv().DisplayCommand == core::CommandReset) {
         platform::pumpEvents();
         return Outcome::Reset;
     }
@@ -412,20 +412,21 @@ TimedRun::Outcome TimedRun::endBlock(bool resetAsked)
     e.ShowClock(DisplayClock::Remaining, QStringLiteral("00:00"));
     if (!c.endKeepsTimeText)
         e.TimeText = QStringLiteral("00:00");
-    rv().RunState = 3;
+    rv().RunState = core::RunStateReady;
     if (!fullScreen())
         showDurationBar(true);
     setCaption(false);
-    if (!resetAsked && rv().DisplayCommand != 3) {
-        while (rv().RunState != 0 && rv().DisplayCommand != 1)
-            WaitForTick(platform::clock(), counter() + kWaitingPass, platform::pumpEvents,
-                        [] { return rv().RunState == 0 || rv().DisplayCommand == 1; });
-        if (rv().DisplayCommand == 1)
+    if (!resetAsked && rv().DisplayCommand != core::CommandReset) {
+        while (rv().RunState != core::RunStateRunning && rv().DisplayCommand != core::CommandExitToEditor)
+            WaitForTick(platform::clock(), counter() + kWaitingPass, platform::pumpEvents, [] {
+                return rv().RunState == core::RunStateRunning || rv().DisplayCommand == core::CommandExitToEditor;
+            });
+        if (rv().DisplayCommand == core::CommandExitToEditor)
             return Outcome::Exit;
     }
-    rv().DisplayCommand = 0;
+    rv().DisplayCommand = core::CommandNone;
     setCaption(true);
-    rv().RunState = 3;
+    rv().RunState = core::RunStateReady;
     return Outcome::Reset;
 }
 

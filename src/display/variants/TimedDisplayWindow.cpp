@@ -211,7 +211,7 @@ void TimedDisplayWindow::firstScreen()
     // The timed display sets up no pointer or cursor clip for the trigger
     // and wireless controllers, and keeps Exit and the arrow control.
     const int controller = st.ControllerType.toInt();
-    if (controller == 20 || controller == 21) {
+    if (core::isMouseController(controller)) {
         core::ReleaseCursor();
         if (st.FullScreenDisplay.toInt() != 1) {
             Command3->show();
