@@ -254,16 +254,16 @@ void ShowDirectionIndicator(DisplayEngine& e)
 
 void RequestReverse(DisplayEngine& e)
 {
-    const bool fs = double(st().FullScreenDisplay) == 0;
+    const bool withControls = !core::fullScreenNonZero(st());
     if (e.ScrollDirection > 0) {
         e.ReverseToBackwardRequested = 1;
-        if (fs && e.Picture4 && e.Picture5) {
+        if (withControls && e.Picture4 && e.Picture5) {
             e.Picture4->hide();
             e.Picture5->show();
         }
     } else {
         e.ReverseToForwardRequested = 1;
-        if (fs && e.Picture4 && e.Picture5) {
+        if (withControls && e.Picture4 && e.Picture5) {
             e.Picture5->hide();
             e.Picture4->show();
         }
@@ -532,7 +532,7 @@ void upchange(DisplayEngine& e)
     rv().ScrollRow = rv().ScrollRow - e.TextAreaHeight + 20;
     e.ScrollDirection = -1;
     e.SignedScrollStep = e.ScrollDirection * st().ScrollStepPixels;
-    if (double(st().FullScreenDisplay) == 0)
+    if (!core::fullScreenNonZero(st()))
         ShowDirectionIndicator(e);
 }
 
@@ -544,7 +544,7 @@ void downchange(DisplayEngine& e)
     rv().ScrollRow = rv().ScrollRow + e.TextAreaHeight - 20;
     e.ScrollDirection = 1;
     e.SignedScrollStep = st().ScrollStepPixels;
-    if (double(st().FullScreenDisplay) == 0)
+    if (!core::fullScreenNonZero(st()))
         ShowDirectionIndicator(e);
 }
 

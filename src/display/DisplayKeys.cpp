@@ -149,7 +149,7 @@ bool ShuttleRemap(int& key, int& shift)
 
 void ToggleBlankScreen(DisplayEngine& e)
 {
-    const bool fs = double(st().FullScreenDisplay) == 0;
+    const bool withControls = !core::fullScreenNonZero(st());
     TalentWindow* t = e.talent;
     if (e.ScreenBlanked == 0) {
         if (e.Picture10 && e.Picture1) {
@@ -162,7 +162,7 @@ void ToggleBlankScreen(DisplayEngine& e)
             t->Picture10->move(t->Picture10->x(), int(rv().ScreenHeightPx) + 100);
             t->Picture10->image() = t->Picture1->image().copy(0, 0, e.Picture1->surfaceWidth(), e.Picture1->surfaceHeight());
         }
-        if (fs)
+        if (withControls)
             SetPanelVisible(e, false);
         if (st().ArrowVisible == 1)
             setCueVisible(e, false);
@@ -174,7 +174,7 @@ void ToggleBlankScreen(DisplayEngine& e)
         e.ScreenBlanked = 1;
         return;
     }
-    if (fs)
+    if (withControls)
         SetPanelVisible(e, true);
     if (st().ArrowVisible == 1)
         setCueVisible(e, true);

@@ -96,7 +96,7 @@ private:
     int step() const { return st.ScrollStepPixels; }
     bool hand() const { return int(double(st.ControllerType)) == core::UsbHandController; }
     bool fullRange() const { return st.FullRangeSpeedControl == 1; }
-    bool fullScreen() const { return double(st.FullScreenDisplay) != 0; }
+    bool fullScreen() const { return core::fullScreenNonZero(st); }
     int64_t freq() const { return e.CounterFrequency > 0 ? e.CounterFrequency : kFreq; }
 
     // The pacing wait presents what is still pending as soon as its frame

@@ -31,7 +31,10 @@ const QString kReset = QStringLiteral("Reset");
 core::RunValues& rv() { return core::run(); }
 core::Settings& st() { return core::settings(); }
 int64_t counter() { return platform::clock().counter(); }
-bool fullScreen() { return st().FullScreenDisplay.toInt() != 0; }
+// The run rounds the value, while the window's first screen hides its strip
+// only on exactly 1 (fullScreenRoundsToOne): both kept, so a hand-edited value
+// behaves as it always has.
+bool fullScreen() { return core::fullScreenRoundsNonZero(st()); }
 
 void setLabel(QLabel* l, const QString& t)
 {

@@ -213,13 +213,13 @@ void TimedDisplayWindow::firstScreen()
     const int controller = st.ControllerType.toInt();
     if (core::isMouseController(controller)) {
         core::ReleaseCursor();
-        if (st.FullScreenDisplay.toInt() != 1) {
+        if (!core::fullScreenRoundsToOne(st)) {
             Command3->show();
             e.Vscroll2->show();
         }
     }
     e.Picture1->unsetCursor();
-    if (st.FullScreenDisplay.toInt() == 1)
+    if (core::fullScreenRoundsToOne(st))
         for (QWidget* w : std::initializer_list<QWidget*>{Command1, Label2, Label3, HScroll1})
             w->hide();
     // The run draws its own first screen at the top of every cycle.
