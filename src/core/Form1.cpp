@@ -457,7 +457,7 @@ void Form1::BuildSettingsReadout()
     // after the line feed would show as a blank at the start of a row).
     const QString br = QStringLiteral("\n");
     Label18->setText(st.LineSpacingText + br + (st.AutoLooping != 0 ? "On" : "Off") + br +
-                     (double(st.FullScreenDisplay) == 0 ? "Off" : "On") + br +
+                     (fullScreenNonZero(st) ? "On" : "Off") + br +
                      (double(st.StartAtCurrentLine) == 0 ? "First" : "Current"));
 }
 

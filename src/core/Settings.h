@@ -96,6 +96,19 @@ int colorChannel(const Number& n);
 // rounded and clamped to 0..0xFFFFFF, never converted out of range.
 QColor colorFromSetting(double v);
 
+// Full screen (FullScreenDisplay) is read three ways. The program only ever
+// writes 0 or 1, where the three agree; they part only on a value edited into
+// the settings file by hand (0.4, 2, -1), and each reader keeps the reading
+// it has always had so that such a file behaves as it did.
+// Any value but 0: the untimed run, its keys, mouse and indicators, and the
+// editor's settings summary.
+inline bool fullScreenNonZero(const Settings& s) { return double(s.FullScreenDisplay) != 0; }
+// The value rounded is not 0: the timed run.
+inline bool fullScreenRoundsNonZero(const Settings& s) { return s.FullScreenDisplay.toInt() != 0; }
+// The value rounded is exactly 1: the first screen's layout of the standard
+// and timed displays.
+inline bool fullScreenRoundsToOne(const Settings& s) { return s.FullScreenDisplay.toInt() == 1; }
+
 Settings& settings();
 // Puts every field back to its compiled-in value (tests).
 void resetSettings();

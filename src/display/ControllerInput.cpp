@@ -250,18 +250,18 @@ void ShowDirectionIndicator(DisplayEngine& e)
         e.Picture5->setVisible(e.ScrollDirection == -1);
 }
 
-static void requestReverse(DisplayEngine& e)
+void RequestReverse(DisplayEngine& e)
 {
-    const bool fs = double(st().FullScreenDisplay) == 0;
+    const bool withControls = !core::fullScreenNonZero(st());
     if (e.ScrollDirection > 0) {
         e.ReverseToBackwardRequested = 1;
-        if (fs && e.Picture4 && e.Picture5) {
+        if (withControls && e.Picture4 && e.Picture5) {
             e.Picture4->hide();
             e.Picture5->show();
         }
     } else {
         e.ReverseToForwardRequested = 1;
-        if (fs && e.Picture4 && e.Picture5) {
+        if (withControls && e.Picture4 && e.Picture5) {
             e.Picture5->hide();
             e.Picture4->show();
         }
@@ -289,7 +289,7 @@ void TextAreaMouseDown(DisplayEngine& e, int button)
             rv().RunState = core::RunStateRunning;
             focusTextArea(e);
         } else if (st().FullRangeSpeedControl == 1) {
-            requestReverse(e);
+            RequestReverse(e);
         } else {
             setSpeed(255 - speed());
             if (speed() > 255)
@@ -530,7 +530,7 @@ void upchange(DisplayEngine& e)
     rv().ScrollRow = rv().ScrollRow - e.TextAreaHeight + 20;
     e.ScrollDirection = -1;
     e.SignedScrollStep = e.ScrollDirection * st().ScrollStepPixels;
-    if (double(st().FullScreenDisplay) == 0)
+    if (!core::fullScreenNonZero(st()))
         ShowDirectionIndicator(e);
 }
 
@@ -542,7 +542,7 @@ void downchange(DisplayEngine& e)
     rv().ScrollRow = rv().ScrollRow + e.TextAreaHeight - 20;
     e.ScrollDirection = 1;
     e.SignedScrollStep = st().ScrollStepPixels;
-    if (double(st().FullScreenDisplay) == 0)
+    if (!core::fullScreenNonZero(st()))
         ShowDirectionIndicator(e);
 }
 

@@ -90,5 +90,9 @@ void downchange(DisplayEngine& e);
 int findline(DisplayEngine& e);
 // Shows the direction indicator of ScrollDirection (outside full screen).
 void ShowDirectionIndicator(DisplayEngine& e);
+// The full-range reverse of the remote, F24 and Backspace: asks the run to
+// turn round, shows at once the indicator of the direction it turns to
+// (outside full screen) and has a stopped run leave its stop.
+void RequestReverse(DisplayEngine& e);
 
 } // namespace display

@@ -638,7 +638,7 @@ bool DisplayEngine::AddBookmarkAtTop()
     // Keep the bookmark as a character position of the script: it stays on
     // its text when a text-size change wraps the lines anew.
     NewBookmarkChars.push_back(p.line(rv.StopLine).start);
-    if (double(core::settings().FullScreenDisplay) == 0 && Picture7)
+    if (!core::fullScreenNonZero(core::settings()) && Picture7)
         Picture7->show();
     BookmarkShownTime = timer();
     return true;

@@ -39,25 +39,10 @@ void pauseToggle(DisplayEngine& e)
 
 void reverse(DisplayEngine& e)
 {
-    if (st().FullRangeSpeedControl == 1) {
-        const bool fs = double(st().FullScreenDisplay) == 0;
-        if (e.ScrollDirection < 1) {
-            e.ReverseToForwardRequested = 1;
-            if (fs && e.Picture4 && e.Picture5) {
-                e.Picture5->hide();
-                e.Picture4->show();
-            }
-        } else {
-            e.ReverseToBackwardRequested = 1;
-            if (fs && e.Picture4 && e.Picture5) {
-                e.Picture4->hide();
-                e.Picture5->show();
-            }
-        }
-        e.StopEntryRunState = 99;
-    } else {
+    if (st().FullRangeSpeedControl == 1)
+        RequestReverse(e);
+    else
         setSpeedClamped(e, 255 - speed());
-    }
 }
 
 // F13/F14: the step grows with the key rate (auto-repeat, quick presses).
@@ -164,7 +149,7 @@ bool ShuttleRemap(int& key, int& shift)
 
 void ToggleBlankScreen(DisplayEngine& e)
 {
-    const bool fs = double(st().FullScreenDisplay) == 0;
+    const bool withControls = !core::fullScreenNonZero(st());
     TalentWindow* t = e.talent;
     if (e.ScreenBlanked == 0) {
         if (e.Picture10 && e.Picture1) {
@@ -177,7 +162,7 @@ void ToggleBlankScreen(DisplayEngine& e)
             t->Picture10->move(t->Picture10->x(), int(rv().ScreenHeightPx) + 100);
             t->Picture10->image() = t->Picture1->image().copy(0, 0, e.Picture1->surfaceWidth(), e.Picture1->surfaceHeight());
         }
-        if (fs)
+        if (withControls)
             SetPanelVisible(e, false);
         if (st().ArrowVisible == 1)
             setCueVisible(e, false);
@@ -189,7 +174,7 @@ void ToggleBlankScreen(DisplayEngine& e)
         e.ScreenBlanked = 1;
         return;
     }
-    if (fs)
+    if (withControls)
         SetPanelVisible(e, true);
     if (st().ArrowVisible == 1)
         setCueVisible(e, true);
@@ -214,19 +199,30 @@ void SendKey(DisplayEngine& e, int key)
     DisplayKeyCommand(e, k, s);
 }
 
-void DisplayKeyCommand(DisplayEngine& e, int& key, int& shift)
+namespace {
+
+// The stages of a key, in the order the key meets them. A stage returns true
+// when it has dealt with the key: the later stages and the focus then do not
+// see it.
+
+// ] and [ ask the run for a larger or smaller text, in every state.
+bool textSizeStage(DisplayEngine& e, int key)
 {
-    int& state = rv().RunState;
-    // Text-size requests come first and act in every state.
     if (key == vk::BracketClose && e.profile.textSizeKeys) {
-        state = core::RunStateEnlargeText;
-        return;
+        rv().RunState = core::RunStateEnlargeText;
+        return true;
     }
     if (key == vk::BracketOpen && e.profile.textSizeKeys) {
-        state = core::RunStateReduceText;
-        return;
+        rv().RunState = core::RunStateReduceText;
+        return true;
     }
-    // The RF remote's keys.
+    return false;
+}
+
+// The RF remote's keys become the keyboard's, the ShuttleXpress buttons the
+// keys of their actions. A button without an action does nothing.
+bool remoteRemapStage(int& key, int& shift)
+{
     if (int(double(st().ControllerType)) == core::RfWirelessController) {
         if (key == vk::B)
             key = vk::Space;
@@ -235,10 +231,14 @@ void DisplayKeyCommand(DisplayEngine& e, int& key, int& shift)
         else if (key == vk::Left)
             key = vk::PgUp;
     }
-    if (!ShuttleRemap(key, shift))
-        return; // an unassigned button does nothing
+    return !ShuttleRemap(key, shift);
+}
 
-    // F12 while running pauses first; the paused phase then blanks.
+// F12 while running pauses first (the paused phase then blanks); F12 while
+// the run stands blanks or restores, and a blanked screen takes no other key.
+bool blankStage(DisplayEngine& e, int& key)
+{
+    const int state = rv().RunState;
     if (key == vk::F12 && state == core::RunStateRunning) {
         e.BlankAfterPause = 1;
         key = vk::Space;
@@ -247,141 +247,197 @@ void DisplayKeyCommand(DisplayEngine& e, int& key, int& shift)
         if (key == vk::F12) {
             ToggleBlankScreen(e);
             key = 0;
-            return;
+            return true;
         }
         if (e.ScreenBlanked == 1) {
             key = 0;
-            return;
+            return true;
         }
     }
-    // Line moves.
-    if (e.DisplayReady == 1) {
-        int n = 0;
-        bool up = false;
-        switch (key) {
-        case vk::F15: n = 1; up = true; break;
-        case vk::F16: n = 2; up = true; break;
-        case vk::F17: n = 4; up = true; break;
-        case vk::F18: n = 8; up = true; break;
-        case vk::F19: n = -1; break;
-        case vk::F20: n = -2; break;
-        case vk::F21: n = -4; break;
-        case vk::F22: if (shift == 0) n = -8; break;
-        default: break;
-        }
-        if (n != 0) {
-            const bool guard = up ? barValue(e) < barMax(e) : barValue(e) > 0;
-            if (guard)
-                barTo(e, barValue(e) + n);
-            key = 0;
-            return;
-        }
+    return false;
+}
+
+// The lines F15-F18 move the position bar on (1, 2, 4, 8) and F19-F21 and
+// F22 without Shift move it back; 0 for any other key.
+int lineMoveOf(int key, int shift)
+{
+    switch (key) {
+    case vk::F15: return 1;
+    case vk::F16: return 2;
+    case vk::F17: return 4;
+    case vk::F18: return 8;
+    case vk::F19: return -1;
+    case vk::F20: return -2;
+    case vk::F21: return -4;
+    case vk::F22: return shift == 0 ? -8 : 0;
+    default: return 0;
     }
-    if (e.EscapeBlocked == 0) {
-        const bool looping = st().AutoLooping == 1;
-        const bool ready = e.DisplayReady == 1;
-        if (key == vk::Escape)
-            rv().DisplayCommand = core::CommandExitToEditor; // and on to the rows below
-        if (key == vk::F13 && shift == 0 && ready) {
-            setSpeedClamped(e, speed() + speedKeyStep(e));
-            key = 0;
-            return;
-        }
-        if (key == vk::F14 && shift == 0 && ready) {
-            setSpeedClamped(e, speed() - speedKeyStep(e));
-            key = 0;
-            return;
-        }
-        if (key == vk::F24 && shift == 0 && ready) {
-            reverse(e);
-            key = 0;
-            return;
-        }
-        if (key == vk::F22 && shift == ShiftMask && ready && !looping)
-            key = vk::PgUp;
-        else if (key == vk::F23 && shift != 0 && ready && !looping)
-            key = vk::PgDn;
-        else if (key == vk::F23 && shift == 0 && ready && !looping) {
-            pauseToggle(e);
-            key = 0;
-            return;
-        }
-        if (key == vk::D1) {
-            barTo(e, barMin(e));
-            key = 0;
-            return;
-        }
-        if (key > vk::D1 && key <= vk::D9) {
-            const int line = preparation().sectionMark(key - vk::D0 - 1);
-            if (line != 0)
-                barTo(e, line);
-            key = 0;
-            return;
-        }
-        if (key == vk::D0) {
-            barTo(e, barMax(e));
-            key = 0;
-            return;
-        }
-        if (key == vk::Back && st().FullRangeSpeedControl == 1) {
-            reverse(e);
-            key = 0;
-            return;
-        }
-        if (key == vk::F3 && !rv().LastSearchText.isEmpty()) {
-            DisplayFindAgain(e);
-            key = 0;
-            return;
-        }
-        if (key == vk::F && !looping && standsStill(e)) {
-            DisplayFind(e);
-            key = 0;
-            return;
-        }
-        if (key == vk::B && e.profile.bookmarkKey && !looping && preparation().MarkerCount < 998) {
-            addBookmark(e);
-            key = 0;
-            return;
-        }
-        if (key == vk::F9) {
-            ToggleCueArrow(e);
-            key = 0;
-            return;
-        }
-        if (key == vk::F10) {
-            ToggleFullScreen(e, true);
-            key = 0;
-            return;
-        }
-        if (!looping) {
-            switch (key) {
-            case vk::Enter: state = core::RunStateRunning; break;
-            case vk::Space: pauseToggle(e); break;
-            case vk::PgUp: rv().BookmarkJumpRequest = 2; break;
-            case vk::PgDn: rv().BookmarkJumpRequest = 1; break;
-            case vk::End:
-                if (st().FullRangeSpeedControl == 1)
-                    setSpeedClamped(e, 255);
-                else
-                    setSpeedClamped(e, speed() <= 127 ? 127 : 128);
-                break;
-            case vk::Home:
-                if (st().FullRangeSpeedControl == 1)
-                    setSpeedClamped(e, 0);
-                else
-                    setSpeedClamped(e, speed() > 127 ? 255 : 0);
-                break;
-            case vk::Left: setSpeedClamped(e, speed() + 2); break;
-            case vk::Right: setSpeedClamped(e, speed() - 2); break;
-            case vk::Up: setSpeedClamped(e, speed() - 20); break;
-            case vk::Down: setSpeedClamped(e, speed() + 20); break;
-            case vk::F23: pauseToggle(e); break;
-            default: break;
-            }
-            key = 0;
-            return;
-        }
+}
+
+// A line move, once the display is ready, stays within the bar.
+bool lineMoveStage(DisplayEngine& e, int& key, int shift)
+{
+    if (e.DisplayReady != 1)
+        return false;
+    const int n = lineMoveOf(key, shift);
+    if (n == 0)
+        return false;
+    const bool guard = n > 0 ? barValue(e) < barMax(e) : barValue(e) > 0;
+    if (guard)
+        barTo(e, barValue(e) + n);
+    key = 0;
+    return true;
+}
+
+// What a row of the command table asks of the shift state.
+enum class ShiftRule { Any, None, Held, ShiftOnly };
+
+bool shiftMatches(ShiftRule rule, int shift)
+{
+    switch (rule) {
+    case ShiftRule::None: return shift == 0;
+    case ShiftRule::Held: return shift != 0;
+    case ShiftRule::ShiftOnly: return shift == ShiftMask;
+    case ShiftRule::Any: break;
     }
+    return true;
+}
+
+// A row of the command table: a key (or a run of keys) that, with its shift
+// state and its condition, does its action and is used up, or passes on to
+// the rows below as another key.
+struct CommandRow {
+    int key = 0;
+    int lastKey = 0; // the last of a run of keys starting at key; 0 for one key
+    ShiftRule shift = ShiftRule::Any;
+    bool (*when)(const DisplayEngine&) = nullptr; // none: always
+    void (*act)(DisplayEngine&, int key) = nullptr;
+    int becomes = 0; // instead of an action: the key it passes on as
+
+    bool matches(const DisplayEngine& e, int k, int s) const
+    {
+        const bool keyMatches = lastKey == 0 ? k == key : k >= key && k <= lastKey;
+        return keyMatches && shiftMatches(shift, s) && (!when || when(e));
+    }
+};
+
+bool looping() { return st().AutoLooping == 1; }
+bool ready(const DisplayEngine& e) { return e.DisplayReady == 1; }
+bool readyNotLooping(const DisplayEngine& e) { return ready(e) && !looping(); }
+bool fullRange(const DisplayEngine&) { return st().FullRangeSpeedControl == 1; }
+bool searchedBefore(const DisplayEngine&) { return !rv().LastSearchText.isEmpty(); }
+bool findable(const DisplayEngine& e) { return !looping() && standsStill(e); }
+bool bookmarkable(const DisplayEngine& e)
+{
+    return e.profile.bookmarkKey && !looping() && preparation().MarkerCount < 998;
+}
+
+// The actions of the command table.
+void faster(DisplayEngine& e, int) { setSpeedClamped(e, speed() + speedKeyStep(e)); }
+void slower(DisplayEngine& e, int) { setSpeedClamped(e, speed() - speedKeyStep(e)); }
+void reverseKey(DisplayEngine& e, int) { reverse(e); }
+void pauseKey(DisplayEngine& e, int) { pauseToggle(e); }
+void toFirstLine(DisplayEngine& e, int) { barTo(e, barMin(e)); }
+void toLastLine(DisplayEngine& e, int) { barTo(e, barMax(e)); }
+// 2-9: the section mark of that number less one, when the script has one.
+void toSectionMark(DisplayEngine& e, int key)
+{
+    const int line = preparation().sectionMark(key - vk::D0 - 1);
+    if (line != 0)
+        barTo(e, line);
+}
+void findAgain(DisplayEngine& e, int) { DisplayFindAgain(e); }
+void findText(DisplayEngine& e, int) { DisplayFind(e); }
+void bookmark(DisplayEngine& e, int) { addBookmark(e); }
+void cueArrow(DisplayEngine& e, int) { ToggleCueArrow(e); }
+void fullScreenKey(DisplayEngine& e, int) { ToggleFullScreen(e, true); }
+
+// The command table, tried from the top: the first row that matches acts.
+const CommandRow kCommandRows[] = {
+    // The foot pedal's and ShuttleXpress's keys, once the display is ready.
+    {.key = vk::F13, .shift = ShiftRule::None, .when = ready, .act = faster},
+    {.key = vk::F14, .shift = ShiftRule::None, .when = ready, .act = slower},
+    {.key = vk::F24, .shift = ShiftRule::None, .when = ready, .act = reverseKey},
+    {.key = vk::F22, .shift = ShiftRule::ShiftOnly, .when = readyNotLooping, .becomes = vk::PgUp},
+    {.key = vk::F23, .shift = ShiftRule::Held, .when = readyNotLooping, .becomes = vk::PgDn},
+    {.key = vk::F23, .shift = ShiftRule::None, .when = readyNotLooping, .act = pauseKey},
+    // The position bar's jumps.
+    {.key = vk::D1, .act = toFirstLine},
+    {.key = vk::D1 + 1, .lastKey = vk::D9, .act = toSectionMark},
+    {.key = vk::D0, .act = toLastLine},
+    // Backspace reverses only with the full-range speed control.
+    {.key = vk::Back, .when = fullRange, .act = reverseKey},
+    {.key = vk::F3, .when = searchedBefore, .act = findAgain},
+    {.key = vk::F, .when = findable, .act = findText},
+    {.key = vk::B, .when = bookmarkable, .act = bookmark},
+    {.key = vk::F9, .act = cueArrow},
+    {.key = vk::F10, .act = fullScreenKey},
+};
+
+// The keys that steer a run that is not looping by itself. Any other key
+// does nothing.
+void steeringKey(DisplayEngine& e, int key)
+{
+    switch (key) {
+    case vk::Enter: rv().RunState = core::RunStateRunning; break;
+    case vk::Space: pauseToggle(e); break;
+    case vk::PgUp: rv().BookmarkJumpRequest = 2; break;
+    case vk::PgDn: rv().BookmarkJumpRequest = 1; break;
+    case vk::End:
+        if (st().FullRangeSpeedControl == 1)
+            setSpeedClamped(e, 255);
+        else
+            setSpeedClamped(e, speed() <= 127 ? 127 : 128);
+        break;
+    case vk::Home:
+        if (st().FullRangeSpeedControl == 1)
+            setSpeedClamped(e, 0);
+        else
+            setSpeedClamped(e, speed() > 127 ? 255 : 0);
+        break;
+    case vk::Left: setSpeedClamped(e, speed() + 2); break;
+    case vk::Right: setSpeedClamped(e, speed() - 2); break;
+    case vk::Up: setSpeedClamped(e, speed() - 20); break;
+    case vk::Down: setSpeedClamped(e, speed() + 20); break;
+    case vk::F23: pauseToggle(e); break;
+    default: break;
+    }
+}
+
+// Esc asks to leave and goes on to the rows; then the command table; then,
+// unless the run loops by itself, the steering keys take every key left.
+// While EscapeBlocked is set no command acts.
+bool commandStage(DisplayEngine& e, int& key, int shift)
+{
+    if (e.EscapeBlocked != 0)
+        return false;
+    if (key == vk::Escape)
+        rv().DisplayCommand = core::CommandExitToEditor;
+    for (const CommandRow& row : kCommandRows) {
+        if (!row.matches(e, key, shift))
+            continue;
+        if (row.becomes != 0) {
+            key = row.becomes;
+            continue;
+        }
+        row.act(e, key);
+        key = 0;
+        return true;
+    }
+    if (looping())
+        return false;
+    steeringKey(e, key);
+    key = 0;
+    return true;
+}
+
+} // namespace
+
+void DisplayKeyCommand(DisplayEngine& e, int& key, int& shift)
+{
+    if (textSizeStage(e, key) || remoteRemapStage(key, shift) || blankStage(e, key) || lineMoveStage(e, key, shift) ||
+        commandStage(e, key, shift))
+        return;
     if (e.Picture1)
         e.Picture1->setFocus();
 }

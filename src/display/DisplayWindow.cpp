@@ -505,7 +505,11 @@ void DisplayWindow::Placement()
         e.Picture4->show();
         if (e.talent)
             placeTalentLayout();
-        if (st.FullScreenDisplay.toInt() == 1) {
+        // The first screen is laid out for full screen only on exactly 1,
+        // while the run and its keys take any non-zero value for full screen
+        // (fullScreenNonZero): both kept, so a hand-edited value behaves as it
+        // always has.
+        if (core::fullScreenRoundsToOne(st)) {
             std::vector<QWidget*> hidden = e.panel();
             hidden.insert(hidden.end(), {e.Picture4, e.Picture5, e.Picture7});
             for (QWidget* w : hidden)

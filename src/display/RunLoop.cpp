@@ -15,6 +15,7 @@
 #include "display/DisplayKeys.h"
 #include "display/FramePresenter.h"
 #include "display/PositionBar.h"
+#include "display/StepDuties.h"
 #include "display/StepPacer.h"
 #include "display/TimedPacing.h"
 #include "platform/Clock.h"
@@ -75,6 +76,12 @@ private:
     const Preparation& prep = preparation();
     FramePresenter frames_;
     StepPacer pacer_;
+    // The run keeps the bar where the top row's line is; a row without a
+    // line (0) asks for -1, which the bar refuses, so it stays.
+    StepDuties duties_{
+        e,
+        {[this] { return prep.row(rv.ScrollRow).line - 1; }, [this] { expireBookmarkIndicator(); },
+         [this] { return RemainingText(prep.RowMapLastRow - rv.ScrollRow, e.StepSeconds, e.scrollStepPixels()); }}};
 
     // ---- small helpers ----
     static int64_t counter() { return platform::clock().counter(); }
@@ -92,7 +99,7 @@ private:
     int step() const { return st.ScrollStepPixels; }
     bool hand() const { return int(double(st.ControllerType)) == core::UsbHandController; }
     bool fullRange() const { return st.FullRangeSpeedControl == 1; }
-    bool fullScreen() const { return double(st.FullScreenDisplay) != 0; }
+    bool fullScreen() const { return core::fullScreenNonZero(st); }
     int64_t freq() const { return e.CounterFrequency > 0 ? e.CounterFrequency : kFreq; }
 
     // The pacing wait presents what is still pending as soon as its frame
@@ -513,8 +520,7 @@ bool Runner::scrollStep(int64_t waitTicks)
         pacer_.restart();
         return true;
     }
-    if (++e.StepCounter > 90)
-        e.StepCounter = 0;
+    duties_.countStep();
     e.LastBlitTime = counter();
     e.StepCopy(forward);
     pacer_.schedule(e.LastBlitTime, waitTicks);
@@ -524,39 +530,9 @@ bool Runner::scrollStep(int64_t waitTicks)
 
 void Runner::stepSchedule()
 {
-    const int duty = !fullScreen() ? e.StepCounter : (e.StepCounter == 15 ? 15 : -1);
-    switch (duty) {
-    case 0:
-        e.ShowClock(DisplayClock::Remaining, e.TimeText);
-        break;
-    case 15:
-        e.SuppressScrollEvent = 1;
-        if (e.VScroll1)
-            e.VScroll1->setValue(prep.row(rv.ScrollRow).line - 1);
-        e.SuppressScrollEvent = 0;
-        break;
-    case 30:
-        fixClock();
-        e.TimeText = elapsed();
-        break;
-    case 45:
-        e.ShowClock(DisplayClock::Elapsed, e.TimeText);
-        break;
-    case 60:
-        expireBookmarkIndicator();
-        break;
-    case 75:
-        e.TimeText = RemainingText(prep.RowMapLastRow - rv.ScrollRow, e.StepSeconds, e.scrollStepPixels());
-        break;
-    case 90:
-        e.CounterNow = counter();
-        e.StepWindowTicks = e.CounterNow - e.StepWindowStart;
-        e.StepWindowStart = counter();
-        e.StepSeconds = double(e.StepWindowTicks) / 91.0 / double(freq());
-        break;
-    default:
-        break;
-    }
+    // In full screen the clocks are hidden; only the position bar follows.
+    if (!fullScreen() || e.StepCounter == StepDuties::kPositionBarStep)
+        duties_.dutyOfStep();
 }
 
 void Runner::paceStep()

@@ -31,7 +31,10 @@ const QString kReset = QStringLiteral("Reset");
 core::RunValues& rv() { return core::run(); }
 core::Settings& st() { return core::settings(); }
 int64_t counter() { return platform::clock().counter(); }
-bool fullScreen() { return st().FullScreenDisplay.toInt() != 0; }
+// The run rounds the value, while the window's first screen hides its strip
+// only on exactly 1 (fullScreenRoundsToOne): both kept, so a hand-edited value
+// behaves as it always has.
+bool fullScreen() { return core::fullScreenRoundsNonZero(st()); }
 
 void setLabel(QLabel* l, const QString& t)
 {
@@ -48,7 +51,12 @@ QString DurationText(int seconds)
     return QStringLiteral("%1:%2").arg(n / 100, 2, 10, QLatin1Char('0')).arg(n % 100, 2, 10, QLatin1Char('0'));
 }
 
-TimedRun::TimedRun(DisplayEngine& engine, TimedControls controls) : e(engine), c(std::move(controls)) {}
+TimedRun::TimedRun(DisplayEngine& engine, TimedControls controls)
+    : e(engine), c(std::move(controls)),
+      duties_(e, {[] { return std::max(0, preparation().row(rv().ScrollRow).line - 1); }, nullptr,
+                  [this] { return TimedClockText(pacing.remainingSeconds(e.StepSeconds)); }})
+{
+}
 
 bool TimedRun::captionIsStart() const
 {
@@ -103,18 +111,18 @@ void TimedRun::StartReset()
     if (captionIsStart()) {
         setCaption(false);
         showDurationBar(false);
-        rv().RunState = 0;
+        rv().RunState = core::RunStateRunning;
     } else {
-        rv().RunState = 0;
-        rv().DisplayCommand = 3;
+        rv().RunState = core::RunStateRunning;
+        rv().DisplayCommand = core::CommandReset;
     }
     focusTextArea();
 }
 
 void TimedRun::ResetClicked()
 {
-    rv().RunState = 0;
-    rv().DisplayCommand = 3;
+    rv().RunState = core::RunStateRunning;
+    rv().DisplayCommand = core::CommandReset;
 }
 
 void TimedRun::DurationChanged(int seconds)
@@ -139,7 +147,7 @@ void TimedRun::KeyCommand(int& key, int& shift)
     if (key == vk::F23 && shift == 0)
         key = vk::Space;
     if (key == vk::Escape)
-        rv().DisplayCommand = 1;
+        rv().DisplayCommand = core::CommandExitToEditor;
     if (key == vk::Space)
         StartReset();
     if (key == vk::F9) {
@@ -202,7 +210,7 @@ void TimedRun::toggleFullScreenOnce()
 void TimedRun::run()
 {
     for (;;) {
-        rv().RunState = 3;
+        rv().RunState = core::RunStateReady;
         Outcome o = Outcome::Ended;
         if (e.FillFirstScreen()) {
             timingSetUp();
@@ -250,23 +258,23 @@ TimedRun::Outcome TimedRun::waitForStart()
 TimedRun::Outcome TimedRun::waitingPasses()
 {
     for (;;) {
-        if (rv().RunState == 3)
+        if (rv().RunState == core::RunStateReady)
             e.ElapsedClockStart = DisplayEngine::timer();
         platform::pumpEvents();
-        if (rv().ControllerApi != 0 && rv().RunState == 3 && pollController())
-            rv().RunState = 0;
-        if (rv().RunState != 3) {
+        if (rv().ControllerApi != core::NoControllerApi && rv().RunState == core::RunStateReady && pollController())
+            rv().RunState = core::RunStateRunning;
+        if (rv().RunState != core::RunStateReady) {
             if (e.ElapsedClockStart > DisplayEngine::timer())
                 e.ElapsedClockStart = DisplayEngine::timer();
             e.ShowClock(DisplayClock::Elapsed, ElapsedText(DisplayEngine::timer() - e.ElapsedClockStart));
         }
         WaitForTick(platform::clock(), counter() + kWaitingPass, platform::pumpEvents,
-                    [] { return rv().DisplayCommand != 0 || rv().RunState != 3; });
-        if (rv().DisplayCommand == 1)
+                    [] { return rv().DisplayCommand != core::CommandNone || rv().RunState != core::RunStateReady; });
+        if (rv().DisplayCommand == core::CommandExitToEditor)
             return Outcome::Exit;
-        if (rv().DisplayCommand == 3)
+        if (rv().DisplayCommand == core::CommandReset)
             return Outcome::Reset;
-        if (rv().RunState == 0)
+        if (rv().RunState == core::RunStateRunning)
             return Outcome::Start;
     }
 }
@@ -277,7 +285,7 @@ TimedRun::Outcome TimedRun::waitingPasses()
 bool TimedRun::pollController()
 {
     DisplayInput& in = inputOf(e);
-    const bool winmm = rv().ControllerApi == 1;
+    const bool winmm = rv().ControllerApi == core::WinmmJoystick;
     auto read = [&] {
         if (winmm)
             joyread3(e);
@@ -295,7 +303,7 @@ bool TimedRun::pollController()
     const int64_t since = counter();
     for (;;) {
         platform::pumpEvents();
-        if (rv().DisplayCommand == 1 || counter() - since >= kReleaseWaitBound)
+        if (rv().DisplayCommand == core::CommandExitToEditor || counter() - since >= kReleaseWaitBound)
             return false;
         platform::clock().sleepMicros(500);
         if (!read())
@@ -336,7 +344,7 @@ TimedRun::Outcome TimedRun::runSteps()
         }
         if (afterPass)
             afterPass();
-        if (rv().DisplayCommand != 0)
+        if (rv().DisplayCommand != core::CommandNone)
             break;
         // Sleep until the next step is due, and no sooner than the next
         // frame: steps quicker than the screen are drawn together. The last
@@ -348,16 +356,16 @@ TimedRun::Outcome TimedRun::runSteps()
             wake = std::max(wake, passStart + frame);
         planChanged_ = false;
         WaitForTick(platform::clock(), wake, platform::pumpEvents,
-                    [this] { return rv().DisplayCommand != 0 || planChanged_; });
-        if (rv().DisplayCommand != 0)
+                    [this] { return rv().DisplayCommand != core::CommandNone || planChanged_; });
+        if (rv().DisplayCommand != core::CommandNone)
             break;
     }
     running_ = false;
-    if (rv().DisplayCommand == 1) {
+    if (rv().DisplayCommand == core::CommandExitToEditor) {
         platform::pumpEvents();
         return Outcome::Exit;
     }
-    if (rv().DisplayCommand == 3) {
+    if (rv().DisplayCommand == core::CommandReset) {
         platform::pumpEvents();
         return Outcome::Reset;
     }
@@ -376,8 +384,7 @@ void TimedRun::takeStep()
     // A row inside the script without a line is passed over.
     while (p.row(rv().ScrollRow).line == 0 && rv().ScrollRow > 0 && rv().ScrollRow < p.RowMapLastRow)
         rv().ScrollRow += s;
-    if (++e.StepCounter > 90)
-        e.StepCounter = 0;
+    duties_.countStep();
     e.LastBlitTime = counter();
     e.TextAreaSelfCopy(true);
     e.TalentScrollUp();
@@ -385,42 +392,8 @@ void TimedRun::takeStep()
     e.StripToTextArea(e.textBottomStripY());
     e.TalentBottomStrip();
     if (!fullScreen())
-        housekeeping();
+        duties_.dutyOfStep();
     pacing.stepTaken(std::max<int64_t>(0, rowsLeft()));
-}
-
-void TimedRun::housekeeping()
-{
-    const Preparation& p = preparation();
-    switch (e.StepCounter) {
-    case 0:
-        e.ShowClock(DisplayClock::Remaining, e.TimeText);
-        break;
-    case 15:
-        e.SetPositionBarSilently(std::max(0, p.row(rv().ScrollRow).line - 1));
-        break;
-    case 30:
-        if (e.ElapsedClockStart > DisplayEngine::timer())
-            e.ElapsedClockStart = DisplayEngine::timer();
-        e.TimeText = ElapsedText(DisplayEngine::timer() - e.ElapsedClockStart);
-        break;
-    case 45:
-        e.ShowClock(DisplayClock::Elapsed, e.TimeText);
-        break;
-    case 75:
-        e.TimeText = TimedClockText(pacing.remainingSeconds(e.StepSeconds));
-        break;
-    case 90: {
-        const int64_t now = counter();
-        e.CounterNow = now;
-        e.StepWindowTicks = now - e.StepWindowStart;
-        e.StepWindowStart = now;
-        e.StepSeconds = double(e.StepWindowTicks) / 91.0 / double(e.CounterFrequency);
-        break;
-    }
-    default:
-        break;
-    }
 }
 
 void TimedRun::present()
@@ -442,20 +415,21 @@ TimedRun::Outcome TimedRun::endBlock(bool resetAsked)
     e.ShowClock(DisplayClock::Remaining, QStringLiteral("00:00"));
     if (!c.endKeepsTimeText)
         e.TimeText = QStringLiteral("00:00");
-    rv().RunState = 3;
+    rv().RunState = core::RunStateReady;
     if (!fullScreen())
         showDurationBar(true);
     setCaption(false);
-    if (!resetAsked && rv().DisplayCommand != 3) {
-        while (rv().RunState != 0 && rv().DisplayCommand != 1)
-            WaitForTick(platform::clock(), counter() + kWaitingPass, platform::pumpEvents,
-                        [] { return rv().RunState == 0 || rv().DisplayCommand == 1; });
-        if (rv().DisplayCommand == 1)
+    if (!resetAsked && rv().DisplayCommand != core::CommandReset) {
+        while (rv().RunState != core::RunStateRunning && rv().DisplayCommand != core::CommandExitToEditor)
+            WaitForTick(platform::clock(), counter() + kWaitingPass, platform::pumpEvents, [] {
+                return rv().RunState == core::RunStateRunning || rv().DisplayCommand == core::CommandExitToEditor;
+            });
+        if (rv().DisplayCommand == core::CommandExitToEditor)
             return Outcome::Exit;
     }
-    rv().DisplayCommand = 0;
+    rv().DisplayCommand = core::CommandNone;
     setCaption(true);
-    rv().RunState = 3;
+    rv().RunState = core::RunStateReady;
     return Outcome::Reset;
 }
 

@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "display/OneAtATime.h"
+#include "display/StepDuties.h"
 #include "display/TimedPacing.h"
 
 class QAbstractButton;
@@ -31,7 +32,7 @@ struct TimedControls {
     std::function<void(const QString&)> showDuration;
     // The end of a run shows the elapsed time without keeping it in
     // TimeText (the next run's first remaining clock then shows what the
-    // last housekeeping made).
+    // step duties last worked out).
     bool endKeepsTimeText = false;
 };
 
@@ -116,7 +117,6 @@ private:
     Outcome runSteps();
     void takeStep();
     bool atEnd() const;
-    void housekeeping();
     Outcome endBlock(bool resetAsked);
     void present();
     void focusTextArea();
@@ -124,6 +124,8 @@ private:
 
     DisplayEngine& e;
     TimedControls c;
+    // The bar never goes above the first line; there is no duty on step 60.
+    StepDuties duties_;
     bool running_ = false;
     bool waiting_ = false;
     bool planChanged_ = false;

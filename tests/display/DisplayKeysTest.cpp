@@ -27,6 +27,14 @@ public:
     }
     core::Settings& st() { return core::settings(); }
     core::RunValues& rv() { return core::run(); }
+    // A fresh fixture, the set-up, then the key: the key as the command left it.
+    int pressAfresh(const std::function<void(KeysTest&)>& setup, int key, int shift)
+    {
+        SetUp();
+        setup(*this);
+        DisplayKeyCommand(e, key, shift);
+        return key;
+    }
 };
 
 struct KeyCase {
@@ -121,6 +129,65 @@ TEST_F(KeysTest, PipelineTable)
         int key = c.key, shift = c.shift;
         DisplayKeyCommand(e, key, shift);
         c.check(*this);
+        TearDown();
+    }
+}
+
+// Each row of the command table acts only with its shift state and its
+// condition; otherwise the key goes on to the rows below and the steering
+// keys (or, while looping, stays for the caller).
+TEST_F(KeysTest, CommandRowsActOnlyWithTheirShiftAndCondition)
+{
+    struct Row {
+        const char* name;
+        std::function<void(KeysTest&)> setup;
+        int key, shift;
+        int keyAfter;
+        std::function<void(KeysTest&)> check;
+    };
+    auto none = [](KeysTest&) {};
+    auto looping = [](KeysTest& t) { t.st().AutoLooping = 1; };
+    auto speedStays = [](KeysTest& t) { EXPECT_EQ(double(t.st().ScrollSpeed), 100); };
+    const Row rows[] = {
+        {"F13 with Shift", looping, vk::F13, ShiftMask, vk::F13, speedStays},
+        {"F14 before the display is ready", [](KeysTest& t) { t.e.DisplayReady = 0; }, vk::F14, 0, 0, speedStays},
+        {"F24 before the display is ready",
+         [](KeysTest& t) {
+             t.st().AutoLooping = 1;
+             t.e.DisplayReady = 0;
+         },
+         vk::F24, 0, vk::F24, speedStays},
+        {"Shift+F22 while looping stays itself", looping, vk::F22, ShiftMask, vk::F22,
+         [](KeysTest& t) { EXPECT_EQ(t.rv().BookmarkJumpRequest, 0); }},
+        {"Ctrl+F22 is no Shift+F22", none, vk::F22, CtrlMask, 0,
+         [](KeysTest& t) { EXPECT_EQ(t.rv().BookmarkJumpRequest, 0); }},
+        {"F23 while looping", looping, vk::F23, 0, vk::F23, [](KeysTest& t) { EXPECT_EQ(t.rv().RunState, 0); }},
+        {"1 goes to the first line, also while looping",
+         [](KeysTest& t) {
+             t.st().AutoLooping = 1;
+             t.e.VScroll1->setValue(10);
+         },
+         vk::D1, ShiftMask, 0, [](KeysTest& t) { EXPECT_EQ(t.e.VScroll1->Value(), 0); }},
+        {"3 goes to the second section mark", [](KeysTest&) { preparation().SectionMarkLines[2] = 30; }, vk::D1 + 2, 0,
+         0, [](KeysTest& t) { EXPECT_EQ(t.e.VScroll1->Value(), 30); }},
+        {"Backspace with full range reverses", [](KeysTest& t) { t.st().FullRangeSpeedControl = 1; }, vk::Back, 0, 0,
+         [](KeysTest& t) { EXPECT_EQ(t.e.ReverseToBackwardRequested, 1); }},
+        {"Backspace split while looping stays itself", looping, vk::Back, 0, vk::Back,
+         [](KeysTest& t) { EXPECT_EQ(t.e.ReverseToBackwardRequested, 0); }},
+        {"B while looping", looping, vk::B, 0, vk::B, [](KeysTest& t) { EXPECT_EQ(t.e.NewBookmarkCount, 0); }},
+        {"B on a display without the bookmark key", [](KeysTest& t) { t.e.profile.bookmarkKey = false; }, vk::B, 0, 0,
+         [](KeysTest& t) { EXPECT_EQ(t.e.NewBookmarkCount, 0); }},
+        {"B with 998 markers", [](KeysTest&) { preparation().MarkerCount = 998; }, vk::B, 0, 0,
+         [](KeysTest& t) { EXPECT_EQ(t.e.NewBookmarkCount, 0); }},
+        {"F9 while looping", looping, vk::F9, 0, 0, [](KeysTest& t) { EXPECT_EQ(t.st().ArrowVisible, 0); }},
+        {"Esc while looping asks to leave and stays", looping, vk::Escape, 0, vk::Escape,
+         [](KeysTest& t) { EXPECT_EQ(t.rv().DisplayCommand, 1); }},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        EXPECT_EQ(pressAfresh(r.setup, r.key, r.shift), r.keyAfter);
+        r.check(*this);
+        e.profile.bookmarkKey = true;
         TearDown();
     }
 }

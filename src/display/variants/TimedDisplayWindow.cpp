@@ -212,15 +212,15 @@ void TimedDisplayWindow::firstScreen()
     // The timed display sets up no pointer or cursor clip for the trigger
     // and wireless controllers, and keeps Exit and the arrow control.
     const int controller = st.ControllerType.toInt();
-    if (controller == 20 || controller == 21) {
+    if (core::isMouseController(controller)) {
         core::ReleaseCursor();
-        if (st.FullScreenDisplay.toInt() != 1) {
+        if (!core::fullScreenRoundsToOne(st)) {
             Command3->show();
             e.Vscroll2->show();
         }
     }
     e.Picture1->unsetCursor();
-    if (st.FullScreenDisplay.toInt() == 1)
+    if (core::fullScreenRoundsToOne(st))
         for (QWidget* w : std::initializer_list<QWidget*>{Command1, Label2, Label3, HScroll1})
             w->hide();
     // The run draws its own first screen at the top of every cycle.

@@ -1,0 +1,53 @@
+#include "display/StepDuties.h"
+
+#include "display/DisplayEngine.h"
+#include "display/RunLoop.h"
+#include "platform/Clock.h"
+
+namespace display {
+
+StepDuties::StepDuties(DisplayEngine& engine, Hooks hooks) : e(engine), h(std::move(hooks)) {}
+
+void StepDuties::countStep()
+{
+    if (++e.StepCounter > kCycle - 1)
+        e.StepCounter = 0;
+}
+
+void StepDuties::dutyOfStep()
+{
+    switch (e.StepCounter) {
+    case 0: // the remaining time worked out on step 75 shows
+        e.ShowClock(DisplayClock::Remaining, e.TimeText);
+        break;
+    case kPositionBarStep: // the position bar follows the top row without redrawing the text
+        e.SetPositionBarSilently(h.barValue());
+        break;
+    case 30: // the elapsed time is worked out (a clock set back past midnight restarts it)
+        if (e.ElapsedClockStart > DisplayEngine::timer())
+            e.ElapsedClockStart = DisplayEngine::timer();
+        e.TimeText = ElapsedText(DisplayEngine::timer() - e.ElapsedClockStart);
+        break;
+    case 45: // the elapsed time shows
+        e.ShowClock(DisplayClock::Elapsed, e.TimeText);
+        break;
+    case 60: // the loop's own duty
+        if (h.atSixty)
+            h.atSixty();
+        break;
+    case 75: // the remaining time is worked out
+        e.TimeText = h.remainingText();
+        break;
+    case 90: { // the time of one step, measured over the cycle now ending
+        const int64_t frequency = e.CounterFrequency > 0 ? e.CounterFrequency : platform::Clock::kFrequency;
+        e.CounterNow = platform::clock().counter();
+        e.StepWindowTicks = e.CounterNow - e.StepWindowStart;
+        e.StepWindowStart = e.CounterNow;
+        e.StepSeconds = double(e.StepWindowTicks) / double(kCycle) / double(frequency);
+        break;
+    }
+    default: break;
+    }
+}
+
+} // namespace display
