@@ -40,21 +40,6 @@ constexpr const char* kChildVar = "CORVANE_PROMPT_CHILD";
 // ---------------------------------------------------------------------------
 // The child: one real run of the standard display.
 
-// Counts the paints of one widget; `onPaint` sees each.
-class PaintCounter : public QObject {
-public:
-    long long paints = 0;
-    std::function<void()> onPaint;
-    bool eventFilter(QObject*, QEvent* ev) override
-    {
-        if (ev->type() == QEvent::Paint) {
-            ++paints;
-            if (onPaint)
-                onPaint();
-        }
-        return false;
-    }
-};
 
 // Processor seconds the process `pid` has used so far (user + system), or
 // -1 when it cannot be read.
@@ -98,8 +83,9 @@ int childRun(int words, double seconds, const QByteArray& display, int speed, co
     int64_t seenBlit = 0;
     long long steps = 0, stepsAtStart = 0;
     int rowAtStart = 0, rowAtEnd = 0;
-    PaintCounter paints;
-    long long paintsAtStart = 0;
+    // Frames the text area showed; `onShown` sees each.
+    long long paints = 0, paintsAtStart = 0;
+    std::function<void()> onShown;
     double rss = 0, hwm = 0;
     display::DisplayWindow* form = nullptr;
     const qint64 serverPid = qEnvironmentVariableIntValue("CORVANE_XSERVER_PID");
@@ -107,7 +93,7 @@ int childRun(int words, double seconds, const QByteArray& display, int speed, co
     std::unique_ptr<benchsupport::ScreenRows> screen;
     long long screenRows0 = 0, screenRows1 = 0;
     // The freeze: its length, when it happened, the row before it, and the
-    // rows shown at every paint from then on.
+    // rows shown at every frame from then on.
     const int freezeMs = mode.startsWith("freeze") ? mode.mid(6).toInt() : 0;
     int64_t freezeStart = -1, freezeEnd = -1;
     int freezeRow = 0;
@@ -118,7 +104,11 @@ int childRun(int words, double seconds, const QByteArray& display, int speed, co
         if (!form) {
             form = qobject_cast<display::DisplayWindow*>(platform::Forms::find(display));
             if (form)
-                form->engine.Picture1->installEventFilter(&paints);
+                QObject::connect(form->engine.Picture1, &display::ScrollSurface::presented, [&] {
+                    ++paints;
+                    if (onShown)
+                        onShown();
+                });
         }
 
         if (form && form->engine.LastBlitTime != seenBlit) {
@@ -157,7 +147,7 @@ int childRun(int words, double seconds, const QByteArray& display, int speed, co
                 wall0 = now;
                 stepsAtStart = steps;
                 rowAtStart = rv.ScrollRow;
-                paintsAtStart = paints.paints;
+                paintsAtStart = paints;
             }
             break;
         case Measuring:
@@ -169,7 +159,7 @@ int childRun(int words, double seconds, const QByteArray& display, int speed, co
                 clk.sleepUntil(now + int64_t(freezeMs) * f / 1000);
                 freezeEnd = clk.counter();
                 shown.push_back({freezeEnd, rv.ScrollRow});
-                paints.onPaint = [&] { shown.push_back({clk.counter(), rv.ScrollRow}); };
+                onShown = [&] { shown.push_back({clk.counter(), rv.ScrollRow}); };
             }
             if (now - wall0 > int64_t(seconds * f)) {
                 cpu1 = benchsupport::cpuSeconds();
@@ -201,7 +191,7 @@ int childRun(int words, double seconds, const QByteArray& display, int speed, co
     std::printf("child rss_mb %.3f\n", rss);
     std::printf("child hwm_mb %.3f\n", hwm);
     std::printf("child rows_per_s %.3f\n", double(steps - stepsAtStart) / wall);
-    std::printf("child paints_per_s %.3f\n", double(paints.paints - paintsAtStart) / wall);
+    std::printf("child paints_per_s %.3f\n", double(paints - paintsAtStart) / wall);
     // Rows the text moved, however many a pass drew, against the table's rate.
     const double tableRate = 1000.0 / form->engine.speedTable.at(speed);
     std::printf("child rate_ratio %.4f\n", double(rowAtEnd - rowAtStart) / wall / tableRate);

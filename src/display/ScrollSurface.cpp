@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/WindowPixels.h"
+
 namespace display {
 
 namespace {
@@ -29,7 +31,21 @@ ScrollSurface::ScrollSurface(QWidget* parent) : QWidget(parent)
     setAttribute(Qt::WA_OpaquePaintEvent);
     ring_ = QImage(1, 1, QImage::Format_RGB32);
     ring_.fill(backColor_);
+    if (platform::WindowPixels::available()) {
+        // A window of its own that Qt leaves alone: present() and the
+        // server's exposures draw into it.
+        setAttribute(Qt::WA_NativeWindow);
+        setAttribute(Qt::WA_PaintOnScreen);
+        setAttribute(Qt::WA_NoSystemBackground);
+        direct_ = std::make_unique<platform::WindowPixels>(this);
+        // A move whose source lay under another window left rows unfilled.
+        direct_->lost = [this] { changed(); };
+    }
 }
+
+ScrollSurface::~ScrollSurface() = default;
+
+QPaintEngine* ScrollSurface::paintEngine() const { return direct_ ? nullptr : QWidget::paintEngine(); }
 
 int ScrollSurface::phys(int y) const
 {
@@ -52,6 +68,8 @@ void ScrollSurface::normalize()
     for (int y = 0; y < ring_.height(); ++y)
         std::memcpy(plain.scanLine(y), rowPtr(y), bytes);
     ring_ = std::move(plain);
+    if (ink_.size() == size_t(ring_.height()))
+        std::rotate(ink_.begin(), ink_.begin() + offset_, ink_.end());
     offset_ = 0;
 }
 
@@ -59,6 +77,7 @@ QImage& ScrollSurface::image()
 {
     normalize();
     allDirty_ = true; // the caller may draw anywhere
+    inkKnown_ = false;
     return ring_;
 }
 
@@ -87,6 +106,7 @@ void ScrollSurface::setSurfaceSize(int w, int h)
     for (int y = 0; y < ch; ++y)
         std::memcpy(next.scanLine(y), ring_.constScanLine(y), static_cast<size_t>(cw) * kBpp);
     ring_ = std::move(next);
+    inkKnown_ = false;
     changed();
 }
 
@@ -101,6 +121,10 @@ void ScrollSurface::Cls()
     ring_.fill(backColor_);
     offset_ = 0;
     CurrentY = 0;
+    if (direct_) {
+        ink_.assign(size_t(ring_.height()), Ink{});
+        inkKnown_ = true;
+    }
     changed();
 }
 
@@ -143,8 +167,12 @@ void ScrollSurface::selfCopy(int sx, int sy, int dx, int dy, int w, int h)
         // an order that reads every row before it is written: against the
         // move, the margin the move fills first, then the other.
         offset_ = ((offset_ + shift) % H + H) % H;
+        const bool ink = inkKnown_;
         auto restore = [&](int y) {
-            std::memcpy(rowPtr(y), rowPtr(((y - shift) % H + H) % H), rowBytes);
+            const int from = ((y - shift) % H + H) % H;
+            std::memcpy(rowPtr(y), rowPtr(from), rowBytes);
+            if (ink)
+                inkOf(y) = inkOf(from);
         };
         if (shift > 0) {
             for (int y = dy - 1; y >= 0; --y)
@@ -182,6 +210,7 @@ void ScrollSurface::selfCopy(int sx, int sy, int dx, int dy, int w, int h)
         for (int r = 0; r < h; ++r)
             std::memmove(rowPtr(dy + r) + dx * kBpp, rowPtr(sy + r) + sx * kBpp, bytes);
     }
+    scanInk(dy, h);
 }
 
 void ScrollSurface::blitFrom(const QImage& src, int sx, int sy, int dx, int dy, int w, int h, bool mirrored)
@@ -201,6 +230,7 @@ void ScrollSurface::blitFrom(const QImage& src, int sx, int sy, int dx, int dy, 
             std::memcpy(rowPtr(dy + r) + dx * kBpp, from->constScanLine(sy + r) + sx * kBpp,
                         static_cast<size_t>(w) * kBpp);
         markRows(dy, h);
+        scanInk(dy, h);
         return;
     }
     markRows(dy, h);
@@ -218,6 +248,7 @@ void ScrollSurface::blitFrom(const QImage& src, int sx, int sy, int dx, int dy, 
             d[xd] = s[xs];
         }
     }
+    scanInk(dy, h);
 }
 
 void ScrollSurface::blitTo(QImage& dst, int dx, int dy, int sx, int sy, int w, int h, bool mirrored) const
@@ -255,6 +286,24 @@ void ScrollSurface::markRows(int y, int h)
         dirty_ += QRect(0, y, ring_.width(), h);
 }
 
+void ScrollSurface::scanInk(int y, int h)
+{
+    if (!direct_ || !inkKnown_)
+        return;
+    const int H = ring_.height();
+    const int W = ring_.width();
+    const QRgb back = backColor_.rgb();
+    for (int r = std::max(0, y); r < std::min(H, y + h); ++r) {
+        const QRgb* row = reinterpret_cast<const QRgb*>(rowPtr(r));
+        int left = 0, right = W;
+        while (left < W && row[left] == back)
+            ++left;
+        while (right > left && row[right - 1] == back)
+            --right;
+        inkOf(r) = Ink{left, right};
+    }
+}
+
 void ScrollSurface::resetPending()
 {
     band_ = QRect();
@@ -268,6 +317,10 @@ void ScrollSurface::present()
     const bool moved = !band_.isNull() && bandShift_ != 0;
     if (!moved && !allDirty_ && dirty_.isEmpty())
         return;
+    if (direct_) {
+        presentDirect();
+        return;
+    }
     paintDue_ = paintDue_ && isVisible();
     if (allDirty_ || paintDue_ || (moved && std::abs(bandShift_) >= band_.height())) {
         update();
@@ -282,9 +335,113 @@ void ScrollSurface::present()
     paintDue_ = true;
 }
 
+void ScrollSurface::presentDirect()
+{
+    // A hidden window shows nothing; it is drawn whole when it is exposed.
+    if (!isVisible()) {
+        resetPending();
+        return;
+    }
+    const int H = ring_.height();
+    const bool moved = !band_.isNull() && bandShift_ != 0;
+    if (allDirty_ || !inkKnown_ || shownInk_.size() != size_t(H) ||
+        (moved && std::abs(bandShift_) >= band_.height())) {
+        paintDirect();
+        return;
+    }
+    if (moved)
+        moveShown(bandShift_);
+    // Whole rows: the changes are full-width bands.
+    const QRegion rows = dirty_ & QRect(0, 0, ring_.width(), H);
+    for (const QRect& r : rows)
+        direct_->putRows(ring_, offset_, r.top(), r.height());
+    direct_->flush();
+    for (int y = 0; y < H; ++y)
+        shownInk_[size_t(y)] = inkOf(y);
+    resetPending();
+    emit presented();
+}
+
+// Moves what the window shows of the band by `shift` rows (positive: up),
+// as the ring moved. A row needs the copy only where it shows ink now or
+// will show ink after it; rows about to be sent whole are left out too. The
+// rows that need it go in runs (short blank stretches inside a run cost
+// less than another request), each over the columns its ink spans, in the
+// order in which no run reads rows an earlier one has written.
+void ScrollSurface::moveShown(int shift)
+{
+    const int H = ring_.height();
+    std::vector<char> sent(size_t(H), 0);
+    for (const QRect& r : dirty_ & QRect(0, 0, ring_.width(), H))
+        std::fill(sent.begin() + r.top(), sent.begin() + r.bottom() + 1, 1);
+    const int top = band_.top(), bottom = band_.bottom() + 1;
+    const int up = shift > 0 ? shift : -shift;
+    // Destination rows whose source lies inside the band.
+    const int first = shift > 0 ? top : top + up;
+    const int last = shift > 0 ? bottom - up : bottom;
+    constexpr int kGap = 8;
+    Ink span;
+    int lo = -1, hi = -1; // the current run's destination rows lo .. hi
+    auto flushRun = [&] {
+        if (lo < 0 || span.none())
+            return;
+        const int srcTop = shift > 0 ? lo : lo - up;
+        direct_->moveRows(QRect(span.left, srcTop, span.right - span.left, hi - lo + 1 + up), -shift);
+    };
+    for (int i = 0; i < last - first; ++i) {
+        const int y = shift > 0 ? first + i : last - 1 - i;
+        if (sent[size_t(y)])
+            continue;
+        Ink need = shownInk_[size_t(y)];
+        need.add(inkOf(y));
+        if (need.none())
+            continue;
+        if (lo >= 0 && std::abs(y - (shift > 0 ? hi : lo)) > kGap) {
+            flushRun();
+            lo = -1;
+            span = Ink{};
+        }
+        if (lo < 0)
+            lo = hi = y;
+        lo = std::min(lo, y);
+        hi = std::max(hi, y);
+        span.add(need);
+    }
+    flushRun();
+}
+
+// Sends the whole surface, which shows everything still pending.
+void ScrollSurface::paintDirect()
+{
+    const int H = ring_.height();
+    if (!inkKnown_) {
+        ink_.assign(size_t(H), Ink{});
+        inkKnown_ = true;
+        scanInk(0, H);
+    }
+    direct_->putRows(ring_, offset_, 0, H);
+    if (width() > ring_.width())
+        direct_->fill(QRect(ring_.width(), 0, width() - ring_.width(), height()), backColor_);
+    if (height() > H)
+        direct_->fill(QRect(0, H, width(), height() - H), backColor_);
+    direct_->flush();
+    shownInk_.resize(size_t(H));
+    for (int y = 0; y < H; ++y)
+        shownInk_[size_t(y)] = inkOf(y);
+    resetPending();
+    emit presented();
+}
+
 void ScrollSurface::paintEvent(QPaintEvent* e)
 {
     paintDue_ = false;
+    // An exposure of the window (or a grab, which paints into an image).
+    // Part of the window could be drawn, but moves still pending would then
+    // shift rows already in place, so the whole surface goes.
+    if (direct_ && !redirected(nullptr) && !sharedPainter()) {
+        paintDirect();
+        return;
+    }
     // A paint of the whole surface shows everything: nothing is pending.
     // (QRegion::contains(QRect) only says the two overlap.)
     if ((QRegion(rect()) - e->region()).isEmpty())
@@ -310,6 +467,8 @@ void ScrollSurface::paintEvent(QPaintEvent* e)
         p.fillRect(QRect(W, 0, width() - W, height()), backColor_);
     if (height() > H)
         p.fillRect(QRect(0, H, width(), height() - H), backColor_);
+    if (!redirected(nullptr) && !sharedPainter())
+        emit presented();
 }
 
 void ScrollSurface::resizeEvent(QResizeEvent* e)

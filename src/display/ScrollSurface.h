@@ -4,6 +4,13 @@
 #include <QRegion>
 #include <QWidget>
 
+#include <memory>
+#include <vector>
+
+namespace platform {
+class WindowPixels;
+}
+
 namespace display {
 
 // The text area of a prompter display: a persistent drawing surface whose
@@ -22,6 +29,7 @@ class ScrollSurface : public QWidget {
     Q_OBJECT
 public:
     explicit ScrollSurface(QWidget* parent = nullptr);
+    ~ScrollSurface() override;
 
     // Resizes the surface (and the widget), keeping what fits; new area gets
     // the back colour.
@@ -67,9 +75,24 @@ public:
     // here and there, the shown pixels of the band are moved instead of
     // repainted (on X11 the server copies them) and only the rows that really
     // changed are painted; anything else repaints the whole surface.
+    //
+    // On X the surface is a window of its own that it draws into itself, at
+    // once: the server moves the shown rows inside the window and only the
+    // changed rows are sent (see platform::WindowPixels). Elsewhere Qt
+    // paints it at the next pass of the event loop.
     void present();
+    // Whether the surface draws into its own window (on X) rather than
+    // through Qt's painting.
+    bool drawsDirectly() const { return direct_ != nullptr; }
 
     int ringOffset() const { return offset_; }
+
+    QPaintEngine* paintEngine() const override;
+
+signals:
+    // Pixels went to the window system: a present() drew into the window,
+    // or a paint showed the surface. One per frame while a run scrolls.
+    void presented();
 
 protected:
     void paintEvent(QPaintEvent*) override;
@@ -80,6 +103,24 @@ private:
     uchar* rowPtr(int y);
     const uchar* rowPtr(int y) const;
     void normalize();
+    void presentDirect();
+    void paintDirect();
+    void moveShown(int shift);
+    // Columns [left, right) of a row that may hold other than the back
+    // colour; none when left >= right.
+    struct Ink {
+        int left = 0, right = 0;
+        bool none() const { return left >= right; }
+        void add(Ink o)
+        {
+            if (o.none())
+                return;
+            *this = none() ? o : Ink{std::min(left, o.left), std::max(right, o.right)};
+        }
+    };
+    Ink& inkOf(int y) { return ink_[size_t(phys(y))]; }
+    // Finds the ink of rows y .. y+h-1 after they were drawn.
+    void scanInk(int y, int h);
 
     void markRows(int y, int h);
     void resetPending();
@@ -105,6 +146,15 @@ private:
     // stale, so the next one must not move them.
     bool paintDue_ = false;
     QColor backColor_{Qt::black};
+    std::unique_ptr<platform::WindowPixels> direct_;
+    // Drawing into the window, the ink of each ring row (by physical row,
+    // so it moves with the ring) and of each row the window shows: a move
+    // copies only the rows and columns that hold ink before or after it, so
+    // the blank space between lines and beside them costs the server
+    // nothing. inkKnown_ is false after drawing the rows are not told of.
+    std::vector<Ink> ink_;
+    std::vector<Ink> shownInk_;
+    bool inkKnown_ = false;
 };
 
 } // namespace display

@@ -2,6 +2,13 @@
 
 #include <QBackingStore>
 #include <QCoreApplication>
+#include <QGuiApplication>
+#include <QScreen>
+
+#if __has_include(<xcb/xcb.h>)
+#include <xcb/xcb.h>
+#define HAVE_XCB_HEADERS 1
+#endif
 
 #include "TestSupport.h"
 #include "display/ScrollSurface.h"
@@ -64,4 +71,165 @@ TEST(ScrollSurfacePresent, StepsDrawnBeforeAPaintDoNotShiftTheShownRows)
         settle();
         EXPECT_EQ(shown(*s), s->snapshot());
     }
+}
+
+namespace {
+
+// What the X server shows of the surface's window.
+QImage onScreen(ScrollSurface& s)
+{
+    return s.screen()->grabWindow(s.winId()).toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+// The rows of `a` and `b` that differ, outside `skip` (in a's coordinates).
+int differingRows(const QImage& a, const QImage& b, const QRect& skip = QRect())
+{
+    if (a.size() != b.size())
+        return -1;
+    int rows = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x)
+            if (!skip.contains(x, y) && a.pixel(x, y) != b.pixel(x, y)) {
+                ++rows;
+                break;
+            }
+    return rows;
+}
+
+// Text-like rows on `back`: every 30 rows a line of 18 rows of ink whose
+// ends move from line to line, so the window holds blank rows between lines
+// and blank columns beside them.
+QImage textLines(int w, int h, quint32 seed, QColor back)
+{
+    QImage img = testsupport::noise(w, h, seed);
+    for (int y = 0; y < h; ++y) {
+        const int line = y / 30;
+        const int left = (line * 37) % (w / 3), right = w - (line * 53) % (w / 3);
+        for (int x = 0; x < w; ++x)
+            if (y % 30 >= 18 || x < left || x >= right)
+                img.setPixelColor(x, y, back);
+    }
+    return img;
+}
+
+} // namespace
+
+// On X the surface draws into its own window: the server moves the rows
+// and only new ones are sent. What the screen shows must be the surface's
+// own pixels after moves up and down, rows written inside and outside the
+// moving band, and moves whose source lay under another window (the server
+// cannot copy those; the lost rows are sent again).
+TEST(ScrollSurfacePresent, ShownOnXAsDrawnChild)
+{
+    if (!testsupport::isChild())
+        GTEST_SKIP() << "runs only as the child of ScrollSurfacePresent.ShownOnXAsDrawn";
+    const int W = 200, H = 160;
+    QWidget window;
+    window.setWindowFlag(Qt::FramelessWindowHint);
+    auto* s = new ScrollSurface(&window);
+    ASSERT_TRUE(s->drawsDirectly()) << "on X the surface should draw into its own window";
+    window.setGeometry(20, 20, W, H);
+    s->setGeometry(0, 0, W, H);
+    s->blitFrom(testsupport::noise(W, H, 1), 0, 0, 0, 0, W, H);
+    window.show();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return differingRows(onScreen(*s), s->snapshot()) == 0; }))
+        << "the first exposure shows the surface";
+#ifdef HAVE_XCB_HEADERS
+    // Servers may keep a hidden window's pixels (backing store); this one
+    // must not, so that moves from under a cover really lose rows.
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    ASSERT_NE(x11, nullptr);
+    const uint32_t notUseful = XCB_BACKING_STORE_NOT_USEFUL;
+    for (const WId id : {window.winId(), s->winId()})
+        xcb_change_window_attributes(x11->connection(), xcb_window_t(id), XCB_CW_BACKING_STORE, &notUseful);
+#endif
+
+    const QImage line = testsupport::noise(W, 40, 2);
+    int row = 0;
+    // The band is the surface less 10 rows at the top and 5 at the bottom.
+    auto step = [&](int shift) {
+        if (shift > 0)
+            s->selfCopy(0, 10 + shift, 0, 10, W, H - 15 - shift);
+        else
+            s->selfCopy(0, 10, 0, 10 - shift, W, H - 15 + shift);
+        s->blitFrom(line, 0, row++ % 40, 0, shift > 0 ? H - 6 - shift : 10, W, std::abs(shift));
+    };
+    struct Case {
+        const char* what;
+        int shift, steps;
+        bool margin;
+    };
+    for (const Case c : {Case{"up a row a step", 1, 12, false}, Case{"up three rows a step", 3, 7, false},
+                         Case{"down", -2, 9, false}, Case{"with the margin rows rewritten", 1, 5, true}}) {
+        SCOPED_TRACE(c.what);
+        for (int i = 0; i < c.steps; ++i) {
+            step(c.shift);
+            if (c.margin)
+                s->blitFrom(line, 0, i, 0, 2, W, 3);
+            if (i % 3 == 2 || i == c.steps - 1)
+                s->present(); // several steps to a frame, as at high speed
+        }
+        // The server takes the requests in order: a grab now sees them all.
+        EXPECT_EQ(differingRows(onScreen(*s), s->snapshot()), 0);
+    }
+
+    // Lines of text with blank rows and columns around them, moving up and
+    // down: only the rows and columns with ink before or after a move are
+    // copied, and what the window shows must still be the surface.
+    s->setBackColor(QColor(0, 0, 96));
+    s->present();
+    const QImage text = textLines(W, 400, 4, QColor(0, 0, 96));
+    int textRow = 0;
+    for (const int shift : {1, 4, -2, 1}) {
+        SCOPED_TRACE(shift);
+        for (int i = 0; i < 40; ++i) {
+            const int n = std::abs(shift);
+            if (shift > 0) {
+                s->selfCopy(0, 10 + n, 0, 10, W, H - 15 - n);
+                s->blitFrom(text, 0, textRow % 380, 0, H - 5 - n, W, n);
+            } else {
+                s->selfCopy(0, 10, 0, 10 + n, W, H - 15 - n);
+                s->blitFrom(text, 0, textRow % 380, 0, 10, W, n);
+            }
+            textRow += n;
+            if (i % 2 == 1)
+                s->present();
+        }
+        EXPECT_EQ(differingRows(onScreen(*s), s->snapshot()), 0);
+    }
+
+    // Another window over the lower half: the rows moved up out from under
+    // it cannot be copied and must be sent again. Fresh noise everywhere, so
+    // that a row left behind differs from the row that should have come.
+    s->blitFrom(testsupport::noise(W, H, 3), 0, 0, 0, 0, W, H);
+    s->present();
+    QWidget cover;
+    cover.setWindowFlags(Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+    cover.setGeometry(20, 20 + H / 2, W, H / 2);
+    cover.show();
+    const QRect hidden(0, H / 2, W, H / 2);
+    ASSERT_TRUE(testsupport::waitUntil([&] {
+        const QImage shot = onScreen(*s);
+        return differingRows(shot.copy(hidden), s->snapshot().copy(hidden)) > 0;
+    })) << "the cover is shown";
+    for (int i = 0; i < 20; ++i) {
+        step(2);
+        s->present();
+    }
+    EXPECT_TRUE(testsupport::waitUntil(
+        [&] { return differingRows(onScreen(*s), s->snapshot(), hidden) == 0; }))
+        << "rows moved out from under the cover are shown";
+    cover.hide();
+    EXPECT_TRUE(testsupport::waitUntil([&] { return differingRows(onScreen(*s), s->snapshot()) == 0; }))
+        << "the uncovered rows are shown again";
+}
+
+TEST(ScrollSurfacePresent, ShownOnXAsDrawn)
+{
+    if (testsupport::isChild())
+        GTEST_SKIP();
+    testsupport::XvfbServer x;
+    ASSERT_TRUE(x.start(640, 480));
+    QString out;
+    EXPECT_EQ(x.runChild(QStringLiteral("ScrollSurfacePresent.ShownOnXAsDrawnChild"), &out), 0) << out.toStdString();
 }
