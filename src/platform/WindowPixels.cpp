@@ -5,6 +5,7 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QPointer>
+#include <QScreen>
 #include <QWidget>
 #include <QtGlobal>
 
@@ -165,6 +166,11 @@ bool WindowPixels::available()
     xcb_connection_t* c = connection();
     if (!c)
         return false;
+    // Pixels go to the window one for one: with Qt's high-DPI scaling a
+    // logical pixel covers several of the window's.
+    for (const QScreen* s : QGuiApplication::screens())
+        if (s->devicePixelRatio() != 1.0)
+            return false;
     const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
     return screen && takesRgb32(c, screen->root_depth, screen->root_visual);
 }

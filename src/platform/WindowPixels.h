@@ -22,7 +22,8 @@ namespace platform {
 class WindowPixels {
 public:
     // True when the program runs on an X server whose default windows take
-    // the program's 32-bit RGB pixels as they are in memory.
+    // the program's 32-bit RGB pixels as they are in memory, one pixel of
+    // the window to each of the widget's (no high-DPI scaling).
     static bool available();
 
     explicit WindowPixels(QWidget* w);

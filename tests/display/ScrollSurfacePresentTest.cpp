@@ -233,3 +233,28 @@ TEST(ScrollSurfacePresent, ShownOnXAsDrawn)
     QString out;
     EXPECT_EQ(x.runChild(QStringLiteral("ScrollSurfacePresent.ShownOnXAsDrawnChild"), &out), 0) << out.toStdString();
 }
+
+// With Qt's high-DPI scaling a logical pixel covers several of the
+// window's: the surface then leaves the drawing to Qt, which scales it.
+TEST(ScrollSurfacePresent, ScaledScreenDrawsThroughQtChild)
+{
+    if (!testsupport::isChild())
+        GTEST_SKIP() << "runs only as the child of ScrollSurfacePresent.ScaledScreenDrawsThroughQt";
+    ASSERT_EQ(qApp->devicePixelRatio(), 2.0);
+    QWidget window;
+    auto* s = new ScrollSurface(&window);
+    EXPECT_FALSE(s->drawsDirectly());
+}
+
+TEST(ScrollSurfacePresent, ScaledScreenDrawsThroughQt)
+{
+    if (testsupport::isChild())
+        GTEST_SKIP();
+    testsupport::XvfbServer x;
+    ASSERT_TRUE(x.start(640, 480));
+    QString out;
+    EXPECT_EQ(x.runChild(QStringLiteral("ScrollSurfacePresent.ScaledScreenDrawsThroughQtChild"), &out,
+                         {QStringLiteral("QT_SCALE_FACTOR=2")}),
+              0)
+        << out.toStdString();
+}
