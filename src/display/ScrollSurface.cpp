@@ -471,6 +471,13 @@ void ScrollSurface::paintEvent(QPaintEvent* e)
         emit presented();
 }
 
+void ScrollSurface::showEvent(QShowEvent* e)
+{
+    QWidget::showEvent(e);
+    if (direct_)
+        direct_->prepare();
+}
+
 void ScrollSurface::resizeEvent(QResizeEvent* e)
 {
     QWidget::resizeEvent(e);

@@ -28,10 +28,12 @@ struct WindowPixels::Impl {};
 bool WindowPixels::available() { return false; }
 WindowPixels::WindowPixels(QWidget*) : d_(std::make_unique<Impl>()) {}
 WindowPixels::~WindowPixels() = default;
+void WindowPixels::prepare() {}
 void WindowPixels::moveRows(const QRect&, int) {}
 void WindowPixels::putRows(const QImage&, int, int, int) {}
 void WindowPixels::fill(const QRect&, const QColor&) {}
 void WindowPixels::flush() {}
+bool WindowPixels::inView() const { return false; }
 
 #else
 
@@ -80,14 +82,19 @@ bool takesRgb32(xcb_connection_t* c, uint8_t depth, xcb_visualid_t visual)
 } // namespace
 
 // The window's drawing state, and the watch for copies whose source lay
-// hidden: the server reports each copy as a GraphicsExpose (something could
-// not be copied) or a NoExpose (all of it was), which Qt does not use.
+// hidden. Asked to, the server reports each copy as a GraphicsExpose
+// (something could not be copied) or a NoExpose (all of it was); a report a
+// copy would wake the program several times a frame, so copies are watched
+// only while the window is not wholly in view, as the server tells by
+// VisibilityNotify.
 struct WindowPixels::Impl : QAbstractNativeEventFilter {
     WindowPixels* owner = nullptr;
     QPointer<QWidget> widget;
     xcb_connection_t* c = nullptr;
     xcb_window_t window = 0;
     xcb_gcontext_t gc = 0;
+    xcb_gcontext_t watchedGc = 0; // the same, reporting what copies lose
+    bool inView = false;          // the window is wholly in view
     uint8_t depth = 0;
     bool usable = false;
     bool lostPending = false;
@@ -110,24 +117,50 @@ struct WindowPixels::Impl : QAbstractNativeEventFilter {
         window = id;
         auto geometry = xcb_get_geometry_reply(c, xcb_get_geometry(c, id), nullptr);
         auto attributes = xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, id), nullptr);
+        uint32_t events = 0;
         if (geometry && attributes) {
             depth = geometry->depth;
             usable = takesRgb32(c, depth, attributes->visual);
+            events = attributes->your_event_mask;
         }
         free(geometry);
         free(attributes);
         if (!usable)
             return;
         gc = xcb_generate_id(c);
-        const uint32_t values[] = {1}; // report copies that lost pixels
-        xcb_create_gc(c, gc, id, XCB_GC_GRAPHICS_EXPOSURES, values);
+        const uint32_t quiet[] = {0};
+        xcb_create_gc(c, gc, id, XCB_GC_GRAPHICS_EXPOSURES, quiet);
+        watchedGc = xcb_generate_id(c);
+        const uint32_t watched[] = {1};
+        xcb_create_gc(c, watchedGc, id, XCB_GC_GRAPHICS_EXPOSURES, watched);
+        // Until the server says the window is in view, copies are watched.
+        inView = false;
+        events |= XCB_EVENT_MASK_VISIBILITY_CHANGE;
+        xcb_change_window_attributes(c, id, XCB_CW_EVENT_MASK, &events);
+    }
+
+    xcb_gcontext_t copyGc() const { return inView ? gc : watchedGc; }
+
+    // Asks the owner, from the event loop, to send the whole window again.
+    void reportLost()
+    {
+        if (lostPending)
+            return;
+        lostPending = true;
+        QTimer::singleShot(0, widget, [this] {
+            lostPending = false;
+            if (owner->lost)
+                owner->lost();
+        });
     }
 
     void detach()
     {
-        if (gc && c)
+        if (gc && c) {
             xcb_free_gc(c, gc);
-        gc = 0;
+            xcb_free_gc(c, watchedGc);
+        }
+        gc = watchedGc = 0;
         usable = false;
     }
 
@@ -143,15 +176,19 @@ struct WindowPixels::Impl : QAbstractNativeEventFilter {
                 return false;
             // Later moves have carried the unfilled rows on since; tell the
             // owner once the burst of reports is in.
-            if (!lostPending) {
-                lostPending = true;
-                QTimer::singleShot(0, widget, [this] {
-                    lostPending = false;
-                    if (owner->lost)
-                        owner->lost();
-                });
-            }
+            reportLost();
             return true;
+        }
+        case XCB_VISIBILITY_NOTIFY: {
+            const auto* v = static_cast<const xcb_visibility_notify_event_t*>(message);
+            if (v->window != window)
+                return false;
+            const bool was = inView;
+            inView = v->state == XCB_VISIBILITY_UNOBSCURED;
+            // Copies made before this news came were not watched.
+            if (was && !inView)
+                reportLost();
+            return false;
         }
         case XCB_NO_EXPOSURE:
             return reinterpret_cast<const xcb_no_exposure_event_t*>(e)->drawable == window;
@@ -197,6 +234,13 @@ WindowPixels::~WindowPixels()
     }
 }
 
+void WindowPixels::prepare()
+{
+    if (d_->widget)
+        d_->widget->winId(); // creates the window when it does not exist yet
+    d_->target();
+}
+
 void WindowPixels::moveRows(const QRect& band, int dy)
 {
     const xcb_window_t w = d_->target();
@@ -205,7 +249,7 @@ void WindowPixels::moveRows(const QRect& band, int dy)
     const int rows = band.height() - std::abs(dy);
     const int from = dy < 0 ? band.top() - dy : band.top();
     const int to = dy < 0 ? band.top() : band.top() + dy;
-    xcb_copy_area(d_->c, w, w, d_->gc, int16_t(band.left()), int16_t(from), int16_t(band.left()), int16_t(to),
+    xcb_copy_area(d_->c, w, w, d_->copyGc(), int16_t(band.left()), int16_t(from), int16_t(band.left()), int16_t(to),
                   uint16_t(band.width()), uint16_t(rows));
 }
 
@@ -242,6 +286,8 @@ void WindowPixels::fill(const QRect& r, const QColor& color)
     const xcb_rectangle_t rect{int16_t(r.x()), int16_t(r.y()), uint16_t(r.width()), uint16_t(r.height())};
     xcb_poly_fill_rectangle(d_->c, w, d_->gc, 1, &rect);
 }
+
+bool WindowPixels::inView() const { return d_->inView; }
 
 void WindowPixels::flush()
 {

@@ -31,6 +31,10 @@ public:
     WindowPixels(const WindowPixels&) = delete;
     WindowPixels& operator=(const WindowPixels&) = delete;
 
+    // Call as the widget is about to be shown (its showEvent): the window
+    // is made ready to draw into and the server then tells whether it is in
+    // view. Drawing without it works too, but watches every copy.
+    void prepare();
     // Moves the rows of `band` by `dy` rows (negative: up) inside the window,
     // on the server; the rows the move leaves behind keep what they showed.
     // Where part of the source lay hidden under another window, the server
@@ -44,6 +48,9 @@ public:
     void fill(const QRect& r, const QColor& c);
     // Hands what was drawn to the server.
     void flush();
+    // Whether the server last said the window is wholly in view (its copies
+    // are then not watched for lost pixels).
+    bool inView() const;
 
     std::function<void()> lost;
 
