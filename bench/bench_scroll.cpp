@@ -49,7 +49,7 @@ struct Rig {
         e.Vscroll2 = new platform::UpDown(&window);
         e.TextAreaHeight = H;
         e.TextAreaWidth = W;
-        e.CounterFrequency = platform::Clock::kFrequency;
+        e.clocks.CounterFrequency = platform::Clock::kFrequency;
         e.DisplayReady = 1;
         e.LinePictureHeight = lineHeight;
         DeadZoneBounds(0, e.DeadZoneLow, e.DeadZoneHigh);

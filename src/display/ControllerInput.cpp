@@ -59,7 +59,7 @@ void clampSpeed()
 void togglePause(DisplayEngine& e)
 {
     if (rv().RunState == core::RunStateReady)
-        e.ElapsedClockStart = DisplayEngine::timer();
+        e.clocks.ElapsedClockStart = DisplayEngine::timer();
     rv().RunState += 1;
     if (rv().RunState > core::RunStatePaused)
         rv().RunState = core::RunStateRunning;
@@ -285,7 +285,7 @@ void TextAreaMouseDown(DisplayEngine& e, int button)
     }
     if (button == 1 && e.TriggerOrWirelessController == 1) {
         if (rv().RunState == core::RunStateReady) {
-            e.ElapsedClockStart = DisplayEngine::timer();
+            e.clocks.ElapsedClockStart = DisplayEngine::timer();
             rv().RunState = core::RunStateRunning;
             focusTextArea(e);
         } else if (st().FullRangeSpeedControl == 1) {

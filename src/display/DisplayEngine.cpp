@@ -170,7 +170,7 @@ bool DisplayEngine::FillFirstScreen()
             rv.ScrollRow = row;
             if (p.row(row).line == 0) {
                 EndReached = 1;
-                ElapsedClockStart = timer();
+                clocks.ElapsedClockStart = timer();
                 if (Picture1)
                     Picture1->changed();
                 return false;
@@ -438,7 +438,7 @@ void DisplayEngine::RedrawFromPositionBar()
     const bool whole = DrawScreenFromRow(startRow);
     if (!whole && startRow == 0) {
         EndReached = 1;
-        ElapsedClockStart = timer();
+        clocks.ElapsedClockStart = timer();
     }
     core::run().ScrollRow = ScrollDirection > 0 ? startRow + screenRows : startRow;
     CopyTextAreaToTalent();

@@ -47,6 +47,18 @@ struct LineParaFormatRecord {
     int dyLineSpacing = 0;  // line picture height in twips
 };
 
+class DisplayWindow;
+class StepDuties;
+
+// The run's clocks: what the elapsed and remaining clocks are worked out
+// from.
+struct RunClocks {
+    int64_t CounterFrequency = 0; // counter counts a second the step times are measured in
+    double ElapsedClockStart = 0; // time of day the elapsed clock counts from
+    double StartWaitTime = 0;     // time of day the auto-loop's start wait began
+    QString TimeText;             // clock text worked out on one step, shown on a later one
+};
+
 // One prompter run's surfaces and values, and the operations every display
 // window shares. The window shell creates the widgets and sets the pointers;
 // the engine draws into the Picture surfaces and never shows anything
@@ -96,8 +108,10 @@ public:
     platform::RichTextBox* RTB3 = nullptr;  // one-line copy (hidden)
     TalentWindow* talent = nullptr;         // SpeakerScript / SpeakerScriptM, or none
 
+    // ---- values of the run, by concern ----
+    RunClocks clocks;
+
     // ---- values of the run (all 0 when the window loads) ----
-    int64_t CounterFrequency = 0;
     int TextAreaHeight = 0;
     int TextAreaWidth = 0;
     int NewBookmarkCount = 0;
@@ -106,8 +120,6 @@ public:
     int BlankAfterPause = 0;
     int ResizeRestart = 0;
     int TextSizeRequest = 0;       // 0 none, 1 enlarge, 2 reduce
-    double ElapsedClockStart = 0;
-    double StartWaitTime = 0;
     int StepCounter = 0;
     int64_t StepWindowStart = 0;
     int64_t StepWindowTicks = 0;
@@ -136,7 +148,6 @@ public:
     int SuppressScrollEvent = 0;
     QColor LineImageBackColor{Qt::black};
     int BlitRasterOp = 0xCC0020;   // plain source copy
-    QString TimeText;
     SpeedTable speedTable;
 
     // Set-up values.

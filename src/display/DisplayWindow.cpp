@@ -288,7 +288,7 @@ bool DisplayWindow::SetUp()
     // run loop starts.
     installDisplayInput(e);
 
-    e.CounterFrequency = platform::Clock::kFrequency;
+    e.clocks.CounterFrequency = platform::Clock::kFrequency;
     e.ScreenBlanked = 0;
     e.LinePictureHeight = 0;
     e.BlankAfterPause = 0;

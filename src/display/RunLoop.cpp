@@ -100,7 +100,7 @@ private:
     bool hand() const { return int(double(st.ControllerType)) == core::UsbHandController; }
     bool fullRange() const { return st.FullRangeSpeedControl == 1; }
     bool fullScreen() const { return core::fullScreenNonZero(st); }
-    int64_t freq() const { return e.CounterFrequency > 0 ? e.CounterFrequency : kFreq; }
+    int64_t freq() const { return e.clocks.CounterFrequency > 0 ? e.clocks.CounterFrequency : kFreq; }
 
     // The pacing wait presents what is still pending as soon as its frame
     // comes; `now` presents at once (a stop, the end of the run).
@@ -108,10 +108,10 @@ private:
     void presentPending() { frames_.presentPending(); }
     void fixClock()
     {
-        if (e.ElapsedClockStart > timer())
-            e.ElapsedClockStart = timer();
+        if (e.clocks.ElapsedClockStart > timer())
+            e.clocks.ElapsedClockStart = timer();
     }
-    QString elapsed() { return ElapsedText(timer() - e.ElapsedClockStart); }
+    QString elapsed() { return ElapsedText(timer() - e.clocks.ElapsedClockStart); }
     void expireBookmarkIndicator()
     {
         if (e.BookmarkShownTime == 0)
@@ -370,7 +370,7 @@ bool Runner::stopControllers()
 
 void Runner::autoLoopStartWait()
 {
-    e.StartWaitTime = timer();
+    e.clocks.StartWaitTime = timer();
     // Measured on the counter, so midnight cannot stretch or cut the wait.
     const int64_t start = counter();
     while (counter() - start < kStartWait) {
@@ -397,7 +397,7 @@ Next Runner::waitWhileStopped()
         if (e.ScreenBlanked == 0) {
             expireBookmarkIndicator();
             if (rv.RunState == core::RunStateReady)
-                e.ElapsedClockStart = timer();
+                e.clocks.ElapsedClockStart = timer();
             pump();
             pollWaiting();
             if (rv.RunState != core::RunStateReady) {
@@ -475,8 +475,8 @@ Next Runner::scrollPass()
         expireBookmarkIndicator();
         pump();
         fixClock();
-        e.TimeText = elapsed();
-        e.ShowClock(DisplayClock::Elapsed, e.TimeText);
+        e.clocks.TimeText = elapsed();
+        e.ShowClock(DisplayClock::Elapsed, e.clocks.TimeText);
     }
     if (!moved) {
         // Standing still: show what is still pending and give the processor
@@ -620,7 +620,7 @@ Next Runner::autoLoopRestart()
         e.ScrollDirection = 1;
         e.SignedScrollStep = step();
     }
-    e.StartWaitTime = timer();
+    e.clocks.StartWaitTime = timer();
     if (!fullScreen()) {
         if (e.Picture4)
             e.Picture4->show();
@@ -781,7 +781,7 @@ RunExit Runner::run()
         case Next::StartWait:
             if (st.AutoLooping == 1)
                 autoLoopStartWait();
-            e.ElapsedClockStart = timer();
+            e.clocks.ElapsedClockStart = timer();
             next = rv.DisplayCommand == core::CommandExitToEditor ? Next::EndOfRun : Next::StartOfLoop;
             break;
         case Next::StartOfLoop:

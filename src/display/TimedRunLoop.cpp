@@ -219,7 +219,7 @@ void TimedRun::run()
                 o = runSteps();
         } else {
             // The whole script stands on the first screen: nothing to run.
-            e.ElapsedClockStart = DisplayEngine::timer();
+            e.clocks.ElapsedClockStart = DisplayEngine::timer();
             lastRowShownTick = counter();
         }
         if (o == Outcome::Exit)
@@ -238,11 +238,11 @@ void TimedRun::timingSetUp()
         c.HScroll1->setValue(d);
     // Drawn at every set-up, also when the bar's value did not change.
     showDuration(DurationText(d));
-    e.CounterFrequency = platform::Clock::kFrequency;
-    pacing.setUp(st().TimedDurationSeconds, rowsLeft(), e.scrollStepPixels(), e.CounterFrequency);
+    e.clocks.CounterFrequency = platform::Clock::kFrequency;
+    pacing.setUp(st().TimedDurationSeconds, rowsLeft(), e.scrollStepPixels(), e.clocks.CounterFrequency);
     lastRowShownTick = -1;
     e.StepCounter = -1;
-    e.ElapsedClockStart = DisplayEngine::timer();
+    e.clocks.ElapsedClockStart = DisplayEngine::timer();
     e.StepWindowStart = counter();
 }
 
@@ -259,14 +259,14 @@ TimedRun::Outcome TimedRun::waitingPasses()
 {
     for (;;) {
         if (rv().RunState == core::RunStateReady)
-            e.ElapsedClockStart = DisplayEngine::timer();
+            e.clocks.ElapsedClockStart = DisplayEngine::timer();
         platform::pumpEvents();
         if (rv().ControllerApi != core::NoControllerApi && rv().RunState == core::RunStateReady && pollController())
             rv().RunState = core::RunStateRunning;
         if (rv().RunState != core::RunStateReady) {
-            if (e.ElapsedClockStart > DisplayEngine::timer())
-                e.ElapsedClockStart = DisplayEngine::timer();
-            e.ShowClock(DisplayClock::Elapsed, ElapsedText(DisplayEngine::timer() - e.ElapsedClockStart));
+            if (e.clocks.ElapsedClockStart > DisplayEngine::timer())
+                e.clocks.ElapsedClockStart = DisplayEngine::timer();
+            e.ShowClock(DisplayClock::Elapsed, ElapsedText(DisplayEngine::timer() - e.clocks.ElapsedClockStart));
         }
         WaitForTick(platform::clock(), counter() + kWaitingPass, platform::pumpEvents,
                     [] { return rv().DisplayCommand != core::CommandNone || rv().RunState != core::RunStateReady; });
@@ -318,7 +318,7 @@ TimedRun::Outcome TimedRun::runSteps()
     running_ = true;
     planChanged_ = false;
     e.StepSeconds = 0; // measured afresh; until then the plan's own rate
-    e.TimeText = TimedClockText(pacing.remainingSeconds());
+    e.clocks.TimeText = TimedClockText(pacing.remainingSeconds());
     const int64_t frame = FramePresenter::screenFrameTicks(e.window);
     const int64_t start = counter();
     pacing.start(start);
@@ -408,13 +408,13 @@ void TimedRun::present()
 TimedRun::Outcome TimedRun::endBlock(bool resetAsked)
 {
     present();
-    if (e.ElapsedClockStart > DisplayEngine::timer())
-        e.ElapsedClockStart = DisplayEngine::timer();
-    const QString elapsed = ElapsedText(DisplayEngine::timer() - e.ElapsedClockStart);
+    if (e.clocks.ElapsedClockStart > DisplayEngine::timer())
+        e.clocks.ElapsedClockStart = DisplayEngine::timer();
+    const QString elapsed = ElapsedText(DisplayEngine::timer() - e.clocks.ElapsedClockStart);
     e.ShowClock(DisplayClock::Elapsed, elapsed);
     e.ShowClock(DisplayClock::Remaining, QStringLiteral("00:00"));
     if (!c.endKeepsTimeText)
-        e.TimeText = QStringLiteral("00:00");
+        e.clocks.TimeText = QStringLiteral("00:00");
     rv().RunState = core::RunStateReady;
     if (!fullScreen())
         showDurationBar(true);

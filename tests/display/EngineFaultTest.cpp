@@ -350,8 +350,8 @@ TEST_F(EngineRunTest, TurboRemainingClockCountsTwoRowsAStep)
     onPump = [&] {
         // The text is worked out at duty 75; from the second cycle on a step
         // time has been measured.
-        if (e.StepCounter == 75 && e.TimeText != timeText && e.StepSeconds > 0) {
-            timeText = e.TimeText;
+        if (e.StepCounter == 75 && e.clocks.TimeText != timeText && e.StepSeconds > 0) {
+            timeText = e.clocks.TimeText;
             rowsLeft = display::preparation().RowMapLastRow - core::run().ScrollRow;
             stepSeconds = e.StepSeconds;
             ++cycles;

@@ -68,7 +68,7 @@ public:
         e.Vscroll2 = new platform::UpDown(w);
         e.TextAreaHeight = H;
         e.TextAreaWidth = W;
-        e.CounterFrequency = platform::Clock::kFrequency;
+        e.clocks.CounterFrequency = platform::Clock::kFrequency;
         e.DisplayReady = 1;
         e.AxisMaxSeen = 655;
         e.LinePictureHeight = 40;

@@ -77,7 +77,7 @@ TEST_F(RunLoopTest, DutyScheduleUpdatesEachClockOnItsStep)
     onPump = [&] {
         if (steps != lastSteps) {
             lastSteps = steps;
-            seen.push_back({e.StepCounter, e.Label1->text(), e.Label4->text(), e.TimeText, e.VScroll1->Value(),
+            seen.push_back({e.StepCounter, e.Label1->text(), e.Label4->text(), e.clocks.TimeText, e.VScroll1->Value(),
                             e.StepSeconds, core::run().ScrollRow});
         }
         if (steps >= 183)
@@ -301,8 +301,8 @@ TEST_F(RunLoopTest, AutoLoopRestartsAfterItsWaitsAcrossMidnight)
     int64_t firstStepAfter = -1;
     int stepsAtRestart = -1;
     onPump = [&] {
-        if (e.StartWaitTime != lastWait) {
-            lastWait = e.StartWaitTime;
+        if (e.clocks.StartWaitTime != lastWait) {
+            lastWait = e.clocks.StartWaitTime;
             waitStarts.push_back(now());
             if (waitStarts.size() == 3)
                 stepsAtRestart = steps;

@@ -19,11 +19,11 @@ TEST(StepDuties, EachDutyOnItsOwnStepOfTheCycle)
     DisplayEngine e;
     e.VScroll1 = new platform::FlatScrollBar(Qt::Vertical, window.get());
     e.VScroll1->setMax(100);
-    e.CounterFrequency = platform::Clock::kFrequency;
+    e.clocks.CounterFrequency = platform::Clock::kFrequency;
     e.StepCounter = -1;
     e.StepWindowStart = 0;
-    e.ElapsedClockStart = fake.clock.timer() - 65; // a run 1:05 old
-    e.TimeText = "02:00";
+    e.clocks.ElapsedClockStart = fake.clock.timer() - 65; // a run 1:05 old
+    e.clocks.TimeText = "02:00";
 
     struct Shown {
         DisplayClock which;
@@ -46,12 +46,12 @@ TEST(StepDuties, EachDutyOnItsOwnStepOfTheCycle)
         duties.countStep();
         ASSERT_EQ(e.StepCounter, i % StepDuties::kCycle);
         const int barBefore = e.VScroll1->Value();
-        const QString textBefore = e.TimeText;
+        const QString textBefore = e.clocks.TimeText;
         const double stepSecondsBefore = e.StepSeconds;
         duties.dutyOfStep();
         SCOPED_TRACE(testing::Message() << "step " << e.StepCounter);
         EXPECT_EQ(e.VScroll1->Value() != barBefore, e.StepCounter == 15);
-        EXPECT_EQ(e.TimeText != textBefore, e.StepCounter == 30 || e.StepCounter == 75);
+        EXPECT_EQ(e.clocks.TimeText != textBefore, e.StepCounter == 30 || e.StepCounter == 75);
         EXPECT_EQ(e.StepSeconds != stepSecondsBefore, e.StepCounter == 90);
     }
     ASSERT_EQ(shown.size(), 3u);

@@ -262,7 +262,7 @@ TEST_F(Form22Test, EndOfScriptResetAndReadOut)
                 readout = w->Picture4->image().copy();
                 core::settings().TimedDurationSeconds = 10;
                 w->HScroll1->setValue(10);
-                t.afterPass = [&] { timeTextInRun = w->engine.TimeText; };
+                t.afterPass = [&] { timeTextInRun = w->engine.clocks.TimeText; };
                 t.StartReset();
                 stage = 1;
             } else if (stage == 1 && t.lastRowShownTick >= 0 && core::run().RunState == 3) {
@@ -270,7 +270,7 @@ TEST_F(Form22Test, EndOfScriptResetAndReadOut)
                 EXPECT_TRUE(w->Command1->isHidden());
                 EXPECT_EQ(w->Command2->isHidden(), full == 1);
                 EXPECT_EQ(w->HScroll1->isHidden(), full == 1);
-                EXPECT_EQ(w->engine.TimeText, timeTextInRun);
+                EXPECT_EQ(w->engine.clocks.TimeText, timeTextInRun);
                 key(w->engine.Picture1, Qt::Key_Space, QStringLiteral(" "));
                 stage = 2;
             } else if (stage == 2 && t.waitingForStart()) {

@@ -151,8 +151,8 @@ TYPED_TEST(RunOrderRunTest, AutoLoopWaitsAcrossMidnightAndUnderEsc)
     // The counter when each 4 s wait began (the time of day it began at).
     auto watchWaits = [this](std::function<void(display::DisplayWindow&, int64_t)> atWait) {
         return [this, atWait, seen = 0.0](display::DisplayWindow& d) mutable {
-            if (d.engine.StartWaitTime != seen) {
-                seen = d.engine.StartWaitTime;
+            if (d.engine.clocks.StartWaitTime != seen) {
+                seen = d.engine.clocks.StartWaitTime;
                 atWait(d, this->fake.clock.now);
             }
         };
@@ -165,7 +165,7 @@ TYPED_TEST(RunOrderRunTest, AutoLoopWaitsAcrossMidnightAndUnderEsc)
         auto waits = watchWaits([&](display::DisplayWindow& d, int64_t now) {
             if (waitBegan < 0) {
                 waitBegan = now;
-                beganAt = d.engine.StartWaitTime;
+                beganAt = d.engine.clocks.StartWaitTime;
             }
         });
         this->run(w, [&](display::DisplayWindow& d) {
