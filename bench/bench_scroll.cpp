@@ -139,8 +139,8 @@ double pacingError(int fullRange, int speed, double seconds)
     long long stepsSeen = 0;
     int firstRow = 0, lastRow = 0;
     platform::setPumpHook([&] {
-        if (r.e.LastBlitTime != seen) {
-            seen = r.e.LastBlitTime;
+        if (r.e.stats.LastBlitTime != seen) {
+            seen = r.e.stats.LastBlitTime;
             if (++stepsSeen == 20) {
                 first = seen;
                 firstRow = core::run().ScrollRow;

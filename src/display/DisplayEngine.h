@@ -59,6 +59,24 @@ struct RunClocks {
     QString TimeText;             // clock text worked out on one step, shown on a later one
 };
 
+// What the scroll steps measure about themselves: the 91-step cycle of the
+// step duties and the time one step takes.
+class StepStats {
+public:
+    int StepCounter = 0;         // step of the duty cycle, 0 to 90 (-1 before the first)
+    int64_t StepWindowStart = 0; // counter reading at the start of the present 91-step window
+    double StepSeconds = 0;      // time of one step in seconds, measured over the last window
+    int64_t LastBlitTime = 0;    // counter reading of the last step copy
+    int64_t StepWaitStart = 0;   // counter reading when the untimed loop's pacing wait began
+    int64_t CounterNow = 0;      // counter reading at the end of the last pacing wait or window
+    // Length in counts of the last 91-step window.
+    int64_t StepWindowTicks() const { return StepWindowTicks_; }
+
+private:
+    friend class StepDuties; // measures the window
+    int64_t StepWindowTicks_ = 0;
+};
+
 // One prompter run's surfaces and values, and the operations every display
 // window shares. The window shell creates the widgets and sets the pointers;
 // the engine draws into the Picture surfaces and never shows anything
@@ -110,6 +128,7 @@ public:
 
     // ---- values of the run, by concern ----
     RunClocks clocks;
+    StepStats stats;
 
     // ---- values of the run (all 0 when the window loads) ----
     int TextAreaHeight = 0;
@@ -120,13 +139,6 @@ public:
     int BlankAfterPause = 0;
     int ResizeRestart = 0;
     int TextSizeRequest = 0;       // 0 none, 1 enlarge, 2 reduce
-    int StepCounter = 0;
-    int64_t StepWindowStart = 0;
-    int64_t StepWindowTicks = 0;
-    int64_t LastBlitTime = 0;
-    int64_t StepWaitStart = 0;
-    int64_t CounterNow = 0;
-    double StepSeconds = 0;
     int LinePictureHeight = 0;
     int LastRenderedLine = -1;     // 0-based line now in the line picture
     // Where the drawing of a line leaves the script's caret: on the last

@@ -81,7 +81,7 @@ private:
     StepDuties duties_{
         e,
         {[this] { return prep.row(rv.ScrollRow).line - 1; }, [this] { expireBookmarkIndicator(); },
-         [this] { return RemainingText(prep.RowMapLastRow - rv.ScrollRow, e.StepSeconds, e.scrollStepPixels()); }}};
+         [this] { return RemainingText(prep.RowMapLastRow - rv.ScrollRow, e.stats.StepSeconds, e.scrollStepPixels()); }}};
 
     // ---- small helpers ----
     static int64_t counter() { return platform::clock().counter(); }
@@ -409,7 +409,7 @@ Next Runner::waitWhileStopped()
             if (rv.DisplayCommand == core::CommandExitToEditor)
                 return Next::EndOfRun;
             ServeBookmarkJump(e, true);
-            e.StepWindowStart = counter();
+            e.stats.StepWindowStart = counter();
         }
         pump();
         idle();
@@ -521,9 +521,9 @@ bool Runner::scrollStep(int64_t waitTicks)
         return true;
     }
     duties_.countStep();
-    e.LastBlitTime = counter();
+    e.stats.LastBlitTime = counter();
     e.StepCopy(forward);
-    pacer_.schedule(e.LastBlitTime, waitTicks);
+    pacer_.schedule(e.stats.LastBlitTime, waitTicks);
     stepSchedule();
     return false;
 }
@@ -531,15 +531,15 @@ bool Runner::scrollStep(int64_t waitTicks)
 void Runner::stepSchedule()
 {
     // In full screen the clocks are hidden; only the position bar follows.
-    if (!fullScreen() || e.StepCounter == StepDuties::kPositionBarStep)
+    if (!fullScreen() || e.stats.StepCounter == StepDuties::kPositionBarStep)
         duties_.dutyOfStep();
 }
 
 void Runner::paceStep()
 {
-    e.StepWaitStart = counter();
+    e.stats.StepWaitStart = counter();
     // A drawn step waiting for its frame wakes the wait when the frame comes.
-    e.CounterNow = pacer_.wait([this] { pump(); }, [this] { return frames_.nextFrame(); });
+    e.stats.CounterNow = pacer_.wait([this] { pump(); }, [this] { return frames_.nextFrame(); });
 }
 
 Next Runner::betweenSteps()
@@ -785,11 +785,11 @@ RunExit Runner::run()
             next = rv.DisplayCommand == core::CommandExitToEditor ? Next::EndOfRun : Next::StartOfLoop;
             break;
         case Next::StartOfLoop:
-            e.StepCounter = -1;
+            e.stats.StepCounter = -1;
             next = Next::Head;
             break;
         case Next::Head:
-            e.StepWindowStart = counter();
+            e.stats.StepWindowStart = counter();
             next = Next::StateCheck;
             break;
         case Next::StateCheck:

@@ -10,13 +10,13 @@ StepDuties::StepDuties(DisplayEngine& engine, Hooks hooks) : e(engine), h(std::m
 
 void StepDuties::countStep()
 {
-    if (++e.StepCounter > kCycle - 1)
-        e.StepCounter = 0;
+    if (++e.stats.StepCounter > kCycle - 1)
+        e.stats.StepCounter = 0;
 }
 
 void StepDuties::dutyOfStep()
 {
-    switch (e.StepCounter) {
+    switch (e.stats.StepCounter) {
     case 0: // the remaining time worked out on step 75 shows
         e.ShowClock(DisplayClock::Remaining, e.clocks.TimeText);
         break;
@@ -40,10 +40,10 @@ void StepDuties::dutyOfStep()
         break;
     case 90: { // the time of one step, measured over the cycle now ending
         const int64_t frequency = e.clocks.CounterFrequency > 0 ? e.clocks.CounterFrequency : platform::Clock::kFrequency;
-        e.CounterNow = platform::clock().counter();
-        e.StepWindowTicks = e.CounterNow - e.StepWindowStart;
-        e.StepWindowStart = e.CounterNow;
-        e.StepSeconds = double(e.StepWindowTicks) / double(kCycle) / double(frequency);
+        e.stats.CounterNow = platform::clock().counter();
+        e.stats.StepWindowTicks_ = e.stats.CounterNow - e.stats.StepWindowStart;
+        e.stats.StepWindowStart = e.stats.CounterNow;
+        e.stats.StepSeconds = double(e.stats.StepWindowTicks_) / double(kCycle) / double(frequency);
         break;
     }
     default: break;

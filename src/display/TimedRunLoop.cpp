@@ -54,7 +54,7 @@ QString DurationText(int seconds)
 TimedRun::TimedRun(DisplayEngine& engine, TimedControls controls)
     : e(engine), c(std::move(controls)),
       duties_(e, {[] { return std::max(0, preparation().row(rv().ScrollRow).line - 1); }, nullptr,
-                  [this] { return TimedClockText(pacing.remainingSeconds(e.StepSeconds)); }})
+                  [this] { return TimedClockText(pacing.remainingSeconds(e.stats.StepSeconds)); }})
 {
 }
 
@@ -241,9 +241,9 @@ void TimedRun::timingSetUp()
     e.clocks.CounterFrequency = platform::Clock::kFrequency;
     pacing.setUp(st().TimedDurationSeconds, rowsLeft(), e.scrollStepPixels(), e.clocks.CounterFrequency);
     lastRowShownTick = -1;
-    e.StepCounter = -1;
+    e.stats.StepCounter = -1;
     e.clocks.ElapsedClockStart = DisplayEngine::timer();
-    e.StepWindowStart = counter();
+    e.stats.StepWindowStart = counter();
 }
 
 // Waiting passes until a start, a reset or an exit.
@@ -317,12 +317,12 @@ TimedRun::Outcome TimedRun::runSteps()
 {
     running_ = true;
     planChanged_ = false;
-    e.StepSeconds = 0; // measured afresh; until then the plan's own rate
+    e.stats.StepSeconds = 0; // measured afresh; until then the plan's own rate
     e.clocks.TimeText = TimedClockText(pacing.remainingSeconds());
     const int64_t frame = FramePresenter::screenFrameTicks(e.window);
     const int64_t start = counter();
     pacing.start(start);
-    e.StepWindowStart = start;
+    e.stats.StepWindowStart = start;
     while (!atEnd()) {
         // Every step that is due, drawn now; a pass draws at most a frame's
         // worth of work before it shows it and looks at the requests again.
@@ -385,7 +385,7 @@ void TimedRun::takeStep()
     while (p.row(rv().ScrollRow).line == 0 && rv().ScrollRow > 0 && rv().ScrollRow < p.RowMapLastRow)
         rv().ScrollRow += s;
     duties_.countStep();
-    e.LastBlitTime = counter();
+    e.stats.LastBlitTime = counter();
     e.TextAreaSelfCopy(true);
     e.TalentScrollUp();
     e.PrepareLineForRow(rv().ScrollRow);

@@ -86,14 +86,14 @@ TEST_F(AppTest, RunFromStartButtonAddsABookmarkAndReturnsToTheStopLine)
         editorHiddenDuringRun = editorHiddenDuringRun || !f->isVisible();
         if (phase == WaitingForFirstScreen) {
             if (waitingForStart(d, pumpsWaiting)) {
-                lastBlit = e.LastBlitTime;
+                lastBlit = e.stats.LastBlitTime;
                 phase = Scrolling;
                 press(d, Qt::Key_Space);
             }
             return;
         }
-        if (e.LastBlitTime != lastBlit) {
-            lastBlit = e.LastBlitTime;
+        if (e.stats.LastBlitTime != lastBlit) {
+            lastBlit = e.stats.LastBlitTime;
             ++steps;
         }
         if (steps >= stepsWanted) {

@@ -350,13 +350,13 @@ TEST_F(EngineRunTest, TurboRemainingClockCountsTwoRowsAStep)
     onPump = [&] {
         // The text is worked out at duty 75; from the second cycle on a step
         // time has been measured.
-        if (e.StepCounter == 75 && e.clocks.TimeText != timeText && e.StepSeconds > 0) {
+        if (e.stats.StepCounter == 75 && e.clocks.TimeText != timeText && e.stats.StepSeconds > 0) {
             timeText = e.clocks.TimeText;
             rowsLeft = display::preparation().RowMapLastRow - core::run().ScrollRow;
-            stepSeconds = e.StepSeconds;
+            stepSeconds = e.stats.StepSeconds;
             ++cycles;
         }
-        if (cycles >= 1 && e.StepCounter > 80)
+        if (cycles >= 1 && e.stats.StepCounter > 80)
             core::run().DisplayCommand = 1;
     };
     display::RunLoop(e);

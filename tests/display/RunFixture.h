@@ -43,7 +43,7 @@ public:
         fake.clock.autoAdvance = 20;
         steps = 0;
         pumps = 0;
-        seenBlit = e.LastBlitTime;
+        seenBlit = e.stats.LastBlitTime;
         onPump = nullptr;
         e.ScrollDirection = 1;
         e.EndReached = 0;
@@ -76,8 +76,8 @@ public:
         display::installDisplayInput(e);
         platform::setPumpHook([this] {
             ++pumps;
-            if (e.LastBlitTime != seenBlit) {
-                seenBlit = e.LastBlitTime;
+            if (e.stats.LastBlitTime != seenBlit) {
+                seenBlit = e.stats.LastBlitTime;
                 if (seenBlit != 0)
                     ++steps;
             }

@@ -77,8 +77,8 @@ TEST_F(RunLoopTest, DutyScheduleUpdatesEachClockOnItsStep)
     onPump = [&] {
         if (steps != lastSteps) {
             lastSteps = steps;
-            seen.push_back({e.StepCounter, e.Label1->text(), e.Label4->text(), e.clocks.TimeText, e.VScroll1->Value(),
-                            e.StepSeconds, core::run().ScrollRow});
+            seen.push_back({e.stats.StepCounter, e.Label1->text(), e.Label4->text(), e.clocks.TimeText, e.VScroll1->Value(),
+                            e.stats.StepSeconds, core::run().ScrollRow});
         }
         if (steps >= 183)
             core::run().DisplayCommand = 1;
@@ -110,7 +110,7 @@ TEST_F(RunLoopTest, DutyScheduleUpdatesEachClockOnItsStep)
         }
     }
     EXPECT_EQ(seen.front().counter, 0); // the first step after the loop's start does duty 0
-    EXPECT_GT(e.StepSeconds, 0.0);
+    EXPECT_GT(e.stats.StepSeconds, 0.0);
     EXPECT_EQ(seen[91].label4, seen[76].timeText); // the remaining time worked out at 75 shows at 0
     EXPECT_EQ(e.Label1->text(), "00:00");
 }
@@ -407,13 +407,13 @@ TEST_F(RunLoopTest, PaceHoldsTheTableRateAndMakesUpStalls)
             lastSteps = steps;
             fake.clock.now += 3'000; // each step's drawing costs 0.3 ms
             if (steps == 20) {
-                t20 = e.LastBlitTime;
+                t20 = e.stats.LastBlitTime;
                 row20 = core::run().ScrollRow;
             }
             if (steps == 50)
                 fake.clock.now += stall;
             if (row20 > 0 && core::run().ScrollRow - row20 >= 600 && tEnd == 0) {
-                tEnd = e.LastBlitTime;
+                tEnd = e.stats.LastBlitTime;
                 rowEnd = core::run().ScrollRow;
                 core::run().DisplayCommand = 1;
             }
@@ -468,8 +468,8 @@ TEST_F(RunLoopTest, FastStepsArePaintedAtMostOnceAFrame)
     int64_t first = 0, last = 0;
     onPump = [&] {
         if (steps == 1 && first == 0)
-            first = e.LastBlitTime;
-        last = e.LastBlitTime;
+            first = e.stats.LastBlitTime;
+        last = e.stats.LastBlitTime;
         if (steps >= 600)
             core::run().DisplayCommand = 1;
     };

@@ -163,7 +163,7 @@ TEST_F(StallPacingTest, AnUntimedRunMakesUpAtMostHalfASecondGently)
             size_t paintsBefore = 0;
             onPump = [&] {
                 if (steps == 1 && anchor == 0) {
-                    anchor = e.LastBlitTime; // the first step anchors the schedule
+                    anchor = e.stats.LastBlitTime; // the first step anchors the schedule
                     row0 = core::run().ScrollRow;
                 }
                 if (resumed == 0 && steps >= 100) {
