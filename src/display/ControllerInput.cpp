@@ -254,24 +254,24 @@ void RequestReverse(DisplayEngine& e)
 {
     const bool withControls = !core::fullScreenNonZero(st());
     if (e.ScrollDirection > 0) {
-        e.ReverseToBackwardRequested = 1;
+        e.requests.ReverseToBackwardRequested = 1;
         if (withControls && e.Picture4 && e.Picture5) {
             e.Picture4->hide();
             e.Picture5->show();
         }
     } else {
-        e.ReverseToForwardRequested = 1;
+        e.requests.ReverseToForwardRequested = 1;
         if (withControls && e.Picture4 && e.Picture5) {
             e.Picture5->hide();
             e.Picture4->show();
         }
     }
-    e.StopEntryRunState = 99;
+    e.requests.StopEntryRunState = 99;
 }
 
 void TextAreaMouseDown(DisplayEngine& e, int button)
 {
-    if (e.ScreenBlanked == 1)
+    if (e.requests.ScreenBlanked)
         return;
     const int type = int(double(st().ControllerType));
     if (type == core::RfWirelessController && button == 2) {
@@ -303,7 +303,7 @@ void TextAreaMouseDown(DisplayEngine& e, int button)
 
 void TextAreaMouseMove(DisplayEngine& e, int buttons, double x, double y)
 {
-    if (e.ScreenBlanked == 1)
+    if (e.requests.ScreenBlanked)
         return;
     if (e.SkipNextMouseMove == 1) {
         e.SkipNextMouseMove = 0;
@@ -384,11 +384,11 @@ void TextAreaMouseMove(DisplayEngine& e, int buttons, double x, double y)
         }
     } else if (st().FullRangeSpeedControl == 1 && e.profile.dragTurnsDirection) {
         if (y > ay + 5) {
-            e.ReverseToBackwardRequested = 1;
+            e.requests.ReverseToBackwardRequested = 1;
             e.DragAnchorY = roundHalfEven(y);
             rv().RunState = core::RunStateRunning;
         } else if (y < ay - 5) {
-            e.ReverseToForwardRequested = 1;
+            e.requests.ReverseToForwardRequested = 1;
             e.DragAnchorY = roundHalfEven(y);
             rv().RunState = core::RunStateRunning;
         }
@@ -524,7 +524,7 @@ bool directButtonDown(const DisplayInput& in, int index)
 
 void upchange(DisplayEngine& e)
 {
-    e.ReverseToBackwardRequested = 0;
+    e.requests.ReverseToBackwardRequested = 0;
     if (e.ScrollDirection != 1)
         return;
     rv().ScrollRow = rv().ScrollRow - e.TextAreaHeight + 20;
@@ -536,7 +536,7 @@ void upchange(DisplayEngine& e)
 
 void downchange(DisplayEngine& e)
 {
-    e.ReverseToForwardRequested = 0;
+    e.requests.ReverseToForwardRequested = 0;
     if (e.ScrollDirection != -1)
         return;
     rv().ScrollRow = rv().ScrollRow + e.TextAreaHeight - 20;

@@ -163,8 +163,8 @@ bool DisplayEngine::FillFirstScreen()
     LineParaFormat.mask = 0x100;
     LineParaFormat.lineSpacingRule = 3;
 
-    if (ResizeRestart != 0 || RunStartLine == 0) {
-        ResizeRestart = 0;
+    if (requests.ResizeRestart || RunStartLine == 0) {
+        requests.ResizeRestart = false;
         const Preparation& p = preparation();
         for (int row = 0; row <= TextAreaHeight - 20; ++row) {
             rv.ScrollRow = row;

@@ -77,6 +77,22 @@ private:
     int64_t StepWindowTicks_ = 0;
 };
 
+// What the keys, the mouse and the controllers ask of the run, and the run
+// of the window, left for the next pass of the loop that serves them.
+struct InputRequests {
+    // Turn round at the next pass (1 asked, 0 not). Left int: the loop adds
+    // them to BookmarkJumpRequest to see whether anything is asked.
+    int ReverseToForwardRequested = 0;
+    int ReverseToBackwardRequested = 0;
+    int TextSizeRequest = 0;      // 0 none, 1 enlarge, 2 reduce
+    bool ResizeRestart = false;   // a text-size change asks for a new preparation and first screen
+    bool ScreenBlanked = false;   // the operator blanked the screen (F12): the run holds
+    bool BlankAfterPause = false; // blank the screen once the pause has begun
+    // RunState when the stop began; the keys and the mouse set 99 so that a
+    // stopped run leaves its stop.
+    int StopEntryRunState = 0;
+};
+
 // One prompter run's surfaces and values, and the operations every display
 // window shares. The window shell creates the widgets and sets the pointers;
 // the engine draws into the Picture surfaces and never shows anything
@@ -129,16 +145,13 @@ public:
     // ---- values of the run, by concern ----
     RunClocks clocks;
     StepStats stats;
+    InputRequests requests;
 
     // ---- values of the run (all 0 when the window loads) ----
     int TextAreaHeight = 0;
     int TextAreaWidth = 0;
     int NewBookmarkCount = 0;
     double BookmarkShownTime = 0;
-    int ScreenBlanked = 0;
-    int BlankAfterPause = 0;
-    int ResizeRestart = 0;
-    int TextSizeRequest = 0;       // 0 none, 1 enlarge, 2 reduce
     int LinePictureHeight = 0;
     int LastRenderedLine = -1;     // 0-based line now in the line picture
     // Where the drawing of a line leaves the script's caret: on the last
@@ -149,7 +162,6 @@ public:
     int ScriptAlignment = 0;       // 0 left, 1 centred, 2 right
     int CentreOffsetX = 0;
     LineParaFormatRecord LineParaFormat;
-    int StopEntryRunState = 0;
     int ScrollDirection = 1;       // 1 forward, -1 backward
     int SignedScrollStep = 1;
     int EndReached = 0;
@@ -175,8 +187,6 @@ public:
     int FittedFontSize = 0;        // smallest fitted size of this run; never grows
 
     // Requests and controller values shared with the input handlers.
-    int ReverseToForwardRequested = 0;
-    int ReverseToBackwardRequested = 0;
     int NeighbourLine = 0;
     int EndWaitRunState = 0;
     int AxisMaxSeen = 0;

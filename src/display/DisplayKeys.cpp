@@ -34,7 +34,7 @@ void pauseToggle(DisplayEngine& e)
     if (rv().RunState > core::RunStatePaused)
         rv().RunState = core::RunStateRunning;
     if (st().FullRangeSpeedControl == 1)
-        e.StopEntryRunState = 99;
+        e.requests.StopEntryRunState = 99;
 }
 
 void reverse(DisplayEngine& e)
@@ -151,7 +151,7 @@ void ToggleBlankScreen(DisplayEngine& e)
 {
     const bool withControls = !core::fullScreenNonZero(st());
     TalentWindow* t = e.talent;
-    if (e.ScreenBlanked == 0) {
+    if (!e.requests.ScreenBlanked) {
         if (e.Picture10 && e.Picture1) {
             e.Picture10->setSurfaceSize(e.Picture1->surfaceWidth(), e.Picture1->surfaceHeight());
             e.Picture10->move(e.Picture10->x(), int(rv().ScreenHeightPx) + 100);
@@ -171,7 +171,7 @@ void ToggleBlankScreen(DisplayEngine& e)
         if (t && t->Picture1)
             t->Picture1->Cls();
         platform::pumpEvents();
-        e.ScreenBlanked = 1;
+        e.requests.ScreenBlanked = true;
         return;
     }
     if (withControls)
@@ -190,7 +190,7 @@ void ToggleBlankScreen(DisplayEngine& e)
         p.end();
         t->Picture1->changed();
     }
-    e.ScreenBlanked = 0;
+    e.requests.ScreenBlanked = false;
 }
 
 void SendKey(DisplayEngine& e, int key)
@@ -240,7 +240,7 @@ bool blankStage(DisplayEngine& e, int& key)
 {
     const int state = rv().RunState;
     if (key == vk::F12 && state == core::RunStateRunning) {
-        e.BlankAfterPause = 1;
+        e.requests.BlankAfterPause = true;
         key = vk::Space;
     }
     if (state > core::RunStateRunning) {
@@ -249,7 +249,7 @@ bool blankStage(DisplayEngine& e, int& key)
             key = 0;
             return true;
         }
-        if (e.ScreenBlanked == 1) {
+        if (e.requests.ScreenBlanked) {
             key = 0;
             return true;
         }

@@ -289,9 +289,9 @@ bool DisplayWindow::SetUp()
     installDisplayInput(e);
 
     e.clocks.CounterFrequency = platform::Clock::kFrequency;
-    e.ScreenBlanked = 0;
+    e.requests.ScreenBlanked = false;
     e.LinePictureHeight = 0;
-    e.BlankAfterPause = 0;
+    e.requests.BlankAfterPause = false;
     e.SkipNextMouseMove = 1;
     e.DragAnchorX = e.DragAnchorY = 0;
     if (e.rtb1)
@@ -472,7 +472,7 @@ void DisplayWindow::Placement()
     const QColor editorBack = e.rtb1 ? e.rtb1->BackColor() : QColor(Qt::black);
     const int controller = st.ControllerType.toInt();
 
-    if (e.ResizeRestart != 0) {
+    if (e.requests.ResizeRestart) {
         core::closeStatus();
     } else {
         e.Picture2->move(0, roundHalfEven(rv.ScreenWidthPx) + 3);

@@ -394,7 +394,7 @@ Next Runner::waitWhileStopped()
         pacer_.restart();
     }
     while (rv.RunState != core::RunStateRunning) {
-        if (e.ScreenBlanked == 0) {
+        if (!e.requests.ScreenBlanked) {
             expireBookmarkIndicator();
             if (rv.RunState == core::RunStateReady)
                 e.clocks.ElapsedClockStart = timer();
@@ -413,19 +413,19 @@ Next Runner::waitWhileStopped()
         }
         pump();
         idle();
-        if (e.BlankAfterPause == 1) {
-            e.BlankAfterPause = 0;
+        if (e.requests.BlankAfterPause) {
+            e.requests.BlankAfterPause = false;
             SendKey(e, vk::F12);
         }
         if (rv.RunState == core::RunStateEnlargeText) {
-            e.TextSizeRequest = 1;
+            e.requests.TextSizeRequest = 1;
             rv.RunState = core::RunStateRunning;
         } else if (rv.RunState == core::RunStateReduceText) {
-            e.TextSizeRequest = 2;
+            e.requests.TextSizeRequest = 2;
             rv.RunState = core::RunStateRunning;
         }
     }
-    if (e.TextSizeRequest == 1 || e.TextSizeRequest == 2)
+    if (e.requests.TextSizeRequest == 1 || e.requests.TextSizeRequest == 2)
         return Next::TextSize;
     return Next::Step;
 }
@@ -555,9 +555,9 @@ Next Runner::betweenSteps()
             } else if (m == 2) {
                 if (fullRange()) {
                     if (e.ScrollDirection > 0)
-                        e.ReverseToBackwardRequested = 1;
+                        e.requests.ReverseToBackwardRequested = 1;
                     else
-                        e.ReverseToForwardRequested = 1;
+                        e.requests.ReverseToForwardRequested = 1;
                 } else {
                     handAction(st.ControllerButton2Action);
                 }
@@ -578,13 +578,13 @@ Next Runner::betweenSteps()
 
 void Runner::serveRequests()
 {
-    if (e.ReverseToBackwardRequested + e.ReverseToForwardRequested + rv.BookmarkJumpRequest == 0)
+    if (e.requests.ReverseToBackwardRequested + e.requests.ReverseToForwardRequested + rv.BookmarkJumpRequest == 0)
         return;
     // A reversal or a jump redraws the screen: the pace starts again after it.
     pacer_.restart();
-    if (e.ReverseToBackwardRequested != 0)
+    if (e.requests.ReverseToBackwardRequested != 0)
         upchange(e);
-    else if (e.ReverseToForwardRequested != 0)
+    else if (e.requests.ReverseToForwardRequested != 0)
         downchange(e);
     else
         ServeBookmarkJump(e);
@@ -652,12 +652,12 @@ Next Runner::autoLoopRestart()
 
 Next Runner::stopProper()
 {
-    e.StopEntryRunState = rv.RunState;
+    e.requests.StopEntryRunState = rv.RunState;
     // While stopped ScrollRow lies one step past the row last drawn; a jump
     // redraws the screen and leaves it on the row drawn at the edge instead.
     bool jumped = false;
     for (;;) {
-        if (e.ScreenBlanked == 1) {
+        if (e.requests.ScreenBlanked) {
             pump();
             idle();
             continue;
@@ -687,19 +687,19 @@ Next Runner::stopProper()
             if (e.ScrollDirection > 0 ? speed > e.DeadZoneHigh : speed < e.DeadZoneLow)
                 break;
         }
-        if (rv.RunState != e.StopEntryRunState)
+        if (rv.RunState != e.requests.StopEntryRunState)
             break;
         pump();
         idle();
     }
     if (rv.RunState == core::RunStateEnlargeText) {
-        e.TextSizeRequest = 1;
+        e.requests.TextSizeRequest = 1;
         rv.RunState = core::RunStatePaused;
     } else if (rv.RunState == core::RunStateReduceText) {
-        e.TextSizeRequest = 2;
+        e.requests.TextSizeRequest = 2;
         rv.RunState = core::RunStatePaused;
     }
-    if (e.TextSizeRequest == 1 || e.TextSizeRequest == 2)
+    if (e.requests.TextSizeRequest == 1 || e.requests.TextSizeRequest == 2)
         return Next::TextSizeFromStop;
     e.ScrollDirection = -e.ScrollDirection;
     const int m = jumped ? e.TextAreaHeight - 20 : (step() == 1 ? e.TextAreaHeight - 19 : e.TextAreaHeight - 18);
@@ -708,8 +708,8 @@ Next Runner::stopProper()
     if (!fullScreen()) {
         ShowDirectionIndicator(e);
     }
-    e.ReverseToBackwardRequested = 0;
-    e.ReverseToForwardRequested = 0;
+    e.requests.ReverseToBackwardRequested = 0;
+    e.requests.ReverseToForwardRequested = 0;
     rv.RunState = core::RunStateRunning;
     return Next::StartOfLoop;
 }
@@ -757,20 +757,20 @@ void changeScriptFontSizes(platform::RichTextBox& rtb, int delta)
 
 void Runner::textSizeChange(bool fromStop)
 {
-    const int request = e.TextSizeRequest;
+    const int request = e.requests.TextSizeRequest;
     core::showStatus(fromStop ? QStringLiteral("Resizing Prompter Text")
                      : request == 1 ? QStringLiteral("Enlarging Text Size")
                                     : QStringLiteral("Reducing Text Size"));
     if (e.rtb1)
         changeScriptFontSizes(*e.rtb1, request == 1 ? 1 : -1);
-    e.TextSizeRequest = 0;
+    e.requests.TextSizeRequest = 0;
     if (e.rtb1)
         e.rtb1->setZoom(roundHalfEven(rv.LayoutScaleX * 10), 10);
     rv.RunStartMode = 1;
     const int line = e.VScroll1 ? e.VScroll1->Value() : 0;
     rv.DisplayStartLine = line;
     rv.StartLine = line;
-    e.ResizeRestart = 1;
+    e.requests.ResizeRestart = true;
 }
 
 RunExit Runner::run()

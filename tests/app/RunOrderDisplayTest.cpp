@@ -157,7 +157,7 @@ TEST_F(RunOrderDisplayTest, Form26TextSizeChangeStaysInTheRunOrder)
             QTest::keyClick(d.engine.Picture1, Qt::Key_BracketRight);
             return false;
         }
-        if (core::run().RunState != 3 || d.engine.ResizeRestart != 0 || joined->SelFontSize() == sizeBefore)
+        if (core::run().RunState != 3 || d.engine.requests.ResizeRestart != 0 || joined->SelFontSize() == sizeBefore)
             return false;
         sizeAfter = joined->SelFontSize();
         return true;

@@ -56,7 +56,7 @@ protected:
         originHiddenDuringRun = !origin->isVisible();
         const RunExit exit = exits.at(size_t(loops++));
         if (exit == RunExit::TextSizeChange) {
-            engine.ResizeRestart = 1;
+            engine.requests.ResizeRestart = 1;
         } else {
             engine.NewBookmarkChars = {0};
             engine.NewBookmarkCount = 1;

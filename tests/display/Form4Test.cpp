@@ -272,7 +272,7 @@ TEST_F(Form4Test, EveryPassClampsTheArrowAndTheStartLine)
     Form4 w;
     ASSERT_TRUE(w.SetUp());
     DisplayEngine& e = w.engine;
-    e.ResizeRestart = 1; // a later pass: the window is already built
+    e.requests.ResizeRestart = 1; // a later pass: the window is already built
     const int bottom = e.Picture3->height() - 74;
     ASSERT_GT(bottom, 500);
     core::RunValues& rv = core::run();
@@ -426,14 +426,14 @@ TEST_F(Form4Test, BlankScreenHidesTheTalentWindowsArrowToo)
 
         core::run().RunState = core::RunStatePaused;
         SendKey(e, vk::F12);
-        ASSERT_EQ(e.ScreenBlanked, 1);
+        ASSERT_EQ(e.requests.ScreenBlanked, 1);
         EXPECT_FALSE(e.Picture3->isVisible());
         EXPECT_FALSE(t.Picture3->isVisible());
         EXPECT_TRUE(testsupport::waitUntil([&] { return arrowInk() == 0; }, 10000))
             << arrowInk() << " pixels of the arrow still on the talent's screen";
 
         SendKey(e, vk::F12);
-        ASSERT_EQ(e.ScreenBlanked, 0);
+        ASSERT_EQ(e.requests.ScreenBlanked, 0);
         EXPECT_TRUE(e.Picture3->isVisible());
         EXPECT_TRUE(t.Picture3->isVisible());
         EXPECT_TRUE(testsupport::waitUntil([&] { return arrowInk() > 500; }, 10000)) << "the arrow is back";

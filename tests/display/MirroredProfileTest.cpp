@@ -167,8 +167,8 @@ TEST_F(MirroredProfileTest, DragWithAnotherButtonTurnsNothing)
             e.DragAnchorX = e.DragAnchorY = 0;
             TextAreaMouseMove(e, buttons, 30, 40);
             TextAreaMouseMove(e, buttons, 30, 40 + dy);
-            EXPECT_EQ(e.ReverseToBackwardRequested, 0);
-            EXPECT_EQ(e.ReverseToForwardRequested, 0);
+            EXPECT_EQ(e.requests.ReverseToBackwardRequested, 0);
+            EXPECT_EQ(e.requests.ReverseToForwardRequested, 0);
             EXPECT_EQ(core::run().RunState, core::RunStatePaused);
             EXPECT_EQ(speed(), 100);
         }
@@ -178,6 +178,6 @@ TEST_F(MirroredProfileTest, DragWithAnotherButtonTurnsNothing)
     e.DragAnchorX = e.DragAnchorY = 0;
     TextAreaMouseMove(e, 2, 30, 40);
     TextAreaMouseMove(e, 2, 30, 70);
-    EXPECT_EQ(e.ReverseToBackwardRequested, 1);
+    EXPECT_EQ(e.requests.ReverseToBackwardRequested, 1);
     EXPECT_EQ(core::run().RunState, core::RunStateRunning);
 }

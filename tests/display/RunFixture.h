@@ -47,10 +47,10 @@ public:
         onPump = nullptr;
         e.ScrollDirection = 1;
         e.EndReached = 0;
-        e.ScreenBlanked = 0;
-        e.TextSizeRequest = 0;
-        e.ResizeRestart = 0;
-        e.ReverseToBackwardRequested = e.ReverseToForwardRequested = 0;
+        e.requests.ScreenBlanked = 0;
+        e.requests.TextSizeRequest = 0;
+        e.requests.ResizeRestart = 0;
+        e.requests.ReverseToBackwardRequested = e.requests.ReverseToForwardRequested = 0;
         QWidget* w = window.get();
         e.window = w;
         e.Picture1 = new display::ScrollSurface(w);

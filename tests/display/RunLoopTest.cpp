@@ -375,8 +375,8 @@ TEST_F(RunLoopTest, TextSizeChangeMidRunAndFromTheStop)
         for (double size : c.expected)
             expected.insert(expected.end(), 2, size); // two characters each
         EXPECT_EQ(got, expected);
-        EXPECT_EQ(e.TextSizeRequest, 0);
-        EXPECT_EQ(e.ResizeRestart, 1);
+        EXPECT_EQ(e.requests.TextSizeRequest, 0);
+        EXPECT_EQ(e.requests.ResizeRestart, 1);
         EXPECT_EQ(core::run().RunStartMode, 1);
         EXPECT_EQ(core::run().StartLine, e.VScroll1->Value());
         EXPECT_EQ(core::run().DisplayStartLine, e.VScroll1->Value());
@@ -518,7 +518,7 @@ TEST_F(RunLoopTest, ShownPixelsFollowTheTextAreaThroughScrollsAndStops)
         if (phase == 0 && steps >= 150) {
             phase = 1;
             EXPECT_EQ(shown(), e.Picture1->snapshot());
-            e.ReverseToBackwardRequested = 1;
+            e.requests.ReverseToBackwardRequested = 1;
         } else if (phase == 1 && steps >= 260) {
             phase = 2;
             core::run().DisplayCommand = 1;

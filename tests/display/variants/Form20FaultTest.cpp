@@ -123,7 +123,7 @@ TEST_F(Form20FaultTest, TextSizeChangeKeepsTheRunsBookmarks)
             }
             break;
         case Resizing:
-            if (e.ResizeRestart == 0 && watch.ready(e))
+            if (e.requests.ResizeRestart == 0 && watch.ready(e))
                 phase = Again;
             break;
         case Again: {

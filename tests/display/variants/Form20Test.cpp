@@ -225,14 +225,14 @@ TEST_F(Form20Test, BlankScreenHidesTheClockPanelAndIgnoresTheRightButton)
     core::run().RunState = 1;
     const QImage before = e.Picture1->snapshot();
     display::SendKey(e, display::vk::F12);
-    ASSERT_EQ(e.ScreenBlanked, 1);
+    ASSERT_EQ(e.requests.ScreenBlanked, 1);
     EXPECT_FALSE(w.Statuspic->isVisible());
     EXPECT_FALSE(e.Picture3->isVisible());
     // A right click on the blank screen neither resumes nor pauses.
     press(e.Picture1, 50, Qt::RightButton);
     EXPECT_EQ(core::run().RunState, 1);
     display::SendKey(e, display::vk::F12);
-    EXPECT_EQ(e.ScreenBlanked, 0);
+    EXPECT_EQ(e.requests.ScreenBlanked, 0);
     EXPECT_TRUE(w.Statuspic->isVisible());
     EXPECT_EQ(e.Picture1->snapshot(), before);
     w.EndOfRun();

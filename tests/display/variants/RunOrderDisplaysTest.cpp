@@ -95,7 +95,7 @@ TEST_F(RunOrderDisplaysTest, Form25DiffersFromTheStandardDisplayWhereTheRunOrder
     for (int k : {Qt::Key_BracketRight, Qt::Key_BracketLeft}) {
         key(w, k);
         EXPECT_EQ(core::run().RunState, 3);
-        EXPECT_EQ(e.TextSizeRequest, 0);
+        EXPECT_EQ(e.requests.TextSizeRequest, 0);
     }
     w.EndOfRun();
     EXPECT_TRUE(platform::Dialogs::shown().isEmpty());

@@ -238,7 +238,7 @@ TYPED_TEST(RunOrderRunTest, BlankScreenComesBackAsItWasLeft)
             }
             return false;
         case Blanked:
-            if (e.ScreenBlanked == 0)
+            if (e.requests.ScreenBlanked == 0)
                 return false;
             if (left.isNull()) {
                 left = e.Picture10->image().copy();
@@ -257,7 +257,7 @@ TYPED_TEST(RunOrderRunTest, BlankScreenComesBackAsItWasLeft)
             EXPECT_EQ(watch.steps, stepsBlanked);
             EXPECT_EQ(core::run().ScrollRow, rowLeft);
             this->key(*d, Qt::Key_F12);
-            EXPECT_EQ(e.ScreenBlanked, 0);
+            EXPECT_EQ(e.requests.ScreenBlanked, 0);
             EXPECT_EQ(e.Picture1->snapshot(), left);
             phase = Restored;
             return false;
