@@ -131,8 +131,8 @@ double pacingError(int fullRange, int speed, double seconds)
     core::settings().ScrollSpeed = speed;
     r.e.BuildSpeedTable();
     core::run().ScrollRow = Rig::H - 20;
-    r.e.ScrollDirection = 1;
-    r.e.SignedScrollStep = 1;
+    r.e.scroll.ScrollDirection = 1;
+    r.e.scroll.SignedScrollStep = 1;
     core::run().RunState = 0;
     platform::Clock& c = platform::clock();
     int64_t first = 0, last = 0, seen = 0;

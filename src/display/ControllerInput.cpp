@@ -245,15 +245,15 @@ void WheelInput(DisplayEngine& e, int delta, int flag)
 void ShowDirectionIndicator(DisplayEngine& e)
 {
     if (e.Picture4)
-        e.Picture4->setVisible(e.ScrollDirection == 1);
+        e.Picture4->setVisible(e.scroll.ScrollDirection == 1);
     if (e.Picture5)
-        e.Picture5->setVisible(e.ScrollDirection == -1);
+        e.Picture5->setVisible(e.scroll.ScrollDirection == -1);
 }
 
 void RequestReverse(DisplayEngine& e)
 {
     const bool withControls = !core::fullScreenNonZero(st());
-    if (e.ScrollDirection > 0) {
+    if (e.scroll.ScrollDirection > 0) {
         e.requests.ReverseToBackwardRequested = 1;
         if (withControls && e.Picture4 && e.Picture5) {
             e.Picture4->hide();
@@ -525,11 +525,11 @@ bool directButtonDown(const DisplayInput& in, int index)
 void upchange(DisplayEngine& e)
 {
     e.requests.ReverseToBackwardRequested = 0;
-    if (e.ScrollDirection != 1)
+    if (e.scroll.ScrollDirection != 1)
         return;
     rv().ScrollRow = rv().ScrollRow - e.TextAreaHeight + 20;
-    e.ScrollDirection = -1;
-    e.SignedScrollStep = e.ScrollDirection * st().ScrollStepPixels;
+    e.scroll.ScrollDirection = -1;
+    e.scroll.SignedScrollStep = e.scroll.ScrollDirection * st().ScrollStepPixels;
     if (!core::fullScreenNonZero(st()))
         ShowDirectionIndicator(e);
 }
@@ -537,11 +537,11 @@ void upchange(DisplayEngine& e)
 void downchange(DisplayEngine& e)
 {
     e.requests.ReverseToForwardRequested = 0;
-    if (e.ScrollDirection != -1)
+    if (e.scroll.ScrollDirection != -1)
         return;
     rv().ScrollRow = rv().ScrollRow + e.TextAreaHeight - 20;
-    e.ScrollDirection = 1;
-    e.SignedScrollStep = st().ScrollStepPixels;
+    e.scroll.ScrollDirection = 1;
+    e.scroll.SignedScrollStep = st().ScrollStepPixels;
     if (!core::fullScreenNonZero(st()))
         ShowDirectionIndicator(e);
 }
@@ -549,7 +549,7 @@ void downchange(DisplayEngine& e)
 int findline(DisplayEngine& e)
 {
     const int value = e.VScroll1 ? e.VScroll1->Value() : 0;
-    e.NeighbourLine = e.ScrollDirection == -1 ? value + 1 : value - 1;
+    e.scroll.NeighbourLine_ = e.scroll.ScrollDirection == -1 ? value + 1 : value - 1;
     return 0;
 }
 

@@ -143,8 +143,8 @@ bool DisplayEngine::FillFirstScreen()
     ShowClock(DisplayClock::Elapsed, QStringLiteral("00:00"));
     ShowClock(DisplayClock::Remaining, QStringLiteral("00:00"));
 
-    ScrollDirection = 1;
-    SignedScrollStep = s;
+    scroll.ScrollDirection = 1;
+    scroll.SignedScrollStep = s;
     SetPositionBarSilently(0);
 
     ScriptAlignment = 0;
@@ -157,7 +157,7 @@ bool DisplayEngine::FillFirstScreen()
             ScriptAlignment = 2;
     }
 
-    EndReached = 0;
+    scroll.EndReached = false;
     rv.ScrollRow = 0;
     LastRenderedLine = -1;
     LineParaFormat.mask = 0x100;
@@ -169,7 +169,7 @@ bool DisplayEngine::FillFirstScreen()
         for (int row = 0; row <= TextAreaHeight - 20; ++row) {
             rv.ScrollRow = row;
             if (p.row(row).line == 0) {
-                EndReached = 1;
+                scroll.EndReached = true;
                 clocks.ElapsedClockStart = timer();
                 if (Picture1)
                     Picture1->changed();
@@ -189,7 +189,7 @@ bool DisplayEngine::FillFirstScreen()
     if (rv.RunStartMode == 0) {
         SetPositionBarSilently(0);
     } else {
-        SuppressScrollEvent = 0;
+        scroll.SuppressScrollEvent_ = false;
         SetPositionBar(RunStartLine);
     }
 
@@ -437,10 +437,10 @@ void DisplayEngine::RedrawFromPositionBar()
         startRow = std::max(0, p.RowMapLastRow - screenRows);
     const bool whole = DrawScreenFromRow(startRow);
     if (!whole && startRow == 0) {
-        EndReached = 1;
+        scroll.EndReached = true;
         clocks.ElapsedClockStart = timer();
     }
-    core::run().ScrollRow = ScrollDirection > 0 ? startRow + screenRows : startRow;
+    core::run().ScrollRow = scroll.ScrollDirection > 0 ? startRow + screenRows : startRow;
     CopyTextAreaToTalent();
     if (Picture1)
         Picture1->setFocus();
@@ -448,10 +448,10 @@ void DisplayEngine::RedrawFromPositionBar()
 
 void DisplayEngine::SetPositionBarSilently(int value)
 {
-    SuppressScrollEvent = 1;
+    scroll.SuppressScrollEvent_ = true;
     if (VScroll1)
         VScroll1->setValue(value);
-    SuppressScrollEvent = 0;
+    scroll.SuppressScrollEvent_ = false;
 }
 
 void DisplayEngine::SetPositionBar(int value)
@@ -466,7 +466,7 @@ void DisplayEngine::onPositionBarChange()
         positionBarChanged();
         return;
     }
-    if (SuppressScrollEvent == 1) {
+    if (scroll.SuppressScrollEvent_) {
         if (Picture1)
             Picture1->setFocus();
         return;
@@ -562,7 +562,7 @@ void DisplayEngine::ArrowChanged()
 
 int DisplayEngine::TopRowLine(bool* ok) const
 {
-    const int row = ScrollDirection == 1 ? core::run().ScrollRow - TextAreaHeight + 20 : core::run().ScrollRow;
+    const int row = scroll.ScrollDirection == 1 ? core::run().ScrollRow - TextAreaHeight + 20 : core::run().ScrollRow;
     const bool has = preparation().hasRow(row);
     if (ok)
         *ok = has;
@@ -614,8 +614,8 @@ void DisplayEngine::ComputeStopLine()
 {
     core::RunValues& rv = core::run();
     const Preparation& p = preparation();
-    if (ScrollDirection == 1) {
-        if (EndReached == 1) {
+    if (scroll.ScrollDirection == 1) {
+        if (scroll.EndReached) {
             rv.StopLine = 0;
         } else {
             const int row = rv.ScrollRow - TextAreaHeight + 20;

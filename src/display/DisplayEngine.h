@@ -47,6 +47,7 @@ struct LineParaFormatRecord {
     int dyLineSpacing = 0;  // line picture height in twips
 };
 
+class DisplayEngine;
 class DisplayWindow;
 class StepDuties;
 
@@ -91,6 +92,26 @@ struct InputRequests {
     // RunState when the stop began; the keys and the mouse set 99 so that a
     // stopped run leaves its stop.
     int StopEntryRunState = 0;
+};
+
+// Where the run stands and which way it goes.
+class ScrollState {
+public:
+    int ScrollDirection = 1;    // 1 forward, -1 backward
+    int SignedScrollStep = 1;   // rows a step moves ScrollRow: ScrollDirection x ScrollStepPixels
+    bool EndReached = false;    // the script ended on the screen: the run waits at its end
+    // True while the engine sets the position bar itself: its change
+    // handler then only keeps the focus instead of redrawing.
+    bool SuppressScrollEvent() const { return SuppressScrollEvent_; }
+    // The bar's line next to the top row in the present direction, as
+    // findline left it (the bookmark jumps search from it).
+    int NeighbourLine() const { return NeighbourLine_; }
+
+private:
+    friend class DisplayEngine; // sets the position bar
+    friend int findline(DisplayEngine& e);
+    bool SuppressScrollEvent_ = false;
+    int NeighbourLine_ = 0;
 };
 
 // One prompter run's surfaces and values, and the operations every display
@@ -146,6 +167,7 @@ public:
     RunClocks clocks;
     StepStats stats;
     InputRequests requests;
+    ScrollState scroll;
 
     // ---- values of the run (all 0 when the window loads) ----
     int TextAreaHeight = 0;
@@ -162,14 +184,10 @@ public:
     int ScriptAlignment = 0;       // 0 left, 1 centred, 2 right
     int CentreOffsetX = 0;
     LineParaFormatRecord LineParaFormat;
-    int ScrollDirection = 1;       // 1 forward, -1 backward
-    int SignedScrollStep = 1;
-    int EndReached = 0;
     int ScriptLineCount = 0;
     int RunStartLine = 0;
     int DeadZoneLow = 120;
     int DeadZoneHigh = 136;
-    int SuppressScrollEvent = 0;
     QColor LineImageBackColor{Qt::black};
     int BlitRasterOp = 0xCC0020;   // plain source copy
     SpeedTable speedTable;
@@ -187,7 +205,6 @@ public:
     int FittedFontSize = 0;        // smallest fitted size of this run; never grows
 
     // Requests and controller values shared with the input handlers.
-    int NeighbourLine = 0;
     int EndWaitRunState = 0;
     int AxisMaxSeen = 0;
     int AxisMinSeen = 0;
@@ -199,7 +216,7 @@ public:
     // first (return true to consume). Exit's mouse-down is handled by the shell.
     std::function<bool(QObject*, QEvent*)> eventHandler;
     // Called when VScroll1's value changes. When empty the engine does the
-    // standard change handling (focus while SuppressScrollEvent is 1,
+    // standard change handling (focus while SuppressScrollEvent is set,
     // otherwise RedrawFromPositionBar).
     std::function<void()> positionBarChanged;
     // The cue-arrow up-down's change handler (draws the arrow at its value

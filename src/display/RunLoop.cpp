@@ -438,18 +438,18 @@ Next Runner::scrollPass()
         // The direction follows the side of 128 the speed is on; the screen
         // keeps its content and the next step goes on from the other edge,
         // on a schedule of its own.
-        if (e.ScrollDirection > 0 && speed > 127) {
+        if (e.scroll.ScrollDirection > 0 && speed > 127) {
             rv.ScrollRow = rv.ScrollRow - e.TextAreaHeight + 20;
             pacer_.restart();
-            e.ScrollDirection = -1;
-            e.SignedScrollStep = e.ScrollDirection * step();
+            e.scroll.ScrollDirection = -1;
+            e.scroll.SignedScrollStep = e.scroll.ScrollDirection * step();
             if (!fullScreen())
                 ShowDirectionIndicator(e);
-        } else if (e.ScrollDirection <= 0 && speed < 128) {
+        } else if (e.scroll.ScrollDirection <= 0 && speed < 128) {
             rv.ScrollRow = rv.ScrollRow + e.TextAreaHeight - 20;
             pacer_.restart();
-            e.ScrollDirection = 1;
-            e.SignedScrollStep = e.ScrollDirection * step();
+            e.scroll.ScrollDirection = 1;
+            e.scroll.SignedScrollStep = e.scroll.ScrollDirection * step();
             if (!fullScreen())
                 ShowDirectionIndicator(e);
         }
@@ -514,8 +514,8 @@ bool Runner::scrollSteps(int speed)
 
 bool Runner::scrollStep(int64_t waitTicks)
 {
-    const bool forward = e.ScrollDirection > 0;
-    rv.ScrollRow += e.SignedScrollStep;
+    const bool forward = e.scroll.ScrollDirection > 0;
+    rv.ScrollRow += e.scroll.SignedScrollStep;
     if (forward ? prep.row(rv.ScrollRow).line == 0 : rv.ScrollRow <= 0) {
         pacer_.restart();
         return true;
@@ -554,7 +554,7 @@ Next Runner::betweenSteps()
                     handAction(st.ControllerButton1Action);
             } else if (m == 2) {
                 if (fullRange()) {
-                    if (e.ScrollDirection > 0)
+                    if (e.scroll.ScrollDirection > 0)
                         e.requests.ReverseToBackwardRequested = 1;
                     else
                         e.requests.ReverseToForwardRequested = 1;
@@ -600,7 +600,7 @@ Next Runner::enterStop(bool endReachedAtStart)
     rv.RunState = core::RunStatePaused;
     focus();
     present(true);
-    if (e.EndReached == 1) {
+    if (e.scroll.EndReached) {
         focus();
         while (rv.DisplayCommand == core::CommandNone) {
             pump();
@@ -616,9 +616,9 @@ Next Runner::enterStop(bool endReachedAtStart)
 Next Runner::autoLoopRestart()
 {
     rv.RunState = core::RunStateRunning;
-    if (e.ScrollDirection == -1) {
-        e.ScrollDirection = 1;
-        e.SignedScrollStep = step();
+    if (e.scroll.ScrollDirection == -1) {
+        e.scroll.ScrollDirection = 1;
+        e.scroll.SignedScrollStep = step();
     }
     e.clocks.StartWaitTime = timer();
     if (!fullScreen()) {
@@ -684,7 +684,7 @@ Next Runner::stopProper()
         }
         if (!fullRange()) {
             const int speed = StepSpeed();
-            if (e.ScrollDirection > 0 ? speed > e.DeadZoneHigh : speed < e.DeadZoneLow)
+            if (e.scroll.ScrollDirection > 0 ? speed > e.DeadZoneHigh : speed < e.DeadZoneLow)
                 break;
         }
         if (rv.RunState != e.requests.StopEntryRunState)
@@ -701,10 +701,10 @@ Next Runner::stopProper()
     }
     if (e.requests.TextSizeRequest == 1 || e.requests.TextSizeRequest == 2)
         return Next::TextSizeFromStop;
-    e.ScrollDirection = -e.ScrollDirection;
+    e.scroll.ScrollDirection = -e.scroll.ScrollDirection;
     const int m = jumped ? e.TextAreaHeight - 20 : (step() == 1 ? e.TextAreaHeight - 19 : e.TextAreaHeight - 18);
-    rv.ScrollRow += e.ScrollDirection == -1 ? -m : m;
-    e.SignedScrollStep = e.ScrollDirection * step();
+    rv.ScrollRow += e.scroll.ScrollDirection == -1 ? -m : m;
+    e.scroll.SignedScrollStep = e.scroll.ScrollDirection * step();
     if (!fullScreen()) {
         ShowDirectionIndicator(e);
     }
@@ -775,7 +775,7 @@ void Runner::textSizeChange(bool fromStop)
 
 RunExit Runner::run()
 {
-    Next next = e.EndReached == 1 ? Next::StopEndReached : Next::StartWait;
+    Next next = e.scroll.EndReached ? Next::StopEndReached : Next::StartWait;
     for (;;) {
         switch (next) {
         case Next::StartWait:

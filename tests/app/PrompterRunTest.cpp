@@ -104,7 +104,7 @@ TEST_F(AppTest, RunFromStartButtonAddsABookmarkAndReturnsToTheStopLine)
             phase = Left;
         } else if (sinceStart.elapsed() > 80000) {
             ADD_FAILURE() << "the run made only " << steps << " steps; RunState " << core::run().RunState
-                          << " EndReached " << e.EndReached << " ScrollRow " << core::run().ScrollRow << " rows "
+                          << " EndReached " << e.scroll.EndReached << " ScrollRow " << core::run().ScrollRow << " rows "
                           << display::preparation().RowMapLastRow << " area " << e.TextAreaHeight << " lines "
                           << e.ScriptLineCount;
             core::run().DisplayCommand = 1;

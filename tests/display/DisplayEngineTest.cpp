@@ -139,7 +139,7 @@ TEST_F(EngineTest, FirstScreenIsTheRowsOfEachLineStackedFromTheTop)
     setLines(lines);
     ASSERT_TRUE(e.FillFirstScreen());
     EXPECT_EQ(core::run().ScrollRow, 180);
-    EXPECT_EQ(e.EndReached, 0);
+    EXPECT_EQ(e.scroll.EndReached, 0);
     const QImage first = text->snapshot();
 
     // The reference: every row drawn from its own line's picture.
@@ -164,7 +164,7 @@ TEST_F(EngineTest, ShortScriptEndsTheFirstScreen)
 {
     setLines({"only", "two lines"});
     EXPECT_FALSE(e.FillFirstScreen());
-    EXPECT_EQ(e.EndReached, 1);
+    EXPECT_EQ(e.scroll.EndReached, 1);
     EXPECT_EQ(core::run().ScrollRow, preparation().RowMapLastRow + 1);
 }
 
@@ -187,8 +187,8 @@ TEST_F(EngineTest, StopLineIsTheTopRowsLineClamped)
         {-1, 0, 5000, 44, 29},    // ... and is clamped
     };
     for (const Case& c : cases) {
-        e.ScrollDirection = c.direction;
-        e.EndReached = c.endReached;
+        e.scroll.ScrollDirection = c.direction;
+        e.scroll.EndReached = c.endReached;
         rv.ScrollRow = c.scrollRow;
         rv.StopLine = c.before;
         e.ComputeStopLine();
@@ -203,7 +203,7 @@ TEST_F(EngineTest, BookmarkKeyRefusesDuplicatesAndFullLists)
         lines << QStringLiteral("line %1").arg(i);
     setLines(lines);
     core::RunValues& rv = core::run();
-    e.ScrollDirection = -1;
+    e.scroll.ScrollDirection = -1;
     const Preparation& p = preparation();
     rv.ScrollRow = p.firstRowOfLine(6);
 

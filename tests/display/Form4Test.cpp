@@ -225,7 +225,7 @@ TEST_F(Form4Test, StagesPrepareAndPlaceAWholeRun)
 
     // Three short lines end within the first screen.
     EXPECT_FALSE(e.FillFirstScreen());
-    EXPECT_EQ(e.EndReached, 1);
+    EXPECT_EQ(e.scroll.EndReached, 1);
     core::run().StopLine = 2;
     w.EndOfRun();
     EXPECT_EQ(core::run().StopLine, 0);

@@ -101,7 +101,7 @@ TEST_F(MouseInputTest, RightDragDownTurnsARunningScrollBackward)
         }
     };
     RunLoop(e);
-    EXPECT_EQ(e.ScrollDirection, -1);
+    EXPECT_EQ(e.scroll.ScrollDirection, -1);
     EXPECT_EQ(e.requests.ReverseToBackwardRequested, 0);
     EXPECT_LT(core::run().ScrollRow, rowAtTurn - (H - 20)); // over to the top edge, then on upward
     EXPECT_TRUE(e.Picture4->isHidden());

@@ -45,8 +45,8 @@ public:
         pumps = 0;
         seenBlit = e.stats.LastBlitTime;
         onPump = nullptr;
-        e.ScrollDirection = 1;
-        e.EndReached = 0;
+        e.scroll.ScrollDirection = 1;
+        e.scroll.EndReached = 0;
         e.requests.ScreenBlanked = 0;
         e.requests.TextSizeRequest = 0;
         e.requests.ResizeRestart = 0;
@@ -123,8 +123,8 @@ public:
     void startForward(double speed = 0)
     {
         core::run().ScrollRow = H - 20;
-        e.ScrollDirection = 1;
-        e.SignedScrollStep = core::settings().ScrollStepPixels;
+        e.scroll.ScrollDirection = 1;
+        e.scroll.SignedScrollStep = core::settings().ScrollStepPixels;
         core::settings().ScrollSpeed = speed;
         e.BuildSpeedTable();
         core::run().RunState = 0;

@@ -39,8 +39,8 @@ TEST_F(RunLoopTest, StepsMoveExactlyTheRowsOfTheStepGeometry)
         e.Picture2->image() = line;
         startForward(c.forward ? 0 : 255);
         if (!c.forward) {
-            e.ScrollDirection = -1;
-            e.SignedScrollStep = -c.s;
+            e.scroll.ScrollDirection = -1;
+            e.scroll.SignedScrollStep = -c.s;
             core::run().ScrollRow = 60; // line 2, 20 rows in
             e.LastRenderedLine = 1;
         } else {
@@ -145,12 +145,12 @@ TEST_F(RunLoopTest, SplitRangeTurnsOnceForTheSpeedSide)
                 core::run().DisplayCommand = 1;
         };
         RunLoop(e);
-        EXPECT_EQ(e.ScrollDirection, c.direction);
+        EXPECT_EQ(e.scroll.ScrollDirection, c.direction);
         if (c.speed >= 119.5 && c.speed <= 136.5) {
             EXPECT_EQ(core::run().ScrollRow, row + c.rowShift);
         } // stood still after at most one turn
         else
-            EXPECT_EQ(e.ScrollDirection > 0, core::run().ScrollRow > row);
+            EXPECT_EQ(e.scroll.ScrollDirection > 0, core::run().ScrollRow > row);
         TearDown();
     }
 }
@@ -170,7 +170,7 @@ TEST_F(RunLoopTest, EndStopResumesReversedPastTheDeadZone)
         } else if (stopRow >= 0 && pumps > 5000 && double(core::settings().ScrollSpeed) == 120) {
             EXPECT_EQ(core::run().RunState, 1);
             core::settings().ScrollSpeed = 200;
-        } else if (e.ScrollDirection == -1 && firstBack < 0 && steps > stepsAtStop) {
+        } else if (e.scroll.ScrollDirection == -1 && firstBack < 0 && steps > stepsAtStop) {
             firstBack = core::run().ScrollRow;
             core::run().DisplayCommand = 1;
         }
@@ -195,9 +195,9 @@ TEST_F(RunLoopTest, BookmarkJumpWhileStoppedLeavesNoSeam)
         int firstBack = -1;
         onPump = [&] {
             if (core::run().RunState == 1 && core::run().BookmarkJumpRequest == 0 && firstBack < 0
-                && e.ScrollDirection == 1)
+                && e.scroll.ScrollDirection == 1)
                 SendKey(e, vk::PgUp);
-            else if (e.ScrollDirection == -1 && firstBack < 0 && core::run().RunState == 0) {
+            else if (e.scroll.ScrollDirection == -1 && firstBack < 0 && core::run().RunState == 0) {
                 firstBack = core::run().ScrollRow;
                 core::run().DisplayCommand = 1;
             }
@@ -234,7 +234,7 @@ TEST_F(RunLoopTest, BookmarkJumpsWhileWaiting)
         makeScript(50, 20);
         for (int m : c.marks)
             preparation().insertMarker(m);
-        e.ScrollDirection = c.dir;
+        e.scroll.ScrollDirection = c.dir;
         SetPositionBarAndRedraw(e, 10);
         core::run().RunState = 3;
         long long sentAt = -1;
@@ -274,7 +274,7 @@ TEST_F(RunLoopTest, NextBookmarkWithNoLaterMarkReversesLikeAPlainResume)
                 stepsAtStop = steps;
                 barAtStop = e.VScroll1->Value();
                 SendKey(e, vk::PgDn);
-            } else if (e.ScrollDirection == -1 && firstBack < 0 && steps > stepsAtStop) {
+            } else if (e.scroll.ScrollDirection == -1 && firstBack < 0 && steps > stepsAtStop) {
                 firstBack = core::run().ScrollRow;
                 core::run().DisplayCommand = 1;
             }
@@ -318,7 +318,7 @@ TEST_F(RunLoopTest, AutoLoopRestartsAfterItsWaitsAcrossMidnight)
     const double startWait = double(firstStepAfter - waitStarts[2]) / platform::Clock::kFrequency;
     EXPECT_NEAR(restartWait, 4.0, 0.1);
     EXPECT_NEAR(startWait, 4.0, 0.1);
-    EXPECT_EQ(e.ScrollDirection, 1);
+    EXPECT_EQ(e.scroll.ScrollDirection, 1);
 
     // Esc during the start wait ends the run at once.
     SetUp();

@@ -109,8 +109,8 @@ public:
         e.BuildSpeedTable();
         startRow = c.forward ? 5'000 : 15'000;
         core::run().ScrollRow = startRow;
-        e.ScrollDirection = c.forward ? 1 : -1;
-        e.SignedScrollStep = e.ScrollDirection * c.step;
+        e.scroll.ScrollDirection = c.forward ? 1 : -1;
+        e.scroll.SignedScrollStep = e.scroll.ScrollDirection * c.step;
         core::run().RunState = 0;
     }
 

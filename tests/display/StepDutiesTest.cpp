@@ -33,7 +33,7 @@ TEST(StepDuties, EachDutyOnItsOwnStepOfTheCycle)
     std::vector<int> sixty, remaining;
     bool suppressedWhileSet = false;
     QObject::connect(e.VScroll1, &platform::FlatScrollBar::Change,
-                     [&] { suppressedWhileSet = e.SuppressScrollEvent == 1; });
+                     [&] { suppressedWhileSet = e.scroll.SuppressScrollEvent() == 1; });
     e.showClock = [&](DisplayClock which, const QString& text) { shown.push_back({e.stats.StepCounter, {which, text}}); };
     StepDuties duties(e, {[] { return 42; }, [&] { sixty.push_back(e.stats.StepCounter); },
                           [&] {
@@ -65,7 +65,7 @@ TEST(StepDuties, EachDutyOnItsOwnStepOfTheCycle)
     EXPECT_EQ(shown[2].second.text, "01:30"); // worked out on step 75
     EXPECT_EQ(e.VScroll1->Value(), 42);
     EXPECT_TRUE(suppressedWhileSet) << "the bar's own redraw must be held back";
-    EXPECT_EQ(e.SuppressScrollEvent, 0);
+    EXPECT_EQ(e.scroll.SuppressScrollEvent(), 0);
     EXPECT_EQ(sixty, std::vector<int>{60});
     EXPECT_EQ(remaining, std::vector<int>{75});
     // 91 steps of 1000 counts at 10,000,000 a second: 0.1 ms a step.

@@ -199,7 +199,7 @@ TEST_F(TimedRunTest, AScriptOnTheFirstScreenEndsAtOnce)
     play([&] {
         if (!checked && core::run().RunState == 3 && Command1->text() == "Reset") {
             checked = true;
-            EXPECT_EQ(e.EndReached, 1);
+            EXPECT_EQ(e.scroll.EndReached, 1);
             core::run().DisplayCommand = 1;
         }
     });

@@ -232,7 +232,7 @@ display::RunExit TimedDisplayWindow::runLoop()
     // The row at the top of the text area may lie before the row table
     // (a run that started inside the lead-in): that is the script's start.
     core::RunValues& rv = core::run();
-    if (engine.EndReached != 1 && !display::preparation().hasRow(rv.ScrollRow - engine.TextAreaHeight + 20))
+    if (!engine.scroll.EndReached && !display::preparation().hasRow(rv.ScrollRow - engine.TextAreaHeight + 20))
         rv.StopLine = 0;
     return display::RunExit::EndOfRun;
 }

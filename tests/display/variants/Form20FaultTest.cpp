@@ -43,7 +43,7 @@ TEST_F(Form20FaultTest, PositionBarJumpsLeaveTheStandardRowAndNoEndOfScript)
     const int screenRows = e.TextAreaHeight - 20;
     for (const int line : {20, 77}) {
         SCOPED_TRACE(line);
-        e.EndReached = 0;
+        e.scroll.EndReached = 0;
         e.SetPositionBar(line);
         int first = p.firstRowOfLine(line + 1);
         first = std::min(first, p.RowMapLastRow - screenRows);
@@ -51,14 +51,14 @@ TEST_F(Form20FaultTest, PositionBarJumpsLeaveTheStandardRowAndNoEndOfScript)
         // brings in the row after it, not a copy of it.
         EXPECT_EQ(core::run().ScrollRow, first + screenRows);
         // A jump that shows the script's end is no stop at the end.
-        EXPECT_EQ(e.EndReached, 0);
+        EXPECT_EQ(e.scroll.EndReached, 0);
     }
     // Backward, the row at the top edge.
-    e.ScrollDirection = -1;
+    e.scroll.ScrollDirection = -1;
     e.SetPositionBar(20);
     EXPECT_EQ(core::run().ScrollRow, p.firstRowOfLine(21));
     // Back at the first row the stop line reads row 0, never row -1.
-    e.ScrollDirection = 1;
+    e.scroll.ScrollDirection = 1;
     e.SetPositionBar(0);
     EXPECT_EQ(core::run().ScrollRow, screenRows);
     core::run().StopLine = 7;
@@ -172,13 +172,13 @@ TEST_F(Form20FaultTest, SpeedBetweenTheTwoCentreValuesStandsStill)
                 core::settings().ScrollSpeed = 127.5;
                 core::run().RunState = 0;
                 startRow = core::run().ScrollRow;
-                lastDirection = e.ScrollDirection;
+                lastDirection = e.scroll.ScrollDirection;
             }
             return;
         }
-        if (e.ScrollDirection != lastDirection) {
+        if (e.scroll.ScrollDirection != lastDirection) {
             ++turns;
-            lastDirection = e.ScrollDirection;
+            lastDirection = e.scroll.ScrollDirection;
         }
         if (++pumpsRunning == 2000)
             core::run().DisplayCommand = 1;
@@ -218,7 +218,7 @@ TEST_F(Form20FaultTest, TextAreaTallerThanTheRowTable)
     display::DisplayEngine& e = w.engine;
     ASSERT_GT(e.TextAreaHeight, int(display::preparation().RowMap.size()));
     EXPECT_FALSE(e.FillFirstScreen());
-    EXPECT_EQ(e.EndReached, 1);
+    EXPECT_EQ(e.scroll.EndReached, 1);
     e.SetPositionBar(1);
     display::SendKey(e, display::vk::B);
     e.ComputeStopLine();

@@ -118,7 +118,7 @@ TYPED_TEST(RunOrderRunTest, PositionBarRedrawLeavesTheStandardRow)
     const display::Preparation& p = display::preparation();
     e.SetPositionBar(30);
     EXPECT_EQ(core::run().ScrollRow, p.firstRowOfLine(31) + e.TextAreaHeight - 20);
-    e.ScrollDirection = -1;
+    e.scroll.ScrollDirection = -1;
     e.SetPositionBar(20);
     EXPECT_EQ(core::run().ScrollRow, p.firstRowOfLine(21));
     w.EndOfRun();
@@ -134,8 +134,8 @@ TYPED_TEST(RunOrderRunTest, SpeedBetweenTheCentreValuesStandsStill)
     int turns = 0, last = 1, passes = 0;
     this->runStarted(w, [&](display::DisplayEngine& e, RunWatch& watch) {
         EXPECT_EQ(watch.steps, 0);
-        turns += e.ScrollDirection != last;
-        last = e.ScrollDirection;
+        turns += e.scroll.ScrollDirection != last;
+        last = e.scroll.ScrollDirection;
         return ++passes >= 3000;
     });
     EXPECT_LE(turns, 1);
@@ -207,9 +207,9 @@ TYPED_TEST(RunOrderRunTest, TextAreaTallerThanTheRowTable)
     display::DisplayEngine& e = w.engine;
     ASSERT_GT(e.TextAreaHeight, display::preparation().rowCount());
     EXPECT_FALSE(e.FillFirstScreen());
-    EXPECT_EQ(e.EndReached, 1);
+    EXPECT_EQ(e.scroll.EndReached, 1);
     e.SetPositionBar(1);
-    e.ScrollDirection = -1;
+    e.scroll.ScrollDirection = -1;
     core::run().ScrollRow = e.TextAreaHeight + 5000;
     e.ComputeStopLine();
     EXPECT_GE(core::run().StopLine, 0);
