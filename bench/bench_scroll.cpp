@@ -50,9 +50,9 @@ struct Rig {
         e.TextAreaHeight = H;
         e.TextAreaWidth = W;
         e.clocks.CounterFrequency = platform::Clock::kFrequency;
-        e.DisplayReady = 1;
+        e.setup.DisplayReady = 1;
         e.LinePictureHeight = lineHeight;
-        DeadZoneBounds(0, e.DeadZoneLow, e.DeadZoneHigh);
+        DeadZoneBounds(0, e.setup.DeadZoneLow, e.setup.DeadZoneHigh);
         if (withTalent) {
             talent = std::make_unique<SpeakerScript>();
             talent->Picture1->setSurfaceSize(W, H);
@@ -67,7 +67,7 @@ struct Rig {
         p.RowMap.resize(p.RowMap.size() + 1001);
         for (int l = 0; l < lines + 11; ++l)
             p.LineTable.push_back({l * 10, 9});
-        e.ScriptLineCount = lines;
+        e.setup.ScriptLineCount = lines;
         e.VScroll1->setMax(lines);
         installDisplayInput(e);
     }

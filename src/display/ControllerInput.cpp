@@ -283,7 +283,7 @@ void TextAreaMouseDown(DisplayEngine& e, int button)
         focusTextArea(e);
         return;
     }
-    if (button == 1 && e.TriggerOrWirelessController == 1) {
+    if (button == 1 && e.setup.TriggerOrWirelessController) {
         if (rv().RunState == core::RunStateReady) {
             e.clocks.ElapsedClockStart = DisplayEngine::timer();
             rv().RunState = core::RunStateRunning;
@@ -309,7 +309,7 @@ void TextAreaMouseMove(DisplayEngine& e, int buttons, double x, double y)
         e.SkipNextMouseMove = 0;
         return;
     }
-    if (e.TriggerOrWirelessController == 1) {
+    if (e.setup.TriggerOrWirelessController) {
         if (e.DragAnchorX == 0)
             e.DragAnchorX = roundHalfEven(x);
         if (e.DragAnchorY == 0)
@@ -430,7 +430,7 @@ static void toggleFullScreenOnce(DisplayEngine& e, bool fromKey)
         if (w)
             w->move(w->x() + dx, w->y() + dy);
     };
-    const bool mouseController = e.TriggerOrWirelessController == 1;
+    const bool mouseController = e.setup.TriggerOrWirelessController;
     const QPoint shift = e.profile.fullScreenShift();
     auto confine = [&] {
         if (e.Picture1)

@@ -97,12 +97,12 @@ void DisplayEngine::ShowClock(DisplayClock which, const QString& text)
 void DisplayEngine::PreparePassValues()
 {
     core::run().RunState = core::RunStateReady;
-    DeadZoneBounds(core::settings().DeadZoneSize, DeadZoneLow, DeadZoneHigh);
+    DeadZoneBounds(core::settings().DeadZoneSize, setup.DeadZoneLow, setup.DeadZoneHigh);
     if (VScroll1) {
         VScroll1->setMin(0);
-        VScroll1->setMax(std::clamp(ScriptLineCount, 0, Preparation::kMaxLines));
+        VScroll1->setMax(std::clamp(setup.ScriptLineCount, 0, Preparation::kMaxLines));
         // A large change below 1 is refused by the bar: it keeps 1.
-        VScroll1->setLargeChange(roundHalfEven(ScriptLineCount * 0.05));
+        VScroll1->setLargeChange(roundHalfEven(setup.ScriptLineCount * 0.05));
     }
 }
 
@@ -163,7 +163,7 @@ bool DisplayEngine::FillFirstScreen()
     LineParaFormat.mask = 0x100;
     LineParaFormat.lineSpacingRule = 3;
 
-    if (requests.ResizeRestart || RunStartLine == 0) {
+    if (requests.ResizeRestart || setup.RunStartLine == 0) {
         requests.ResizeRestart = false;
         const Preparation& p = preparation();
         for (int row = 0; row <= TextAreaHeight - 20; ++row) {
@@ -190,7 +190,7 @@ bool DisplayEngine::FillFirstScreen()
         SetPositionBarSilently(0);
     } else {
         scroll.SuppressScrollEvent_ = false;
-        SetPositionBar(RunStartLine);
+        SetPositionBar(setup.RunStartLine);
     }
 
     if (Picture1) {
@@ -580,8 +580,8 @@ bool DisplayEngine::AddBookmarkAtTop()
     if (ok)
         rv.StopLine = line;
     // The same clamp as the end of the run.
-    if (rv.StopLine > ScriptLineCount - 1)
-        rv.StopLine = ScriptLineCount - 1;
+    if (rv.StopLine > setup.ScriptLineCount - 1)
+        rv.StopLine = setup.ScriptLineCount - 1;
     else if (rv.StopLine < 0)
         rv.StopLine = 0;
     if (!p.insertMarker(rv.StopLine))
@@ -604,7 +604,7 @@ void DisplayEngine::RestoreNewBookmarks()
     for (int pos : NewBookmarkChars) {
         // The marker list counts the display's own lines, which wrap at
         // the screen width, not the editor's.
-        const int line = p.lineOfChar(pos, ScriptLineCount);
+        const int line = p.lineOfChar(pos, setup.ScriptLineCount);
         p.insertMarker(line);
         p.storeNewBookmark(k++, line);
     }
@@ -625,8 +625,8 @@ void DisplayEngine::ComputeStopLine()
     } else if (p.hasRow(rv.ScrollRow)) {
         rv.StopLine = p.row(rv.ScrollRow).line;
     }
-    if (rv.StopLine > ScriptLineCount - 1)
-        rv.StopLine = ScriptLineCount - 1;
+    if (rv.StopLine > setup.ScriptLineCount - 1)
+        rv.StopLine = setup.ScriptLineCount - 1;
     else if (rv.StopLine < 0)
         rv.StopLine = 0;
 }

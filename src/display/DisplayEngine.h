@@ -114,6 +114,23 @@ private:
     int NeighbourLine_ = 0;
 };
 
+// Values the window's set-up and each preparation pass fix for the run.
+class RunSetup {
+public:
+    int ScriptLineCount = 0;   // display lines of the prepared script
+    int RunStartLine = 0;      // line the run starts from (0: the top)
+    int DeadZoneLow = 120;     // split-range speeds from DeadZoneLow ...
+    int DeadZoneHigh = 136;    // ... to DeadZoneHigh stand still
+    bool DisplayReady = false; // the window is set up: the speed keys act
+    bool TriggerOrWirelessController = false; // the controller drives the mouse (trigger or wireless)
+    // While set no key command acts.
+    bool EscapeBlocked() const { return EscapeBlocked_; }
+
+private:
+    friend class DisplayWindow; // clears it at set-up
+    bool EscapeBlocked_ = false;
+};
+
 // One prompter run's surfaces and values, and the operations every display
 // window shares. The window shell creates the widgets and sets the pointers;
 // the engine draws into the Picture surfaces and never shows anything
@@ -168,6 +185,7 @@ public:
     StepStats stats;
     InputRequests requests;
     ScrollState scroll;
+    RunSetup setup;
 
     // ---- values of the run (all 0 when the window loads) ----
     int TextAreaHeight = 0;
@@ -184,21 +202,14 @@ public:
     int ScriptAlignment = 0;       // 0 left, 1 centred, 2 right
     int CentreOffsetX = 0;
     LineParaFormatRecord LineParaFormat;
-    int ScriptLineCount = 0;
-    int RunStartLine = 0;
-    int DeadZoneLow = 120;
-    int DeadZoneHigh = 136;
     QColor LineImageBackColor{Qt::black};
     int BlitRasterOp = 0xCC0020;   // plain source copy
     SpeedTable speedTable;
 
     // Set-up values.
-    int EscapeBlocked = 0;
-    int DisplayReady = 0;
     int SkipNextMouseMove = 0;
     int DragAnchorX = 0;
     int DragAnchorY = 0;
-    int TriggerOrWirelessController = 0;
     double LayoutOffsetX = 0;
     double LayoutOffsetY = 0;
     int TextColumnLeft = 0;

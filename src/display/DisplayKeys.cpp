@@ -85,7 +85,7 @@ bool standsStill(const DisplayEngine& e)
     if (rv().RunState > core::RunStateRunning)
         return true;
     if (st().FullRangeSpeedControl == 0)
-        return s >= e.DeadZoneLow && s <= e.DeadZoneHigh;
+        return s >= e.setup.DeadZoneLow && s <= e.setup.DeadZoneHigh;
     return s >= 250;
 }
 
@@ -277,7 +277,7 @@ int lineMoveOf(int key, int shift)
 // A line move, once the display is ready, stays within the bar.
 bool lineMoveStage(DisplayEngine& e, int& key, int shift)
 {
-    if (e.DisplayReady != 1)
+    if (!e.setup.DisplayReady)
         return false;
     const int n = lineMoveOf(key, shift);
     if (n == 0)
@@ -322,7 +322,7 @@ struct CommandRow {
 };
 
 bool looping() { return st().AutoLooping == 1; }
-bool ready(const DisplayEngine& e) { return e.DisplayReady == 1; }
+bool ready(const DisplayEngine& e) { return e.setup.DisplayReady; }
 bool readyNotLooping(const DisplayEngine& e) { return ready(e) && !looping(); }
 bool fullRange(const DisplayEngine&) { return st().FullRangeSpeedControl == 1; }
 bool searchedBefore(const DisplayEngine&) { return !rv().LastSearchText.isEmpty(); }
@@ -409,7 +409,7 @@ void steeringKey(DisplayEngine& e, int key)
 // While EscapeBlocked is set no command acts.
 bool commandStage(DisplayEngine& e, int& key, int shift)
 {
-    if (e.EscapeBlocked != 0)
+    if (e.setup.EscapeBlocked())
         return false;
     if (key == vk::Escape)
         rv().DisplayCommand = core::CommandExitToEditor;

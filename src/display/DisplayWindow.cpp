@@ -300,7 +300,7 @@ bool DisplayWindow::SetUp()
     e.NewBookmarkCount = 0;
     e.NewBookmarkChars.clear();
     e.BookmarkShownTime = 0;
-    e.DisplayReady = 1;
+    e.setup.DisplayReady = true;
     st.ScrollStepPixels = st.TurboMode == 1 ? 2 : 1;
     e.Picture6->image() = (st.FullRangeSpeedControl == 1 ? e.Picture8 : e.Picture9)->image().copy();
     e.Picture6->changed();
@@ -336,7 +336,7 @@ bool DisplayWindow::SetUp()
         pal.setColor(QPalette::WindowText, Qt::white);
         l->setPalette(pal);
     }
-    e.EscapeBlocked = 0;
+    e.setup.EscapeBlocked_ = false;
 
     const QRect area = textAreaRect(W1_, H1_, W2_, H2_);
     if (e.talent)
@@ -346,8 +346,8 @@ bool DisplayWindow::SetUp()
     e.Picture3->setGeometry(e.Picture3->x(), area.top(), e.Picture3->width(), area.height());
 
     const int controller = st.ControllerType.toInt();
-    e.TriggerOrWirelessController = core::isMouseController(controller) ? 1 : 0;
-    if (e.TriggerOrWirelessController)
+    e.setup.TriggerOrWirelessController = core::isMouseController(controller);
+    if (e.setup.TriggerOrWirelessController)
         confineCursorToTextArea();
     if (controller != core::NoController)
         e.Picture1->setCursor(platform::Cursor::invisible());
@@ -572,12 +572,12 @@ void DisplayWindow::Placement()
     e.ArrowChanged();
     if (e.AxisMaxSeen == 0)
         e.AxisMaxSeen = 1;
-    e.ScriptLineCount = rv.LineCount;
+    e.setup.ScriptLineCount = rv.LineCount;
     e.PreparePassValues();
     e.BlitRasterOp = 0xCC0020;
-    e.RunStartLine = rv.RunStartMode == 0 ? 0 : rv.StartLine;
-    if (e.RunStartLine > rv.LineCount)
-        e.RunStartLine = rv.LineCount;
+    e.setup.RunStartLine = rv.RunStartMode == 0 ? 0 : rv.StartLine;
+    if (e.setup.RunStartLine > rv.LineCount)
+        e.setup.RunStartLine = rv.LineCount;
     if (core::isMouseController(controller))
         confineCursorToTextArea();
 }

@@ -187,7 +187,7 @@ namespace {
 
 void moveToMatch(DisplayEngine& e, int p)
 {
-    int line = preparation().lineOfChar(p, e.ScriptLineCount);
+    int line = preparation().lineOfChar(p, e.setup.ScriptLineCount);
     const int max = e.VScroll1 ? e.VScroll1->Max() : line;
     if (line >= max)
         line = max;

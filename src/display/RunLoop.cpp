@@ -453,7 +453,7 @@ Next Runner::scrollPass()
             if (!fullScreen())
                 ShowDirectionIndicator(e);
         }
-        if (speed < e.DeadZoneLow || speed > e.DeadZoneHigh) {
+        if (speed < e.setup.DeadZoneLow || speed > e.setup.DeadZoneHigh) {
             if (scrollSteps(speed))
                 return Next::Stop;
             paceStep();
@@ -684,7 +684,7 @@ Next Runner::stopProper()
         }
         if (!fullRange()) {
             const int speed = StepSpeed();
-            if (e.scroll.ScrollDirection > 0 ? speed > e.DeadZoneHigh : speed < e.DeadZoneLow)
+            if (e.scroll.ScrollDirection > 0 ? speed > e.setup.DeadZoneHigh : speed < e.setup.DeadZoneLow)
                 break;
         }
         if (rv.RunState != e.requests.StopEntryRunState)

@@ -106,7 +106,7 @@ TEST_F(AppTest, RunFromStartButtonAddsABookmarkAndReturnsToTheStopLine)
             ADD_FAILURE() << "the run made only " << steps << " steps; RunState " << core::run().RunState
                           << " EndReached " << e.scroll.EndReached << " ScrollRow " << core::run().ScrollRow << " rows "
                           << display::preparation().RowMapLastRow << " area " << e.TextAreaHeight << " lines "
-                          << e.ScriptLineCount;
+                          << e.setup.ScriptLineCount;
             core::run().DisplayCommand = 1;
             phase = Left;
         }
@@ -193,7 +193,7 @@ TEST_F(AppTest, F2StartsAtTheCaretLineAndEscReturnsThere)
             return;
         display::DisplayEngine& e = d->engine;
         if (waitingForStart(d, pumpsWaiting)) {
-            startLine = e.RunStartLine;
+            startLine = e.setup.RunStartLine;
             textPixels = pixelsOtherThan(e.Picture1->snapshot(), e.Picture1->BackColor().rgb());
             glyphPixels = QFontMetrics(e.rtb2->currentCharFormat().font()).height();
             topLine = display::preparation().row(core::run().ScrollRow - e.TextAreaHeight + 20).line;

@@ -58,7 +58,7 @@ protected:
         in.lineHeightFactor = 1.0;
         in.fontScaleFactor = 1.0;
         PrepareScript(*rtb, in, preparation());
-        e.ScriptLineCount = in.lineCount;
+        e.setup.ScriptLineCount = in.lineCount;
     }
 
     QImage renderAlone(int L, int height)
@@ -175,7 +175,7 @@ TEST_F(EngineTest, StopLineIsTheTopRowsLineClamped)
     for (int r = 0; r < 300; ++r)
         p.RowMap[size_t(r)] = {r / 10 + 1, 10, r % 10};
     p.RowMapLastRow = 299;
-    e.ScriptLineCount = 30;
+    e.setup.ScriptLineCount = 30;
     core::RunValues& rv = core::run();
     struct Case { int direction, endReached, scrollRow, before, stop; };
     const Case cases[] = {
@@ -343,7 +343,7 @@ TEST_F(EngineTest, CarriedBookmarksLandOnTheDisplaysOwnLines)
     const std::vector<LineSpan> displayLines = {{0, 6}, {6, 11}, {17, 5}, {23, 12}, {36, 3}};
     for (size_t i = 0; i < displayLines.size(); ++i)
         p.LineTable[i] = displayLines[i];
-    e.ScriptLineCount = int(displayLines.size());
+    e.setup.ScriptLineCount = int(displayLines.size());
 
     e.NewBookmarkChars = {6, 17, 23, 37};
     e.RestoreNewBookmarks();
@@ -355,7 +355,7 @@ TEST_F(EngineTest, CarriedBookmarksLandOnTheDisplaysOwnLines)
 
     struct Case { int pos, line; };
     for (Case c : {Case{0, 0}, Case{5, 0}, Case{6, 1}, Case{22, 2}, Case{38, 4}, Case{1000, 4}, Case{-3, 0}})
-        EXPECT_EQ(p.lineOfChar(c.pos, e.ScriptLineCount), c.line) << c.pos;
+        EXPECT_EQ(p.lineOfChar(c.pos, e.setup.ScriptLineCount), c.line) << c.pos;
 }
 
 // A mirrored profile draws the same screens as the plain one, each row

@@ -150,11 +150,11 @@ TEST_F(KeysTest, CommandRowsActOnlyWithTheirShiftAndCondition)
     auto speedStays = [](KeysTest& t) { EXPECT_EQ(double(t.st().ScrollSpeed), 100); };
     const Row rows[] = {
         {"F13 with Shift", looping, vk::F13, ShiftMask, vk::F13, speedStays},
-        {"F14 before the display is ready", [](KeysTest& t) { t.e.DisplayReady = 0; }, vk::F14, 0, 0, speedStays},
+        {"F14 before the display is ready", [](KeysTest& t) { t.e.setup.DisplayReady = 0; }, vk::F14, 0, 0, speedStays},
         {"F24 before the display is ready",
          [](KeysTest& t) {
              t.st().AutoLooping = 1;
-             t.e.DisplayReady = 0;
+             t.e.setup.DisplayReady = 0;
          },
          vk::F24, 0, vk::F24, speedStays},
         {"Shift+F22 while looping stays itself", looping, vk::F22, ShiftMask, vk::F22,
@@ -235,7 +235,7 @@ TEST_F(KeysTest, SpeedBarWheelAndMouse)
     EXPECT_EQ(speed(), 255);
     TextAreaMouseUp(e);
     // Trigger controller: 10 pixels right of the middle at 100 gives 95.
-    e.TriggerOrWirelessController = 1;
+    e.setup.TriggerOrWirelessController = 1;
     core::settings().ScrollSpeed = 100;
     e.DragAnchorX = W / 2;
     e.DragAnchorY = H / 2;
@@ -252,7 +252,7 @@ TEST_F(KeysTest, FindPreviousKeepsEditorEventsSuppressed)
     rtb.setText("Alpha\nbeta\nalpha\ngamma\n");
     display::Preparation& p = preparation();
     p.LineTable = {{0, 5}, {6, 4}, {11, 5}, {17, 5}};
-    e.ScriptLineCount = 4;
+    e.setup.ScriptLineCount = 4;
     e.VScroll1->setMax(4);
     e.rtb1 = &rtb;
     core::run().SuppressEditorEvents = 1;

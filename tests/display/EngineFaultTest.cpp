@@ -94,7 +94,7 @@ protected:
     }
     // The display line (0-based, as the position bar counts) holding
     // character p of the script.
-    int lineOf(int p) const { return preparation().lineOfChar(p, w->engine.ScriptLineCount); }
+    int lineOf(int p) const { return preparation().lineOfChar(p, w->engine.setup.ScriptLineCount); }
 };
 
 } // namespace
@@ -221,7 +221,7 @@ TEST_F(EngineWindowTest, AWrappedStoryBreakTitleLeavesItsFurtherLinesBlank)
     const int forcedStart = int(rtb1->Text().indexOf(forced));
     std::vector<int> breakLines; // 1-based
     int forcedLine = 0, afterLine = 0;
-    for (int i = 0; i < e.ScriptLineCount; ++i) {
+    for (int i = 0; i < e.setup.ScriptLineCount; ++i) {
         const int s = p.line(i).start;
         if (s >= breakStart && s < breakEnd)
             breakLines.push_back(i + 1);
@@ -375,7 +375,7 @@ TEST_F(EngineRunTest, FullScreenWithAMouseControllerHidesThePointer)
         SCOPED_TRACE(type);
         core::settings().ControllerType = type;
         core::settings().FullScreenDisplay = 0;
-        e.TriggerOrWirelessController = 1;
+        e.setup.TriggerOrWirelessController = 1;
         e.Picture1->unsetCursor();
         SendKey(e, vk::F10);
         ASSERT_EQ(double(core::settings().FullScreenDisplay), 1);

@@ -212,7 +212,7 @@ TEST_F(Form4Test, StagesPrepareAndPlaceAWholeRun)
     EXPECT_EQ(w.geometry(), QRect(-20, 0, 1920, 1080));
     EXPECT_EQ(st.ScrollSpeed.toInt(), 55); // full range folds a fast backward speed
     EXPECT_EQ(e.Picture2->surfaceWidth(), 1920);
-    EXPECT_EQ(e.VScroll1->Max(), e.ScriptLineCount);
+    EXPECT_EQ(e.VScroll1->Max(), e.setup.ScriptLineCount);
     EXPECT_EQ(e.VScroll1->geometry().left(), e.Picture1->geometry().right() + 1);
     EXPECT_EQ(e.Picture3->geometry().right() + 1, e.Picture1->geometry().left());
     EXPECT_EQ(core::run().RunState, 3);
@@ -297,7 +297,7 @@ TEST_F(Form4Test, EveryPassClampsTheArrowAndTheStartLine)
         EXPECT_EQ(e.Vscroll2->Value(), c.arrowAfter);
         EXPECT_EQ(e.Vscroll2->Min(), bottom);
         EXPECT_EQ(e.Vscroll2->Max(), 0);
-        EXPECT_EQ(e.RunStartLine, c.runStart);
+        EXPECT_EQ(e.setup.RunStartLine, c.runStart);
         EXPECT_EQ(e.VScroll1->Max(), c.lines);
         EXPECT_EQ(e.VScroll1->LargeChange(), c.largeChange);
         EXPECT_EQ(rv.RunState, 3);

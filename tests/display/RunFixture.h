@@ -69,10 +69,10 @@ public:
         e.TextAreaHeight = H;
         e.TextAreaWidth = W;
         e.clocks.CounterFrequency = platform::Clock::kFrequency;
-        e.DisplayReady = 1;
+        e.setup.DisplayReady = 1;
         e.AxisMaxSeen = 655;
         e.LinePictureHeight = 40;
-        display::DeadZoneBounds(0, e.DeadZoneLow, e.DeadZoneHigh);
+        display::DeadZoneBounds(0, e.setup.DeadZoneLow, e.setup.DeadZoneHigh);
         display::installDisplayInput(e);
         platform::setPumpHook([this] {
             ++pumps;
@@ -106,7 +106,7 @@ public:
         p.LineTable.clear();
         for (int l = 0; l < lines + 11; ++l)
             p.LineTable.push_back({l * 10, 9});
-        e.ScriptLineCount = lines;
+        e.setup.ScriptLineCount = lines;
         core::run().LineCount = lines;
         e.VScroll1->setMin(0);
         e.VScroll1->setMax(lines);

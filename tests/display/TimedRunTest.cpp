@@ -375,7 +375,7 @@ TEST_F(TimedRunTest, FullScreenKeyWhileLeavingRunsAfterIt)
 TEST_F(TimedRunTest, AStartLineRunsThroughTheLeadIn)
 {
     makeTimedScript(5, 40);
-    e.RunStartLine = 3;
+    e.setup.RunStartLine = 3;
     core::run().RunStartMode = 1;
     core::settings().TimedDurationSeconds = 10;
     bool started = false;

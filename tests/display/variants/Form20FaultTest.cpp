@@ -129,7 +129,7 @@ TEST_F(Form20FaultTest, TextSizeChangeKeepsTheRunsBookmarks)
         case Again: {
             // The bookmark stands on the line that now holds its text.
             const display::Preparation& p = display::preparation();
-            const int line = p.lineOfChar(bookmarkChar, e.ScriptLineCount);
+            const int line = p.lineOfChar(bookmarkChar, e.setup.ScriptLineCount);
             EXPECT_EQ(e.NewBookmarkCount, 1);
             bool marked = false;
             for (int i = 0; i < int(p.MarkerCount); ++i)

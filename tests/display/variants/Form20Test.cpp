@@ -144,7 +144,7 @@ TEST_F(Form20Test, RemoteLeavesFullScreenWithTheControllerLayout)
         w->Placement();
         w->engine.FillFirstScreen();
         display::DisplayEngine& e = w->engine;
-        ASSERT_EQ(e.TriggerOrWirelessController, 1);
+        ASSERT_EQ(e.setup.TriggerOrWirelessController, 1);
         ASSERT_FALSE(e.Command3->isVisible());
         const QPoint normal = e.Picture1->pos();
 
