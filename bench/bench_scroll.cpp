@@ -47,8 +47,8 @@ struct Rig {
         e.Command3 = new QPushButton(&window);
         e.VScroll1 = new platform::FlatScrollBar(Qt::Vertical, &window);
         e.Vscroll2 = new platform::UpDown(&window);
-        e.TextAreaHeight = H;
-        e.TextAreaWidth = W;
+        e.layout.TextAreaHeight = H;
+        e.layout.TextAreaWidth = W;
         e.clocks.CounterFrequency = platform::Clock::kFrequency;
         e.setup.DisplayReady = 1;
         e.LinePictureHeight = lineHeight;
@@ -105,7 +105,7 @@ double measureStep(int height, bool mirrored = false)
     r.e.Picture1->setSurfaceSize(Rig::W, height);
     if (r.talent)
         r.talent->Picture1->setSurfaceSize(Rig::W, height);
-    r.e.TextAreaHeight = height;
+    r.e.layout.TextAreaHeight = height;
     int row = 1100;
     for (int i = 0; i < 200; ++i)
         stepWork(r, row);

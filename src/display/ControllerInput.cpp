@@ -527,7 +527,7 @@ void upchange(DisplayEngine& e)
     e.requests.ReverseToBackwardRequested = 0;
     if (e.scroll.ScrollDirection != 1)
         return;
-    rv().ScrollRow = rv().ScrollRow - e.TextAreaHeight + 20;
+    rv().ScrollRow = rv().ScrollRow - e.layout.TextAreaHeight + 20;
     e.scroll.ScrollDirection = -1;
     e.scroll.SignedScrollStep = e.scroll.ScrollDirection * st().ScrollStepPixels;
     if (!core::fullScreenNonZero(st()))
@@ -539,7 +539,7 @@ void downchange(DisplayEngine& e)
     e.requests.ReverseToForwardRequested = 0;
     if (e.scroll.ScrollDirection != -1)
         return;
-    rv().ScrollRow = rv().ScrollRow + e.TextAreaHeight - 20;
+    rv().ScrollRow = rv().ScrollRow + e.layout.TextAreaHeight - 20;
     e.scroll.ScrollDirection = 1;
     e.scroll.SignedScrollStep = st().ScrollStepPixels;
     if (!core::fullScreenNonZero(st()))

@@ -166,7 +166,7 @@ bool DisplayEngine::FillFirstScreen()
     if (requests.ResizeRestart || setup.RunStartLine == 0) {
         requests.ResizeRestart = false;
         const Preparation& p = preparation();
-        for (int row = 0; row <= TextAreaHeight - 20; ++row) {
+        for (int row = 0; row <= layout.TextAreaHeight - 20; ++row) {
             rv.ScrollRow = row;
             if (p.row(row).line == 0) {
                 scroll.EndReached = true;
@@ -183,7 +183,7 @@ bool DisplayEngine::FillFirstScreen()
             StripToTextArea(row, row + 10, s);
             TalentFillStrip();
         }
-        rv.ScrollRow = TextAreaHeight - 20;
+        rv.ScrollRow = layout.TextAreaHeight - 20;
     }
 
     if (rv.RunStartMode == 0) {
@@ -371,9 +371,9 @@ void DisplayEngine::TextAreaSelfCopy(bool forward)
         return;
     const int s = scrollStepPixels();
     if (forward)
-        Picture1->selfCopy(0, 10 + s, 0, 10, TextAreaWidth, TextAreaHeight - 15);
+        Picture1->selfCopy(0, 10 + s, 0, 10, layout.TextAreaWidth, layout.TextAreaHeight - 15);
     else
-        Picture1->selfCopy(0, 10, 0, 10 + s, TextAreaWidth, TextAreaHeight - 18);
+        Picture1->selfCopy(0, 10, 0, 10 + s, layout.TextAreaWidth, layout.TextAreaHeight - 18);
 }
 
 void DisplayEngine::StepCopy(bool forward)
@@ -384,7 +384,7 @@ void DisplayEngine::StepCopy(bool forward)
     else
         TalentScrollDown();
     PrepareLineForRow(core::run().ScrollRow);
-    StripToTextArea(forward ? TextAreaHeight - 9 - scrollStepPixels() : 10);
+    StripToTextArea(forward ? layout.TextAreaHeight - 9 - scrollStepPixels() : 10);
     if (forward)
         TalentBottomStrip();
     else
@@ -402,7 +402,7 @@ void DisplayEngine::StripToTextArea(int row, int destY, int height)
         return;
     // Mirrored, the strip's first column lands at the right edge.
     Picture1->blitFrom(Picture2->image(), LineOffsetX, preparation().row(row).offset,
-                       profile.mirrored ? TextAreaWidth - 1 : 0, destY, TextAreaWidth, height, profile.mirrored);
+                       profile.mirrored ? layout.TextAreaWidth - 1 : 0, destY, layout.TextAreaWidth, height, profile.mirrored);
 }
 
 bool DisplayEngine::DrawScreenFromRow(int startRow)
@@ -411,7 +411,7 @@ bool DisplayEngine::DrawScreenFromRow(int startRow)
     const int s = scrollStepPixels();
     ClearTextArea();
     bool whole = true;
-    for (int i = 0; i <= TextAreaHeight - 20; ++i) {
+    for (int i = 0; i <= layout.TextAreaHeight - 20; ++i) {
         const int row = startRow + i;
         if (p.row(row).line == 0) {
             whole = false;
@@ -432,7 +432,7 @@ void DisplayEngine::RedrawFromPositionBar()
     int startRow = p.firstRowOfLine(value + 1);
     if (startRow < 0)
         startRow = std::max(0, p.RowMapLastRow);
-    const int screenRows = TextAreaHeight - 20;
+    const int screenRows = layout.TextAreaHeight - 20;
     if (startRow > p.RowMapLastRow - screenRows)
         startRow = std::max(0, p.RowMapLastRow - screenRows);
     const bool whole = DrawScreenFromRow(startRow);
@@ -562,7 +562,7 @@ void DisplayEngine::ArrowChanged()
 
 int DisplayEngine::TopRowLine(bool* ok) const
 {
-    const int row = scroll.ScrollDirection == 1 ? core::run().ScrollRow - TextAreaHeight + 20 : core::run().ScrollRow;
+    const int row = scroll.ScrollDirection == 1 ? core::run().ScrollRow - layout.TextAreaHeight + 20 : core::run().ScrollRow;
     const bool has = preparation().hasRow(row);
     if (ok)
         *ok = has;
@@ -618,7 +618,7 @@ void DisplayEngine::ComputeStopLine()
         if (scroll.EndReached) {
             rv.StopLine = 0;
         } else {
-            const int row = rv.ScrollRow - TextAreaHeight + 20;
+            const int row = rv.ScrollRow - layout.TextAreaHeight + 20;
             if (p.hasRow(row))
                 rv.StopLine = p.row(row).line;
         }

@@ -131,6 +131,22 @@ private:
     bool EscapeBlocked_ = false;
 };
 
+// Where the text area and the control strip are on the screen.
+class DisplayLayout {
+public:
+    int TextAreaHeight = 0;   // text area (Picture1) height in pixels
+    int TextAreaWidth = 0;    // text area width in pixels
+    double LayoutOffsetX = 0; // control strip's origin x
+    double LayoutOffsetY = 0; // control strip's origin y
+    int TextColumnLeft = 0;   // margin left of the text column, from the window's text-area placement
+    // Smallest font size fitted to the screen in this run; never grows.
+    int FittedFontSize() const { return FittedFontSize_; }
+
+private:
+    friend class DisplayWindow; // fits the fonts
+    int FittedFontSize_ = 0;
+};
+
 // One prompter run's surfaces and values, and the operations every display
 // window shares. The window shell creates the widgets and sets the pointers;
 // the engine draws into the Picture surfaces and never shows anything
@@ -186,10 +202,9 @@ public:
     InputRequests requests;
     ScrollState scroll;
     RunSetup setup;
+    DisplayLayout layout;
 
     // ---- values of the run (all 0 when the window loads) ----
-    int TextAreaHeight = 0;
-    int TextAreaWidth = 0;
     int NewBookmarkCount = 0;
     double BookmarkShownTime = 0;
     int LinePictureHeight = 0;
@@ -210,10 +225,6 @@ public:
     int SkipNextMouseMove = 0;
     int DragAnchorX = 0;
     int DragAnchorY = 0;
-    double LayoutOffsetX = 0;
-    double LayoutOffsetY = 0;
-    int TextColumnLeft = 0;
-    int FittedFontSize = 0;        // smallest fitted size of this run; never grows
 
     // Requests and controller values shared with the input handlers.
     int EndWaitRunState = 0;
@@ -246,7 +257,7 @@ public:
     bool hasTalent() const { return talent != nullptr; }
     // Primary screen width in pixels.
     int screenWidthPx() const;
-    int textBottomStripY() const { return TextAreaHeight - 9 - scrollStepPixels(); }
+    int textBottomStripY() const { return layout.TextAreaHeight - 9 - scrollStepPixels(); }
     int scrollStepPixels() const;
 
     // ---- first screen and speed table ----

@@ -352,8 +352,8 @@ bool DisplayWindow::SetUp()
     if (controller != core::NoController)
         e.Picture1->setCursor(platform::Cursor::invisible());
 
-    e.TextAreaHeight = e.Picture1->height();
-    e.TextAreaWidth = e.Picture1->width();
+    e.layout.TextAreaHeight = e.Picture1->height();
+    e.layout.TextAreaWidth = e.Picture1->width();
     return true;
 }
 
@@ -366,9 +366,9 @@ QRect DisplayWindow::textAreaRect(int W1, int H1, int W2, int H2) const
     const int usableHeight = roundHalfEven(rv.ScreenHeightPx - 36);
     const int rtbWidth = engine.rtb1 ? engine.rtb1->width() : 0;
     auto* self = const_cast<DisplayWindow*>(this);
-    self->engine.TextColumnLeft =
+    self->engine.layout.TextColumnLeft =
         int(std::floor(((screenW - kInitialStripWidth - engine.VScroll1->width()) - (rtbWidth - 28) * 2.0) / 2.0));
-    const int columnLeft = engine.TextColumnLeft;
+    const int columnLeft = engine.layout.TextColumnLeft;
     int left = columnLeft + 40;
     int width = usableWidth - 2 * columnLeft - 20;
     int top = 0;
@@ -394,10 +394,10 @@ void DisplayWindow::layoutControlStrip()
 {
     DisplayEngine& e = engine;
     const core::RunValues& rv = core::run();
-    e.LayoutOffsetX = (rv.ScreenWidthPx - 640) / 2.0;
-    e.LayoutOffsetY = rv.ScreenHeightPx - 480;
-    const int x0 = roundHalfEven(e.LayoutOffsetX);
-    const int y0 = roundHalfEven(e.LayoutOffsetY);
+    e.layout.LayoutOffsetX = (rv.ScreenWidthPx - 640) / 2.0;
+    e.layout.LayoutOffsetY = rv.ScreenHeightPx - 480;
+    const int x0 = roundHalfEven(e.layout.LayoutOffsetX);
+    const int y0 = roundHalfEven(e.layout.LayoutOffsetY);
     e.Vscroll2->setGeometry(0, y0 + 445, 18, 32);
     e.Picture4->setGeometry(x0 + 25, y0 + 445, 39, 33);
     e.Picture5->setGeometry(x0 + 25, y0 + 445, 39, 33);
@@ -434,10 +434,10 @@ void DisplayWindow::PreparationPass()
     WidthRatio = available / (300 + 20 / rv.LayoutScaleX);
     for (const QString& font : fonts) {
         const int size = fitFontSize(font, WidthRatio);
-        if (e.FittedFontSize == 0 || e.FittedFontSize > size)
-            e.FittedFontSize = size;
+        if (e.layout.FittedFontSize_ == 0 || e.layout.FittedFontSize_ > size)
+            e.layout.FittedFontSize_ = size;
     }
-    rv.FontScaleFactor = e.FittedFontSize / 27.0;
+    rv.FontScaleFactor = e.layout.FittedFontSize() / 27.0;
     const QByteArray scaled = scaleRtfFontSizes(working, rv.FontScaleFactor);
     e.rtb2->resize(roundHalfEven(rtb1->width() * rv.FontScaleFactor), e.rtb2->height());
     e.rtb2->setTextRTF(QString::fromUtf8(scaled));

@@ -439,14 +439,14 @@ Next Runner::scrollPass()
         // keeps its content and the next step goes on from the other edge,
         // on a schedule of its own.
         if (e.scroll.ScrollDirection > 0 && speed > 127) {
-            rv.ScrollRow = rv.ScrollRow - e.TextAreaHeight + 20;
+            rv.ScrollRow = rv.ScrollRow - e.layout.TextAreaHeight + 20;
             pacer_.restart();
             e.scroll.ScrollDirection = -1;
             e.scroll.SignedScrollStep = e.scroll.ScrollDirection * step();
             if (!fullScreen())
                 ShowDirectionIndicator(e);
         } else if (e.scroll.ScrollDirection <= 0 && speed < 128) {
-            rv.ScrollRow = rv.ScrollRow + e.TextAreaHeight - 20;
+            rv.ScrollRow = rv.ScrollRow + e.layout.TextAreaHeight - 20;
             pacer_.restart();
             e.scroll.ScrollDirection = 1;
             e.scroll.SignedScrollStep = e.scroll.ScrollDirection * step();
@@ -702,7 +702,7 @@ Next Runner::stopProper()
     if (e.requests.TextSizeRequest == 1 || e.requests.TextSizeRequest == 2)
         return Next::TextSizeFromStop;
     e.scroll.ScrollDirection = -e.scroll.ScrollDirection;
-    const int m = jumped ? e.TextAreaHeight - 20 : (step() == 1 ? e.TextAreaHeight - 19 : e.TextAreaHeight - 18);
+    const int m = jumped ? e.layout.TextAreaHeight - 20 : (step() == 1 ? e.layout.TextAreaHeight - 19 : e.layout.TextAreaHeight - 18);
     rv.ScrollRow += e.scroll.ScrollDirection == -1 ? -m : m;
     e.scroll.SignedScrollStep = e.scroll.ScrollDirection * step();
     if (!fullScreen()) {

@@ -333,7 +333,7 @@ TimedRun::Outcome TimedRun::runSteps()
         int drawn = 0;
         while (pacing.stepsTaken() < due && !atEnd()) {
             takeStep();
-            if (++drawn >= std::max(1, e.TextAreaHeight) || counter() - passStart >= frame)
+            if (++drawn >= std::max(1, e.layout.TextAreaHeight) || counter() - passStart >= frame)
                 break;
         }
         if (drawn > 0)

@@ -97,7 +97,7 @@ TEST_F(AppTest, RunFromStartButtonAddsABookmarkAndReturnsToTheStopLine)
             ++steps;
         }
         if (steps >= stepsWanted) {
-            const int topRow = core::run().ScrollRow - e.TextAreaHeight + 20;
+            const int topRow = core::run().ScrollRow - e.layout.TextAreaHeight + 20;
             topLineAtBookmark = display::preparation().row(topRow).line;
             press(d, Qt::Key_B);
             press(d, Qt::Key_Escape);
@@ -105,7 +105,7 @@ TEST_F(AppTest, RunFromStartButtonAddsABookmarkAndReturnsToTheStopLine)
         } else if (sinceStart.elapsed() > 80000) {
             ADD_FAILURE() << "the run made only " << steps << " steps; RunState " << core::run().RunState
                           << " EndReached " << e.scroll.EndReached << " ScrollRow " << core::run().ScrollRow << " rows "
-                          << display::preparation().RowMapLastRow << " area " << e.TextAreaHeight << " lines "
+                          << display::preparation().RowMapLastRow << " area " << e.layout.TextAreaHeight << " lines "
                           << e.setup.ScriptLineCount;
             core::run().DisplayCommand = 1;
             phase = Left;
@@ -196,7 +196,7 @@ TEST_F(AppTest, F2StartsAtTheCaretLineAndEscReturnsThere)
             startLine = e.setup.RunStartLine;
             textPixels = pixelsOtherThan(e.Picture1->snapshot(), e.Picture1->BackColor().rgb());
             glyphPixels = QFontMetrics(e.rtb2->currentCharFormat().font()).height();
-            topLine = display::preparation().row(core::run().ScrollRow - e.TextAreaHeight + 20).line;
+            topLine = display::preparation().row(core::run().ScrollRow - e.layout.TextAreaHeight + 20).line;
             press(d, Qt::Key_Escape);
         }
     };

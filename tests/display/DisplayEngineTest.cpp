@@ -31,8 +31,8 @@ protected:
         e.Picture2 = line.get();
         e.rtb1 = rtb.get();
         e.rtb2 = rtb.get();
-        e.TextAreaWidth = 360;
-        e.TextAreaHeight = 200;
+        e.layout.TextAreaWidth = 360;
+        e.layout.TextAreaHeight = 200;
         text->setSurfaceSize(360, 200);
         text->resize(360, 200);
         line->setSurfaceSize(400, 1);
@@ -306,7 +306,7 @@ TEST_F(EngineTest, TalentWindowCopiesACentredScriptFromTheOperatorsX)
             e.StepCopy(true);
         }
         EXPECT_TRUE(sameText()) << "forward";
-        core::run().ScrollRow -= e.TextAreaHeight - 20;
+        core::run().ScrollRow -= e.layout.TextAreaHeight - 20;
         for (int i = 0; i < 40; ++i) {
             core::run().ScrollRow -= 1;
             e.StepCopy(false);
@@ -379,7 +379,7 @@ TEST_F(EngineTest, MirroredProfileShowsEveryRowMirrored)
             e.StepCopy(true);
             out.push_back(text->snapshot());
         }
-        rv.ScrollRow -= e.TextAreaHeight - 20;
+        rv.ScrollRow -= e.layout.TextAreaHeight - 20;
         for (int i = 0; i < 30; i += step) {
             rv.ScrollRow -= step;
             e.StepCopy(false);

@@ -54,7 +54,7 @@ TEST_F(Form4Test, TwoDisplayConfigurationsNeedASecondMonitor)
     Form4 single;
     EXPECT_TRUE(single.SetUp());
     EXPECT_TRUE(platform::Dialogs::shown().isEmpty());
-    EXPECT_EQ(single.engine.TextAreaHeight, 1080 - 36);
+    EXPECT_EQ(single.engine.layout.TextAreaHeight, 1080 - 36);
 }
 
 TEST_F(Form4Test, TextAreaFollowsTheSecondMonitorsSize)
@@ -69,9 +69,9 @@ TEST_F(Form4Test, TextAreaFollowsTheSecondMonitorsSize)
     EXPECT_EQ(normal.top(), 0);
     EXPECT_EQ(normal.height(), usable);
     // The column is centred on what the cue strip and the bar leave free.
-    EXPECT_EQ(w.engine.TextColumnLeft, (1920 - 40 - 17 - (640 - 28) * 2) / 2);
-    EXPECT_EQ(normal.left(), w.engine.TextColumnLeft + 40);
-    EXPECT_EQ(normal.width(), 1920 - 39 - 2 * w.engine.TextColumnLeft - 20);
+    EXPECT_EQ(w.engine.layout.TextColumnLeft, (1920 - 40 - 17 - (640 - 28) * 2) / 2);
+    EXPECT_EQ(normal.left(), w.engine.layout.TextColumnLeft + 40);
+    EXPECT_EQ(normal.width(), 1920 - 39 - 2 * w.engine.layout.TextColumnLeft - 20);
     struct Case { int W2, H2; int top, height, dWidth, dLeft; };
     const Case cases[] = {
         {1870, 1020, 0, usable - 24, 39, -20}, // 60 lower, 50 narrower: top -6 clamped to 0
@@ -197,9 +197,9 @@ TEST_F(Form4Test, StagesPrepareAndPlaceAWholeRun)
     DisplayEngine& e = w.engine;
     EXPECT_EQ(e.rtb1, rtb1.get());
     w.PreparationPass();
-    EXPECT_GT(e.FittedFontSize, 54);
-    EXPECT_DOUBLE_EQ(core::run().FontScaleFactor, e.FittedFontSize / 27.0);
-    EXPECT_TRUE(e.rtb2->TextRTF().contains(QStringLiteral("\\fs%1").arg(int(54 * e.FittedFontSize / 27.0))))
+    EXPECT_GT(e.layout.FittedFontSize(), 54);
+    EXPECT_DOUBLE_EQ(core::run().FontScaleFactor, e.layout.FittedFontSize() / 27.0);
+    EXPECT_TRUE(e.rtb2->TextRTF().contains(QStringLiteral("\\fs%1").arg(int(54 * e.layout.FittedFontSize() / 27.0))))
         << e.rtb2->TextRTF().toStdString();
     EXPECT_EQ(e.rtb2->Text(), rtb1->Text());
     const Preparation& p = preparation();

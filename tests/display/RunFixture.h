@@ -66,8 +66,8 @@ public:
         e.Command3 = new QPushButton(w);
         e.VScroll1 = new platform::FlatScrollBar(Qt::Vertical, w);
         e.Vscroll2 = new platform::UpDown(w);
-        e.TextAreaHeight = H;
-        e.TextAreaWidth = W;
+        e.layout.TextAreaHeight = H;
+        e.layout.TextAreaWidth = W;
         e.clocks.CounterFrequency = platform::Clock::kFrequency;
         e.setup.DisplayReady = 1;
         e.AxisMaxSeen = 655;

@@ -40,7 +40,7 @@ TEST_F(Form20FaultTest, PositionBarJumpsLeaveTheStandardRowAndNoEndOfScript)
     stage(w, 80);
     display::DisplayEngine& e = w.engine;
     const display::Preparation& p = display::preparation();
-    const int screenRows = e.TextAreaHeight - 20;
+    const int screenRows = e.layout.TextAreaHeight - 20;
     for (const int line : {20, 77}) {
         SCOPED_TRACE(line);
         e.scroll.EndReached = 0;
@@ -216,7 +216,7 @@ TEST_F(Form20FaultTest, TextAreaTallerThanTheRowTable)
     w.PreparationPass();
     w.Placement();
     display::DisplayEngine& e = w.engine;
-    ASSERT_GT(e.TextAreaHeight, int(display::preparation().RowMap.size()));
+    ASSERT_GT(e.layout.TextAreaHeight, int(display::preparation().RowMap.size()));
     EXPECT_FALSE(e.FillFirstScreen());
     EXPECT_EQ(e.scroll.EndReached, 1);
     e.SetPositionBar(1);

@@ -76,7 +76,7 @@ TEST_F(Form20Test, StagesLayTheMirroredWindowOut)
 
     // Text column rounded half to even; the bar on its left, the 50-pixel
     // cue strip on its right.
-    EXPECT_EQ(e.TextColumnLeft, 360); // (1920 - 57 - 2 x (599 - 28)) / 2 = 360.5
+    EXPECT_EQ(e.layout.TextColumnLeft, 360); // (1920 - 57 - 2 x (599 - 28)) / 2 = 360.5
     const QRect area = e.Picture1->geometry();
     EXPECT_EQ(area, variants::mirroredTextArea(1920, 1080, 360));
     EXPECT_EQ(e.VScroll1->geometry().right() + 1, area.left());
@@ -98,7 +98,7 @@ TEST_F(Form20Test, FullScreenAtLoadShiftsLeftAndHidesTheClockPanel)
     Form20 w;
     stage(w);
     display::DisplayEngine& e = w.engine;
-    const QRect normal = variants::mirroredTextArea(1920, 1080, e.TextColumnLeft);
+    const QRect normal = variants::mirroredTextArea(1920, 1080, e.layout.TextColumnLeft);
     EXPECT_EQ(e.Picture1->pos(), normal.topLeft() + QPoint(-10, 20));
     EXPECT_EQ(e.Picture3->pos(), QPoint(normal.right() + 1 - 10, 20));
     EXPECT_FALSE(w.Statuspic->isVisible());

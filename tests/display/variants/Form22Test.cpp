@@ -209,7 +209,7 @@ TEST_F(Form22Test, FullScreenStartAndToggleAreMirrored)
     prepare(w);
     DisplayEngine& e = w.engine;
     const QPoint area = e.Picture1->pos(), cue = e.Picture3->pos();
-    EXPECT_EQ(area, QPoint(e.TextColumnLeft + 19 - 10, 20));
+    EXPECT_EQ(area, QPoint(e.layout.TextColumnLeft + 19 - 10, 20));
     EXPECT_EQ(cue.x(), area.x() + e.Picture1->width());
     for (QWidget* c : std::initializer_list<QWidget*>{w.Command1, w.Command2, w.Command3, w.Image2, w.Picture4,
                                                       w.HScroll1, w.ElapsedTime, w.Remainingtime, w.Picture11,
@@ -388,7 +388,7 @@ TEST_F(Form22Test, TextColumnAndTheBarsBesideIt)
         Form22 w;
         w.engine.rtb1 = rtb1.get();
         const QRect area = w.textAreaRect(1024, 768, 0, 0);
-        EXPECT_EQ(w.engine.TextColumnLeft, c.left) << c.rtbWidth;
+        EXPECT_EQ(w.engine.layout.TextColumnLeft, c.left) << c.rtbWidth;
         EXPECT_EQ(area, QRect(c.left + 19, 0, 985 - 2 * c.left - 20, 768 - 36));
     }
     core::run().ScreenWidthPx = 1920;

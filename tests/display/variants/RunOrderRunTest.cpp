@@ -62,7 +62,7 @@ TYPED_TEST(RunOrderRunTest, WholeRunOnTheJoinedTextAndBack)
         runOrderHidden = !this->runOrderWindow->isVisible();
         if (watch.steps < 700)
             return false;
-        shownLine = display::preparation().row(core::run().ScrollRow - e.TextAreaHeight + 20).line;
+        shownLine = display::preparation().row(core::run().ScrollRow - e.layout.TextAreaHeight + 20).line;
         return true;
     });
     EXPECT_TRUE(runOrderHidden);
@@ -117,7 +117,7 @@ TYPED_TEST(RunOrderRunTest, PositionBarRedrawLeavesTheStandardRow)
     display::DisplayEngine& e = w.engine;
     const display::Preparation& p = display::preparation();
     e.SetPositionBar(30);
-    EXPECT_EQ(core::run().ScrollRow, p.firstRowOfLine(31) + e.TextAreaHeight - 20);
+    EXPECT_EQ(core::run().ScrollRow, p.firstRowOfLine(31) + e.layout.TextAreaHeight - 20);
     e.scroll.ScrollDirection = -1;
     e.SetPositionBar(20);
     EXPECT_EQ(core::run().ScrollRow, p.firstRowOfLine(21));
@@ -205,12 +205,12 @@ TYPED_TEST(RunOrderRunTest, TextAreaTallerThanTheRowTable)
     w.PreparationPass();
     w.Placement();
     display::DisplayEngine& e = w.engine;
-    ASSERT_GT(e.TextAreaHeight, display::preparation().rowCount());
+    ASSERT_GT(e.layout.TextAreaHeight, display::preparation().rowCount());
     EXPECT_FALSE(e.FillFirstScreen());
     EXPECT_EQ(e.scroll.EndReached, 1);
     e.SetPositionBar(1);
     e.scroll.ScrollDirection = -1;
-    core::run().ScrollRow = e.TextAreaHeight + 5000;
+    core::run().ScrollRow = e.layout.TextAreaHeight + 5000;
     e.ComputeStopLine();
     EXPECT_GE(core::run().StopLine, 0);
     EXPECT_LE(core::run().StopLine, 1);
