@@ -51,7 +51,7 @@ struct Rig {
         e.layout.TextAreaWidth = W;
         e.clocks.CounterFrequency = platform::Clock::kFrequency;
         e.setup.DisplayReady = 1;
-        e.LinePictureHeight = lineHeight;
+        e.linePicture.LinePictureHeight = lineHeight;
         DeadZoneBounds(0, e.setup.DeadZoneLow, e.setup.DeadZoneHigh);
         if (withTalent) {
             talent = std::make_unique<SpeakerScript>();
@@ -82,7 +82,7 @@ void stepWork(Rig& r, int& row)
 {
     DisplayEngine& e = r.e;
     core::run().ScrollRow = row;
-    e.LastRenderedLine = preparation().row(row).line - 1; // the line is already drawn
+    e.linePicture.LastRenderedLine = preparation().row(row).line - 1; // the line is already drawn
     e.StepCopy(true);
     ++row;
     if (row > 100000)

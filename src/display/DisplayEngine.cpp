@@ -122,22 +122,22 @@ bool DisplayEngine::FillFirstScreen()
 
     platform::pumpEvents();
 
-    CentreOffsetX = roundHalfEven((screenWidthPx() - (Picture1 ? Picture1->surfaceWidth() : 0)) / 2.0);
-    LineOffsetX = 0;
+    linePicture.CentreOffsetX = roundHalfEven((screenWidthPx() - (Picture1 ? Picture1->surfaceWidth() : 0)) / 2.0);
+    linePicture.LineOffsetX = 0;
 
-    const QColor editorBack = rtb1 ? rtb1->BackColor() : LineImageBackColor;
+    const QColor editorBack = rtb1 ? rtb1->BackColor() : linePicture.LineImageBackColor;
     if (Picture1) {
         Picture1->setBackColor(editorBack);
         Picture1->Cls();
     }
     if (Picture2)
-        Picture2->image().fill(LineImageBackColor);
+        Picture2->image().fill(linePicture.LineImageBackColor);
     if (talent) {
         talent->Picture1->setBackColor(Picture1 ? Picture1->BackColor() : editorBack);
         talent->Picture1->Cls();
         if (Picture2) {
             talent->Picture2->setSurfaceSize(Picture2->surfaceWidth(), Picture2->surfaceHeight());
-            talent->Picture2->image().fill(LineImageBackColor);
+            talent->Picture2->image().fill(linePicture.LineImageBackColor);
         }
     }
     ShowClock(DisplayClock::Elapsed, QStringLiteral("00:00"));
@@ -147,21 +147,21 @@ bool DisplayEngine::FillFirstScreen()
     scroll.SignedScrollStep = s;
     SetPositionBarSilently(0);
 
-    ScriptAlignment = 0;
+    linePicture.ScriptAlignment = 0;
     if (rtb2) {
         rtb2->select(0, 1);
         const std::optional<int> a = rtb2->SelAlignment();
         if (a && *a == platform::RichTextBox::rtfCenter)
-            ScriptAlignment = 1;
+            linePicture.ScriptAlignment = 1;
         else if (a && *a == platform::RichTextBox::rtfRight)
-            ScriptAlignment = 2;
+            linePicture.ScriptAlignment = 2;
     }
 
     scroll.EndReached = false;
     rv.ScrollRow = 0;
-    LastRenderedLine = -1;
-    LineParaFormat.mask = 0x100;
-    LineParaFormat.lineSpacingRule = 3;
+    linePicture.LastRenderedLine = -1;
+    linePicture.LineParaFormat_.mask = 0x100;
+    linePicture.LineParaFormat_.lineSpacingRule = 3;
 
     if (requests.ResizeRestart || setup.RunStartLine == 0) {
         requests.ResizeRestart = false;
@@ -176,8 +176,8 @@ bool DisplayEngine::FillFirstScreen()
                 return false;
             }
             SetLinePictureHeight(p.row(row).height);
-            if (p.row(row).line != LastRenderedLine + 1) {
-                LastRenderedLine = p.row(row).line - 1;
+            if (p.row(row).line != linePicture.LastRenderedLine + 1) {
+                linePicture.LastRenderedLine = p.row(row).line - 1;
                 RenderLine(p.row(row).line);
             }
             StripToTextArea(row, row + 10, s);
@@ -221,18 +221,18 @@ void DisplayEngine::SetLinePictureHeight(int h)
         Picture2->setSurfaceSize(Picture2->surfaceWidth(), h);
     if (talent && Picture2)
         talent->Picture2->setSurfaceSize(Picture2->surfaceWidth(), h);
-    LinePictureHeight = h;
-    LineParaFormat.dyLineSpacing = roundHalfEven(double(h) * kTwipsPerPixel);
-    LineParaFormat.size = 188;
+    linePicture.LinePictureHeight = h;
+    linePicture.LineParaFormat_.dyLineSpacing = roundHalfEven(double(h) * kTwipsPerPixel);
+    linePicture.LineParaFormat_.size = 188;
 }
 
 void DisplayEngine::PrepareLineForRow(int row)
 {
     const RowEntry e = preparation().row(row);
-    if (e.height != LinePictureHeight)
+    if (e.height != linePicture.LinePictureHeight)
         SetLinePictureHeight(e.height);
-    if (e.line - 1 != LastRenderedLine) {
-        LastRenderedLine = e.line - 1;
+    if (e.line - 1 != linePicture.LastRenderedLine) {
+        linePicture.LastRenderedLine = e.line - 1;
         RenderLine(e.line);
     }
 }
@@ -242,12 +242,12 @@ void DisplayEngine::RenderLine(int L)
     if (!Picture2)
         return;
     QImage& pic = Picture2->image();
-    pic.fill(LineImageBackColor);
+    pic.fill(linePicture.LineImageBackColor);
     QImage* talentPic = talent ? &talent->Picture2->image() : nullptr;
     if (talentPic) {
         if (talentPic->size() != pic.size())
             talent->Picture2->setSurfaceSize(pic.width(), pic.height());
-        talentPic->fill(LineImageBackColor);
+        talentPic->fill(linePicture.LineImageBackColor);
     }
 
     Preparation& p = preparation();
@@ -281,7 +281,7 @@ void DisplayEngine::RenderLine(int L)
     const bool storyBreakTail = !storyBreak && paragraph.isValid() && paragraph.position() < start
                                 && startsStoryBreak(paragraph.position(), paragraph.length())
                                 && !paragraph.text().left(start - paragraph.position()).contains(QChar::LineSeparator);
-    RenderedLineCaret = storyBreak || storyBreakTail || length == 0 ? start : start + length - 1;
+    linePicture.RenderedLineCaret_ = storyBreak || storyBreakTail || length == 0 ? start : start + length - 1;
     if (storyBreakTail) {
         Picture2->changed();
         if (talent)
@@ -304,17 +304,17 @@ void DisplayEngine::RenderLine(int L)
         opt.strip = QStringLiteral("^~");
         // The appearance switches: a run with font smoothing off draws crisp.
         opt.smoothText = core::TextStyleStrategy() != QFont::NoAntialias;
-        LineOffsetX = 0;
-        if (ScriptAlignment == 0) {
+        linePicture.LineOffsetX = 0;
+        if (linePicture.ScriptAlignment == 0) {
             // A highlight on the line's last character runs on to the edge.
             const QColor back = rtb2->charBackColor(start + length - 1);
             opt.extendBackColor = back.isValid() && (back.rgb() & 0xFFFFFF) != 0;
-        } else if (ScriptAlignment == 1) {
+        } else if (linePicture.ScriptAlignment == 1) {
             opt.alignment = Qt::AlignHCenter;
-            LineOffsetX = CentreOffsetX;
-        } else if (ScriptAlignment == 2) {
+            linePicture.LineOffsetX = linePicture.CentreOffsetX;
+        } else if (linePicture.ScriptAlignment == 2) {
             opt.alignment = Qt::AlignRight;
-            LineOffsetX = roundHalfEven(double(screenWidthPx()) - (Picture1 ? Picture1->surfaceWidth() : 0) + 12);
+            linePicture.LineOffsetX = roundHalfEven(double(screenWidthPx()) - (Picture1 ? Picture1->surfaceWidth() : 0) + 12);
         }
         renderer_->render(pic, doc, start, length, opt);
         if (talentPic)
@@ -323,7 +323,7 @@ void DisplayEngine::RenderLine(int L)
         // A story break: no text, a bar over the middle half of the line
         // whose colour rises from nearly black to the colour of the first
         // "^" at mid-height and falls back.
-        LineOffsetX = 0;
+        linePicture.LineOffsetX = 0;
         const QColor c = rtb2->charColor(start);
         const int H = pic.height();
         const double stepR = c.red() / (H * 0.25);
@@ -401,7 +401,7 @@ void DisplayEngine::StripToTextArea(int row, int destY, int height)
     if (!Picture1 || !Picture2 || !preparation().hasRow(row))
         return;
     // Mirrored, the strip's first column lands at the right edge.
-    Picture1->blitFrom(Picture2->image(), LineOffsetX, preparation().row(row).offset,
+    Picture1->blitFrom(Picture2->image(), linePicture.LineOffsetX, preparation().row(row).offset,
                        profile.mirrored ? layout.TextAreaWidth - 1 : 0, destY, layout.TextAreaWidth, height, profile.mirrored);
 }
 
@@ -497,21 +497,21 @@ void DisplayEngine::TalentFillStrip()
     const int r = core::run().ScrollRow;
     const StripSource src = stripSource(r);
     if (talent && src.ok)
-        talent->TalentFillStrip(LineOffsetX, src.y, r, scrollStepPixels());
+        talent->TalentFillStrip(linePicture.LineOffsetX, src.y, r, scrollStepPixels());
 }
 
 void DisplayEngine::TalentBottomStrip()
 {
     const StripSource src = stripSource(core::run().ScrollRow);
     if (talent && src.ok)
-        talent->TalentBottomStrip(LineOffsetX, src.y, scrollStepPixels());
+        talent->TalentBottomStrip(linePicture.LineOffsetX, src.y, scrollStepPixels());
 }
 
 void DisplayEngine::TalentTopStrip()
 {
     const StripSource src = stripSource(core::run().ScrollRow);
     if (talent && src.ok)
-        talent->TalentTopStrip(LineOffsetX, src.y, scrollStepPixels());
+        talent->TalentTopStrip(linePicture.LineOffsetX, src.y, scrollStepPixels());
 }
 
 void DisplayEngine::TalentFillRow()
@@ -519,7 +519,7 @@ void DisplayEngine::TalentFillRow()
     const int r = core::run().ScrollRow;
     const StripSource src = stripSource(r);
     if (talent && src.ok)
-        talent->TalentFillRow(LineOffsetX, src.y, r);
+        talent->TalentFillRow(linePicture.LineOffsetX, src.y, r);
 }
 
 void DisplayEngine::TalentScrollUp()

@@ -147,6 +147,33 @@ private:
     int FittedFontSize_ = 0;
 };
 
+// The line picture (Picture2): which script line it holds and how it is
+// drawn and copied.
+class LinePicture {
+public:
+    int LinePictureHeight = 0;   // height of the line picture (the present row's line)
+    int LastRenderedLine = -1;   // 0-based line now in the line picture
+    int LineOffsetX = 0;         // source x of strips in the line picture
+    int CentreOffsetX = 0;       // LineOffsetX of a centred script
+    int ScriptAlignment = 0;     // 0 left, 1 centred, 2 right
+    QColor LineImageBackColor{Qt::black}; // the line picture's back colour
+    // Where the drawing of a line leaves the script's caret: on the last
+    // character of the line drawn last (on its first for an empty or
+    // story-break line). Display find searches on from there.
+    int RenderedLineCaret() const { return RenderedLineCaret_; }
+    // The paragraph record of the line picture's line spacing.
+    const LineParaFormatRecord& LineParaFormat() const { return LineParaFormat_; }
+    // Raster operation of the block copies (plain source copy).
+    int BlitRasterOp() const { return BlitRasterOp_; }
+
+private:
+    friend class DisplayEngine; // draws the lines
+    friend class DisplayWindow; // sets the raster operation every pass
+    int RenderedLineCaret_ = 0;
+    LineParaFormatRecord LineParaFormat_;
+    int BlitRasterOp_ = 0xCC0020;
+};
+
 // One prompter run's surfaces and values, and the operations every display
 // window shares. The window shell creates the widgets and sets the pointers;
 // the engine draws into the Picture surfaces and never shows anything
@@ -203,22 +230,11 @@ public:
     ScrollState scroll;
     RunSetup setup;
     DisplayLayout layout;
+    LinePicture linePicture;
 
     // ---- values of the run (all 0 when the window loads) ----
     int NewBookmarkCount = 0;
     double BookmarkShownTime = 0;
-    int LinePictureHeight = 0;
-    int LastRenderedLine = -1;     // 0-based line now in the line picture
-    // Where the drawing of a line leaves the script's caret: on the last
-    // character of the line drawn last (on its first for an empty or
-    // story-break line). Display find searches on from there.
-    int RenderedLineCaret = 0;
-    int LineOffsetX = 0;           // source x of strips in the line picture
-    int ScriptAlignment = 0;       // 0 left, 1 centred, 2 right
-    int CentreOffsetX = 0;
-    LineParaFormatRecord LineParaFormat;
-    QColor LineImageBackColor{Qt::black};
-    int BlitRasterOp = 0xCC0020;   // plain source copy
     SpeedTable speedTable;
 
     // Set-up values.

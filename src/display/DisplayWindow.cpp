@@ -290,7 +290,7 @@ bool DisplayWindow::SetUp()
 
     e.clocks.CounterFrequency = platform::Clock::kFrequency;
     e.requests.ScreenBlanked = false;
-    e.LinePictureHeight = 0;
+    e.linePicture.LinePictureHeight = 0;
     e.requests.BlankAfterPause = false;
     e.SkipNextMouseMove = 1;
     e.DragAnchorX = e.DragAnchorY = 0;
@@ -478,7 +478,7 @@ void DisplayWindow::Placement()
         e.Picture2->move(0, roundHalfEven(rv.ScreenWidthPx) + 3);
         e.Picture2->setBackColor(editorBack);
         e.Picture2->setSurfaceSize(e.screenWidthPx(), std::max(1, e.Picture2->surfaceHeight()));
-        e.LineImageBackColor = editorBack;
+        e.linePicture.LineImageBackColor = editorBack;
         if (e.talent) {
             e.talent->Picture2->setGeometry(e.Picture2->geometry());
             e.talent->Picture2->setSurfaceSize(e.Picture2->surfaceWidth(), e.Picture2->surfaceHeight());
@@ -574,7 +574,7 @@ void DisplayWindow::Placement()
         e.AxisMaxSeen = 1;
     e.setup.ScriptLineCount = rv.LineCount;
     e.PreparePassValues();
-    e.BlitRasterOp = 0xCC0020;
+    e.linePicture.BlitRasterOp_ = 0xCC0020;
     e.setup.RunStartLine = rv.RunStartMode == 0 ? 0 : rv.StartLine;
     if (e.setup.RunStartLine > rv.LineCount)
         e.setup.RunStartLine = rv.LineCount;

@@ -38,7 +38,7 @@ protected:
         line->setSurfaceSize(400, 1);
         rtb->resize(380, 300);
         rtb->setBackColor(Qt::black);
-        e.LineImageBackColor = Qt::black;
+        e.linePicture.LineImageBackColor = Qt::black;
         QFont f(QStringLiteral("Liberation Sans"));
         f.setPointSize(14);
         rtb->document()->setDefaultFont(f);
@@ -90,7 +90,7 @@ TEST_F(EngineTest, StoryBreakBecomesAFadingBarInTheMarksColour)
     EXPECT_EQ(qGreen(bar.pixel(5, 20)), 0);
     // The bar spans the whole picture and is taken from x = 0.
     EXPECT_EQ(bar.pixel(399, 20), bar.pixel(0, 20));
-    EXPECT_EQ(e.LineOffsetX, 0);
+    EXPECT_EQ(e.linePicture.LineOffsetX, 0);
 }
 
 TEST_F(EngineTest, MarksAreRemovedBeforeALineIsDrawn)
@@ -109,15 +109,15 @@ TEST_F(EngineTest, MarksAreRemovedBeforeALineIsDrawn)
 TEST_F(EngineTest, StripsComeFromTheAlignmentsOffset)
 {
     setLines({"centred text"});
-    e.CentreOffsetX = 20;
+    e.linePicture.CentreOffsetX = 20;
     struct Case { int alignment; int offset; };
     // Left from 0, centred from CentreOffsetX, right-aligned from screen
     // width - text width + 12.
     for (const Case c : {Case{0, 0}, Case{1, 20}, Case{2, 400 - 360 + 12}}) {
-        e.ScriptAlignment = c.alignment;
-        e.LineOffsetX = -1;
+        e.linePicture.ScriptAlignment = c.alignment;
+        e.linePicture.LineOffsetX = -1;
         renderAlone(1, 30);
-        EXPECT_EQ(e.LineOffsetX, c.offset) << c.alignment;
+        EXPECT_EQ(e.linePicture.LineOffsetX, c.offset) << c.alignment;
     }
 }
 
@@ -125,9 +125,9 @@ TEST_F(EngineTest, HighlightOfTheLastCharacterRunsToTheEdgeWhenLeftAligned)
 {
     setLines({"marked"});
     rtb->setRangeBackColor(0, 6, QColor(0, 0, 255));
-    e.ScriptAlignment = 0;
+    e.linePicture.ScriptAlignment = 0;
     EXPECT_EQ(renderAlone(1, 30).pixel(395, 15), qRgb(0, 0, 255));
-    e.ScriptAlignment = 1;
+    e.linePicture.ScriptAlignment = 1;
     EXPECT_EQ(renderAlone(1, 30).pixel(395, 15), qRgb(0, 0, 0));
 }
 
@@ -298,8 +298,8 @@ TEST_F(EngineTest, TalentWindowCopiesACentredScriptFromTheOperatorsX)
             return talentView == (t->mirrored() ? operatorView.mirrored(true, false) : operatorView);
         };
         ASSERT_TRUE(e.FillFirstScreen());
-        ASSERT_EQ(e.ScriptAlignment, 1);
-        ASSERT_EQ(e.LineOffsetX, 20);
+        ASSERT_EQ(e.linePicture.ScriptAlignment, 1);
+        ASSERT_EQ(e.linePicture.LineOffsetX, 20);
         EXPECT_TRUE(sameText()) << "first screen";
         for (int i = 0; i < 60; ++i) {
             core::run().ScrollRow += 1;

@@ -122,8 +122,8 @@ protected:
         e.SetPositionBar(20);
         EXPECT_EQ(e.VScroll1->Value(), 20);
         // The screen lies between the first and the second match.
-        EXPECT_GT(e.LastRenderedLine, lineOf(needles[0]));
-        EXPECT_LT(e.LastRenderedLine, lineOf(needles[1]));
+        EXPECT_GT(e.linePicture.LastRenderedLine, lineOf(needles[0]));
+        EXPECT_LT(e.linePicture.LastRenderedLine, lineOf(needles[1]));
         return e;
     }
 
@@ -234,7 +234,7 @@ TEST_F(EngineWindowTest, AWrappedStoryBreakTitleLeavesItsFurtherLinesBlank)
     ASSERT_GT(forcedLine, 0);
     ASSERT_GT(afterLine, 0);
 
-    const QRgb back = e.LineImageBackColor.rgb() | 0xFF000000u;
+    const QRgb back = e.linePicture.LineImageBackColor.rgb() | 0xFF000000u;
     auto drawn = [&](int L) {
         e.RenderLine(L);
         return coloursOf(e.Picture2->image());
@@ -288,7 +288,7 @@ TEST_F(EngineWindowTest, ARunWithFontSmoothingOffDrawsCrispLines)
     core::run().Appearance.FontSmoothing = false;
     e.RenderLine(1);
     const std::set<QRgb> colours = coloursOf(e.Picture2->image());
-    EXPECT_EQ(colours, (std::set<QRgb>{e.LineImageBackColor.rgb() | 0xFF000000u, text.rgb() | 0xFF000000u}));
+    EXPECT_EQ(colours, (std::set<QRgb>{e.linePicture.LineImageBackColor.rgb() | 0xFF000000u, text.rgb() | 0xFF000000u}));
     core::run().Appearance.FontSmoothing = true;
     e.RenderLine(1);
     EXPECT_GT(coloursOf(e.Picture2->image()).size(), 2u);

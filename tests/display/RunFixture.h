@@ -71,7 +71,7 @@ public:
         e.clocks.CounterFrequency = platform::Clock::kFrequency;
         e.setup.DisplayReady = 1;
         e.AxisMaxSeen = 655;
-        e.LinePictureHeight = 40;
+        e.linePicture.LinePictureHeight = 40;
         display::DeadZoneBounds(0, e.setup.DeadZoneLow, e.setup.DeadZoneHigh);
         display::installDisplayInput(e);
         platform::setPumpHook([this] {
@@ -110,7 +110,7 @@ public:
         core::run().LineCount = lines;
         e.VScroll1->setMin(0);
         e.VScroll1->setMax(lines);
-        e.LinePictureHeight = height;
+        e.linePicture.LinePictureHeight = height;
     }
     void setMarkers(std::initializer_list<int> lines)
     {

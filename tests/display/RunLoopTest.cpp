@@ -42,9 +42,9 @@ TEST_F(RunLoopTest, StepsMoveExactlyTheRowsOfTheStepGeometry)
             e.scroll.ScrollDirection = -1;
             e.scroll.SignedScrollStep = -c.s;
             core::run().ScrollRow = 60; // line 2, 20 rows in
-            e.LastRenderedLine = 1;
+            e.linePicture.LastRenderedLine = 1;
         } else {
-            e.LastRenderedLine = 2; // row 100 lies in line 3
+            e.linePicture.LastRenderedLine = 2; // row 100 lies in line 3
         }
         const int rowBefore = core::run().ScrollRow;
         runSteps(1);
@@ -513,8 +513,8 @@ TEST_F(RunLoopTest, ShownPixelsFollowTheTextAreaThroughScrollsAndStops)
     int phase = 0;
     onPump = [&] {
         // The line picture holds the noise of the line being drawn.
-        if (e.LastRenderedLine >= 0 && e.LastRenderedLine < int(lines.size()))
-            e.Picture2->image() = lines[size_t(e.LastRenderedLine)];
+        if (e.linePicture.LastRenderedLine >= 0 && e.linePicture.LastRenderedLine < int(lines.size()))
+            e.Picture2->image() = lines[size_t(e.linePicture.LastRenderedLine)];
         if (phase == 0 && steps >= 150) {
             phase = 1;
             EXPECT_EQ(shown(), e.Picture1->snapshot());

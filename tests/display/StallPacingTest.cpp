@@ -76,7 +76,7 @@ public:
         p.RowMap.resize(p.RowMap.size() + 1001);
         p.LineTable = {{0, 9}};
         e.setup.ScriptLineCount = 1;
-        e.LastRenderedLine = 0; // the line is drawn: the picture stays
+        e.linePicture.LastRenderedLine = 0; // the line is drawn: the picture stays
         e.Picture1->blitFrom(noise(W, H, 1), 0, 0, 0, 0, W, H);
         e.Picture2->image() = noise(W, 40, 2);
 
