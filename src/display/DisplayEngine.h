@@ -174,6 +174,18 @@ private:
     int BlitRasterOp_ = 0xCC0020;
 };
 
+// What the mouse and controller handlers keep between events and the
+// window's set-up resets (the input side's own memory is in DisplayInput).
+struct InputValues {
+    bool SkipNextMouseMove = false; // ignore the next text-area mouse move (one the program caused)
+    int DragAnchorX = 0;      // where the present drag began (0: none yet)
+    int DragAnchorY = 0;
+    int AxisMaxSeen = 0;      // largest controller axis reading so far
+    int AxisMinSeen = 0;      // smallest controller axis reading so far
+    int JoystickReadResult = 0; // result of the last multimedia joystick read (0 read)
+    int PreviousSpeed = 0;    // speed before the last controller read
+};
+
 // One prompter run's surfaces and values, and the operations every display
 // window shares. The window shell creates the widgets and sets the pointers;
 // the engine draws into the Picture surfaces and never shows anything
@@ -231,6 +243,7 @@ public:
     RunSetup setup;
     DisplayLayout layout;
     LinePicture linePicture;
+    InputValues input;
 
     // ---- values of the run (all 0 when the window loads) ----
     int NewBookmarkCount = 0;
@@ -238,16 +251,9 @@ public:
     SpeedTable speedTable;
 
     // Set-up values.
-    int SkipNextMouseMove = 0;
-    int DragAnchorX = 0;
-    int DragAnchorY = 0;
 
     // Requests and controller values shared with the input handlers.
     int EndWaitRunState = 0;
-    int AxisMaxSeen = 0;
-    int AxisMinSeen = 0;
-    int JoystickReadResult = 0;
-    int PreviousSpeed = 0;
 
     // ---- hooks the input side installs ----
     // Events of Picture1, Picture6, VScroll1, Vscroll2 and the window go here

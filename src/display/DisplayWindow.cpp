@@ -292,8 +292,8 @@ bool DisplayWindow::SetUp()
     e.requests.ScreenBlanked = false;
     e.linePicture.LinePictureHeight = 0;
     e.requests.BlankAfterPause = false;
-    e.SkipNextMouseMove = 1;
-    e.DragAnchorX = e.DragAnchorY = 0;
+    e.input.SkipNextMouseMove = true;
+    e.input.DragAnchorX = e.input.DragAnchorY = 0;
     if (e.rtb1)
         e.rtb1->setRedraw(false);
     Command3->setLowColor(rv.ScreenBitsPerPixel <= 8);
@@ -545,13 +545,13 @@ void DisplayWindow::Placement()
         e.InitSpeedValues();
         rv.ControllerApi = core::NoControllerApi;
         if (controller == core::UsbHandController || controller == core::UsbFootController) {
-            e.AxisMaxSeen = 655;
-            e.AxisMinSeen = 0;
+            e.input.AxisMaxSeen = 655;
+            e.input.AxisMinSeen = 0;
             if (rv.DirectInputJoystickReady == 1) {
                 rv.ControllerApi = core::EnumerateDirectInputJoysticks() >= 1 ? core::DirectInputJoystick : core::NoControllerApi;
             } else {
-                e.JoystickReadResult = core::CountJoysticks(true);
-                rv.ControllerApi = e.JoystickReadResult != 0 ? core::WinmmJoystick : core::NoControllerApi;
+                e.input.JoystickReadResult = core::CountJoysticks(true);
+                rv.ControllerApi = e.input.JoystickReadResult != 0 ? core::WinmmJoystick : core::NoControllerApi;
             }
         }
         e.PlaceSpeedThumb();
@@ -570,8 +570,8 @@ void DisplayWindow::Placement()
     // Setting an unchanged value runs no change handler; the arrow is drawn
     // on every pass all the same.
     e.ArrowChanged();
-    if (e.AxisMaxSeen == 0)
-        e.AxisMaxSeen = 1;
+    if (e.input.AxisMaxSeen == 0)
+        e.input.AxisMaxSeen = 1;
     e.setup.ScriptLineCount = rv.LineCount;
     e.PreparePassValues();
     e.linePicture.BlitRasterOp_ = 0xCC0020;

@@ -229,7 +229,7 @@ TEST_F(KeysTest, SpeedBarWheelAndMouse)
 
     // Ordinary mouse: a left drag of 3 pixels to the left at 253 gives 255.
     core::settings().ScrollSpeed = 253;
-    e.SkipNextMouseMove = 0;
+    e.input.SkipNextMouseMove = 0;
     TextAreaMouseMove(e, 1, 30, 30);
     TextAreaMouseMove(e, 1, 27, 30);
     EXPECT_EQ(speed(), 255);
@@ -237,11 +237,11 @@ TEST_F(KeysTest, SpeedBarWheelAndMouse)
     // Trigger controller: 10 pixels right of the middle at 100 gives 95.
     e.setup.TriggerOrWirelessController = 1;
     core::settings().ScrollSpeed = 100;
-    e.DragAnchorX = W / 2;
-    e.DragAnchorY = H / 2;
+    e.input.DragAnchorX = W / 2;
+    e.input.DragAnchorY = H / 2;
     TextAreaMouseMove(e, 0, W / 2 + 10, H / 2);
     EXPECT_EQ(speed(), 95);
-    EXPECT_EQ(e.SkipNextMouseMove, 1);
+    EXPECT_EQ(e.input.SkipNextMouseMove, 1);
 }
 
 // Find Previous scans for the last match before the selection and must give

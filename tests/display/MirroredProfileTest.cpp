@@ -159,12 +159,12 @@ TEST_F(MirroredProfileTest, DragWithAnotherButtonTurnsNothing)
 {
     core::settings().FullRangeSpeedControl = 1;
     core::settings().ControllerType = 0;
-    e.SkipNextMouseMove = 0;
+    e.input.SkipNextMouseMove = 0;
     for (const int buttons : {2, 4, 6}) {
         for (const int dy : {30, -30}) {
             SCOPED_TRACE(testing::Message() << "buttons " << buttons << ", dy " << dy);
             core::run().RunState = core::RunStatePaused;
-            e.DragAnchorX = e.DragAnchorY = 0;
+            e.input.DragAnchorX = e.input.DragAnchorY = 0;
             TextAreaMouseMove(e, buttons, 30, 40);
             TextAreaMouseMove(e, buttons, 30, 40 + dy);
             EXPECT_EQ(e.requests.ReverseToBackwardRequested, 0);
@@ -175,7 +175,7 @@ TEST_F(MirroredProfileTest, DragWithAnotherButtonTurnsNothing)
     }
     // The same drag on the standard profile does turn it.
     e.profile = DisplayProfile::forKind(StandardDisplay);
-    e.DragAnchorX = e.DragAnchorY = 0;
+    e.input.DragAnchorX = e.input.DragAnchorY = 0;
     TextAreaMouseMove(e, 2, 30, 40);
     TextAreaMouseMove(e, 2, 30, 70);
     EXPECT_EQ(e.requests.ReverseToBackwardRequested, 1);

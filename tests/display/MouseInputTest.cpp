@@ -14,8 +14,8 @@ public:
     {
         RunFixture::SetUp();
         makeScript(100, 20);
-        e.SkipNextMouseMove = 0;
-        e.DragAnchorX = e.DragAnchorY = 0;
+        e.input.SkipNextMouseMove = 0;
+        e.input.DragAnchorX = e.input.DragAnchorY = 0;
         core::settings().ControllerType = 0; // an ordinary mouse
         core::settings().ScrollSpeed = 100;
         e.PlaceSpeedThumb();
@@ -70,7 +70,7 @@ TEST_F(MouseInputTest, RightDragRequestsADirectionInFullRange)
         EXPECT_EQ(e.requests.ReverseToBackwardRequested, c.back);
         EXPECT_EQ(e.requests.ReverseToForwardRequested, c.fwd);
         EXPECT_EQ(core::run().RunState, c.runState);
-        EXPECT_EQ(e.DragAnchorY, c.anchorY);
+        EXPECT_EQ(e.input.DragAnchorY, c.anchorY);
         EXPECT_EQ(speed(), 100);
         EXPECT_EQ(e.Image1->pos(), thumb);
         TearDown();

@@ -70,7 +70,7 @@ public:
         e.layout.TextAreaWidth = W;
         e.clocks.CounterFrequency = platform::Clock::kFrequency;
         e.setup.DisplayReady = 1;
-        e.AxisMaxSeen = 655;
+        e.input.AxisMaxSeen = 655;
         e.linePicture.LinePictureHeight = 40;
         display::DeadZoneBounds(0, e.setup.DeadZoneLow, e.setup.DeadZoneHigh);
         display::installDisplayInput(e);
