@@ -573,7 +573,7 @@ bool DisplayEngine::AddBookmarkAtTop()
 {
     core::RunValues& rv = core::run();
     Preparation& p = preparation();
-    if (core::settings().AutoLooping == 1 || p.MarkerCount >= 998 || p.newBookmarksFull(NewBookmarkCount))
+    if (core::settings().AutoLooping == 1 || p.MarkerCount >= 998 || p.newBookmarksFull(bookmarks.NewBookmarkCount))
         return false;
     bool ok = false;
     const int line = TopRowLine(&ok);
@@ -586,14 +586,14 @@ bool DisplayEngine::AddBookmarkAtTop()
         rv.StopLine = 0;
     if (!p.insertMarker(rv.StopLine))
         return false;
-    p.storeNewBookmark(NewBookmarkCount, rv.StopLine);
-    ++NewBookmarkCount;
+    p.storeNewBookmark(bookmarks.NewBookmarkCount, rv.StopLine);
+    ++bookmarks.NewBookmarkCount;
     // Keep the bookmark as a character position of the script: it stays on
     // its text when a text-size change wraps the lines anew.
-    NewBookmarkChars.push_back(p.line(rv.StopLine).start);
+    bookmarks.NewBookmarkChars.push_back(p.line(rv.StopLine).start);
     if (!core::fullScreenNonZero(core::settings()) && Picture7)
         Picture7->show();
-    BookmarkShownTime = timer();
+    bookmarks.BookmarkShownTime = timer();
     return true;
 }
 
@@ -601,7 +601,7 @@ void DisplayEngine::RestoreNewBookmarks()
 {
     Preparation& p = preparation();
     int k = 0;
-    for (int pos : NewBookmarkChars) {
+    for (int pos : bookmarks.NewBookmarkChars) {
         // The marker list counts the display's own lines, which wrap at
         // the screen width, not the editor's.
         const int line = p.lineOfChar(pos, setup.ScriptLineCount);

@@ -121,7 +121,7 @@ public:
     int RunStartLine = 0;      // line the run starts from (0: the top)
     int DeadZoneLow = 120;     // split-range speeds from DeadZoneLow ...
     int DeadZoneHigh = 136;    // ... to DeadZoneHigh stand still
-    bool DisplayReady = false; // the window is set up: the speed keys act
+    bool DisplayReady = false; // the window is set up: the line moves and ready-only keys act
     bool TriggerOrWirelessController = false; // the controller drives the mouse (trigger or wireless)
     // While set no key command acts.
     bool EscapeBlocked() const { return EscapeBlocked_; }
@@ -186,6 +186,15 @@ struct InputValues {
     int PreviousSpeed = 0;    // speed before the last controller read
 };
 
+// The bookmarks the B key adds during this run.
+struct RunBookmarks {
+    int NewBookmarkCount = 0; // bookmarks added this run
+    // Character positions in the script of the bookmarks added this run, in
+    // the order of adding (the end of the run inserts the marks there).
+    std::vector<int> NewBookmarkChars;
+    double BookmarkShownTime = 0; // time of day the bookmark indicator was shown (0: hidden)
+};
+
 // One prompter run's surfaces and values, and the operations every display
 // window shares. The window shell creates the widgets and sets the pointers;
 // the engine draws into the Picture surfaces and never shows anything
@@ -236,24 +245,16 @@ public:
     TalentWindow* talent = nullptr;         // SpeakerScript / SpeakerScriptM, or none
 
     // ---- values of the run, by concern ----
-    RunClocks clocks;
-    StepStats stats;
-    InputRequests requests;
-    ScrollState scroll;
-    RunSetup setup;
-    DisplayLayout layout;
-    LinePicture linePicture;
-    InputValues input;
-
-    // ---- values of the run (all 0 when the window loads) ----
-    int NewBookmarkCount = 0;
-    double BookmarkShownTime = 0;
-    SpeedTable speedTable;
-
-    // Set-up values.
-
-    // Requests and controller values shared with the input handlers.
-    int EndWaitRunState = 0;
+    RunClocks clocks;         // what the clocks are worked out from
+    StepStats stats;          // duty-cycle step and measured step time
+    InputRequests requests;   // what input asks of the run, served at its next pass
+    ScrollState scroll;       // direction, step and end of the run
+    RunSetup setup;           // fixed by the set-up and each preparation pass
+    DisplayLayout layout;     // text area and control strip on the screen
+    LinePicture linePicture;  // the line picture and how its strips are copied
+    InputValues input;        // what the mouse and controller handlers keep
+    RunBookmarks bookmarks;   // bookmarks added this run
+    SpeedTable speedTable;    // the step wait of every speed, built for each first screen
 
     // ---- hooks the input side installs ----
     // Events of Picture1, Picture6, VScroll1, Vscroll2 and the window go here
@@ -291,7 +292,7 @@ public:
     void PreparePassValues();
     // Draws the first screenful (or, for a start line, has the position bar
     // redraw from that line). Returns false when the script ended within the
-    // first screen: EndReached is then 1 and the run goes to the end stop.
+    // first screen: EndReached is then set and the run goes to the end stop.
     bool FillFirstScreen();
     void BuildSpeedTable();
 
@@ -359,10 +360,6 @@ public:
     // StopLine for the end of the run (top row's line, clamped).
     void ComputeStopLine();
 
-    // Character positions in the script of the bookmarks added this run, in
-    // the order of adding (the end of the run inserts the marks there).
-    std::vector<int> NewBookmarkChars;
-
     // Time of day as the clocks read it.
     static double timer();
 
@@ -371,7 +368,7 @@ private:
 };
 
 // The run loop, defined with the run loop (display/RunLoop.cpp): from the
-// start wait (or, when EndReached is 1 after FillFirstScreen, straight into
+// start wait (or, when EndReached is set after FillFirstScreen, straight into
 // the stop at the end of the script) until the run ends or a text-size
 // change asks for a new preparation.
 RunExit RunLoop(DisplayEngine& e);

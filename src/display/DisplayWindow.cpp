@@ -297,9 +297,9 @@ bool DisplayWindow::SetUp()
     if (e.rtb1)
         e.rtb1->setRedraw(false);
     Command3->setLowColor(rv.ScreenBitsPerPixel <= 8);
-    e.NewBookmarkCount = 0;
-    e.NewBookmarkChars.clear();
-    e.BookmarkShownTime = 0;
+    e.bookmarks.NewBookmarkCount = 0;
+    e.bookmarks.NewBookmarkChars.clear();
+    e.bookmarks.BookmarkShownTime = 0;
     e.setup.DisplayReady = true;
     st.ScrollStepPixels = st.TurboMode == 1 ? 2 : 1;
     e.Picture6->image() = (st.FullRangeSpeedControl == 1 ? e.Picture8 : e.Picture9)->image().copy();
@@ -627,9 +627,9 @@ void DisplayWindow::EndOfRun()
     e.ShowClock(DisplayClock::Elapsed, QStringLiteral("00:00"));
     e.ShowClock(DisplayClock::Remaining, QStringLiteral("00:00"));
 
-    if (e.NewBookmarkCount > 0) {
+    if (e.bookmarks.NewBookmarkCount > 0) {
         platform::RichTextBox* target = bookmarkTarget();
-        if (askAddBookmarks(e.NewBookmarkCount) && target) {
+        if (askAddBookmarks(e.bookmarks.NewBookmarkCount) && target) {
             rv.SuppressEditorEvents = 0;
             // Each mark goes to the start of the line that now holds its
             // bookmark's text (a text-size change may have wrapped the lines
@@ -637,9 +637,9 @@ void DisplayWindow::EndOfRun()
             // insertion and they are filled from the last back, so that no
             // insertion moves a place still to come.
             std::vector<int> at;
-            const size_t count = std::min(e.NewBookmarkChars.size(), size_t(e.NewBookmarkCount));
+            const size_t count = std::min(e.bookmarks.NewBookmarkChars.size(), size_t(e.bookmarks.NewBookmarkCount));
             const std::vector<int> places =
-                bookmarkPlaces(std::vector<int>(e.NewBookmarkChars.begin(), e.NewBookmarkChars.begin() + long(count)));
+                bookmarkPlaces(std::vector<int>(e.bookmarks.NewBookmarkChars.begin(), e.bookmarks.NewBookmarkChars.begin() + long(count)));
             int notKept = 0;
             for (int place : places) {
                 if (place < 0) {

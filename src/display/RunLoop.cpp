@@ -114,13 +114,13 @@ private:
     QString elapsed() { return ElapsedText(timer() - e.clocks.ElapsedClockStart); }
     void expireBookmarkIndicator()
     {
-        if (e.BookmarkShownTime == 0)
+        if (e.bookmarks.BookmarkShownTime == 0)
             return;
         const double t = timer();
-        if (t > e.BookmarkShownTime + 2 || e.BookmarkShownTime > t) {
+        if (t > e.bookmarks.BookmarkShownTime + 2 || e.bookmarks.BookmarkShownTime > t) {
             if (e.Picture7)
                 e.Picture7->hide();
-            e.BookmarkShownTime = 0;
+            e.bookmarks.BookmarkShownTime = 0;
         }
     }
     void focus()

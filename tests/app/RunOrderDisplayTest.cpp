@@ -117,7 +117,7 @@ TEST_F(RunOrderDisplayTest, Form25WritesAcceptedBookmarksIntoTheEditorsTextOnly)
         for (const int top : {4, firstEditorLine + 12, firstEditorLine + 3}) {
             d.engine.SetPositionBar(top);
             QTest::keyClick(d.engine.Picture1, Qt::Key_B);
-            const int line = joined->GetLineFromChar(d.engine.NewBookmarkChars.back());
+            const int line = joined->GetLineFromChar(d.engine.bookmarks.NewBookmarkChars.back());
             if (line < firstEditorLine)
                 ++storyMarks;
             else

@@ -209,25 +209,25 @@ TEST_F(EngineTest, BookmarkKeyRefusesDuplicatesAndFullLists)
 
     EXPECT_TRUE(e.AddBookmarkAtTop());
     EXPECT_EQ(rv.StopLine, 6);
-    EXPECT_EQ(e.NewBookmarkCount, 1);
+    EXPECT_EQ(e.bookmarks.NewBookmarkCount, 1);
     EXPECT_EQ(p.MarkerCount, 1);
     EXPECT_EQ(p.NewBookmarkLines[0], 6);
-    EXPECT_EQ(e.NewBookmarkChars, std::vector<int>{rtb->lineIndex(6)});
-    EXPECT_GT(e.BookmarkShownTime, 0);
+    EXPECT_EQ(e.bookmarks.NewBookmarkChars, std::vector<int>{rtb->lineIndex(6)});
+    EXPECT_GT(e.bookmarks.BookmarkShownTime, 0);
     EXPECT_FALSE(e.AddBookmarkAtTop()); // already marked
 
     rv.ScrollRow = p.firstRowOfLine(9);
     core::settings().AutoLooping = 1;
     EXPECT_FALSE(e.AddBookmarkAtTop());
     core::settings().AutoLooping = 0;
-    e.NewBookmarkCount = 401;
+    e.bookmarks.NewBookmarkCount = 401;
     EXPECT_FALSE(e.AddBookmarkAtTop());
-    e.NewBookmarkCount = 1;
+    e.bookmarks.NewBookmarkCount = 1;
     preparation().MarkerCount = 998;
     EXPECT_FALSE(e.AddBookmarkAtTop());
     preparation().MarkerCount = 1;
     EXPECT_TRUE(e.AddBookmarkAtTop());
-    EXPECT_EQ(e.NewBookmarkCount, 2);
+    EXPECT_EQ(e.bookmarks.NewBookmarkCount, 2);
 }
 
 TEST(TalentWindow, StripOperationsPlainAndMirrored)
@@ -345,7 +345,7 @@ TEST_F(EngineTest, CarriedBookmarksLandOnTheDisplaysOwnLines)
         p.LineTable[i] = displayLines[i];
     e.setup.ScriptLineCount = int(displayLines.size());
 
-    e.NewBookmarkChars = {6, 17, 23, 37};
+    e.bookmarks.NewBookmarkChars = {6, 17, 23, 37};
     e.RestoreNewBookmarks();
     EXPECT_EQ(p.newBookmark(0), 1);
     EXPECT_EQ(p.newBookmark(1), 2);

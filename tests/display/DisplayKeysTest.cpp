@@ -95,7 +95,7 @@ TEST_F(KeysTest, PipelineTable)
         {"PgDn next bookmark", none, vk::PgDn, 0, [](KeysTest& t) { EXPECT_EQ(t.rv().BookmarkJumpRequest, 1); }},
         {"PgUp previous bookmark", none, vk::PgUp, 0, [](KeysTest& t) { EXPECT_EQ(t.rv().BookmarkJumpRequest, 2); }},
         {"RF remote: B pauses", [](KeysTest& t) { t.st().ControllerType = 21; }, vk::B, 0,
-         [](KeysTest& t) { EXPECT_EQ(t.rv().RunState, 1); EXPECT_EQ(t.e.NewBookmarkCount, 0); }},
+         [](KeysTest& t) { EXPECT_EQ(t.rv().RunState, 1); EXPECT_EQ(t.e.bookmarks.NewBookmarkCount, 0); }},
         {"RF remote: Right is next bookmark", [](KeysTest& t) { t.st().ControllerType = 21; }, vk::Right, 0,
          [](KeysTest& t) { EXPECT_EQ(t.rv().BookmarkJumpRequest, 1); }},
         {"Shuttle button 1 (F24) reverses", [](KeysTest& t) { t.st().ShuttleButton1Action = 5; }, vk::F24, 0,
@@ -120,7 +120,7 @@ TEST_F(KeysTest, PipelineTable)
         {"5 without a fourth section mark stays", [](KeysTest& t) { t.e.VScroll1->setValue(7); }, 53, 0,
          [](KeysTest& t) { EXPECT_EQ(t.e.VScroll1->Value(), 7); }},
         {"B adds a bookmark once", [](KeysTest& t) { SendKey(t.e, vk::B); }, vk::B, 0,
-         [](KeysTest& t) { EXPECT_EQ(t.e.NewBookmarkCount, 1); EXPECT_EQ(preparation().MarkerCount, 1); }},
+         [](KeysTest& t) { EXPECT_EQ(t.e.bookmarks.NewBookmarkCount, 1); EXPECT_EQ(preparation().MarkerCount, 1); }},
     };
     for (const KeyCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -174,11 +174,11 @@ TEST_F(KeysTest, CommandRowsActOnlyWithTheirShiftAndCondition)
          [](KeysTest& t) { EXPECT_EQ(t.e.requests.ReverseToBackwardRequested, 1); }},
         {"Backspace split while looping stays itself", looping, vk::Back, 0, vk::Back,
          [](KeysTest& t) { EXPECT_EQ(t.e.requests.ReverseToBackwardRequested, 0); }},
-        {"B while looping", looping, vk::B, 0, vk::B, [](KeysTest& t) { EXPECT_EQ(t.e.NewBookmarkCount, 0); }},
+        {"B while looping", looping, vk::B, 0, vk::B, [](KeysTest& t) { EXPECT_EQ(t.e.bookmarks.NewBookmarkCount, 0); }},
         {"B on a display without the bookmark key", [](KeysTest& t) { t.e.profile.bookmarkKey = false; }, vk::B, 0, 0,
-         [](KeysTest& t) { EXPECT_EQ(t.e.NewBookmarkCount, 0); }},
+         [](KeysTest& t) { EXPECT_EQ(t.e.bookmarks.NewBookmarkCount, 0); }},
         {"B with 998 markers", [](KeysTest&) { preparation().MarkerCount = 998; }, vk::B, 0, 0,
-         [](KeysTest& t) { EXPECT_EQ(t.e.NewBookmarkCount, 0); }},
+         [](KeysTest& t) { EXPECT_EQ(t.e.bookmarks.NewBookmarkCount, 0); }},
         {"F9 while looping", looping, vk::F9, 0, 0, [](KeysTest& t) { EXPECT_EQ(t.st().ArrowVisible, 0); }},
         {"Esc while looping asks to leave and stays", looping, vk::Escape, 0, vk::Escape,
          [](KeysTest& t) { EXPECT_EQ(t.rv().DisplayCommand, 1); }},

@@ -58,8 +58,8 @@ protected:
         if (exit == RunExit::TextSizeChange) {
             engine.requests.ResizeRestart = 1;
         } else {
-            engine.NewBookmarkChars = {0};
-            engine.NewBookmarkCount = 1;
+            engine.bookmarks.NewBookmarkChars = {0};
+            engine.bookmarks.NewBookmarkCount = 1;
             core::run().DisplayCommand = 1;
         }
         return exit;

@@ -105,8 +105,8 @@ TEST_F(Form4Test, AcceptedBookmarksLandOnTheirTextAfterARewrap)
     const QString text = rtb1->Text();
     const std::vector<int> at = {int(text.indexOf("Paragraph 7")), int(text.indexOf("Paragraph 2")),
                                  int(text.indexOf("Paragraph 10")), int(text.indexOf("Paragraph 7"))};
-    e.NewBookmarkChars = at;
-    e.NewBookmarkCount = 3;
+    e.bookmarks.NewBookmarkChars = at;
+    e.bookmarks.NewBookmarkCount = 3;
     // A text-size change wraps the lines anew before the run ends.
     rtb1->resize(180, 400);
 
@@ -141,8 +141,8 @@ TEST_F(Form4Test, BookmarksThatShareALineAfterARewrapMarkItOnce)
 
     Form4 w;
     w.engine.rtb1 = rtb1.get();
-    w.engine.NewBookmarkChars = {secondLine, paraStart};
-    w.engine.NewBookmarkCount = 2;
+    w.engine.bookmarks.NewBookmarkChars = {secondLine, paraStart};
+    w.engine.bookmarks.NewBookmarkCount = 2;
     rtb1->resize(2000, 400);
     platform::Dialogs::queueAnswer(platform::Dialogs::Yes);
     w.EndOfRun();
@@ -155,8 +155,8 @@ TEST_F(Form4Test, DeclinedBookmarkLeavesTheScript)
     rtb1->setText(QStringLiteral("one\ntwo"));
     Form4 w;
     w.engine.rtb1 = rtb1.get();
-    w.engine.NewBookmarkChars = {4};
-    w.engine.NewBookmarkCount = 1;
+    w.engine.bookmarks.NewBookmarkChars = {4};
+    w.engine.bookmarks.NewBookmarkCount = 1;
     core::run().SuppressEditorEvents = 1;
     platform::Dialogs::queueAnswer(platform::Dialogs::No);
     w.EndOfRun();

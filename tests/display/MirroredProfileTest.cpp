@@ -146,10 +146,10 @@ TEST_F(MirroredProfileTest, ClocksPanelAndKeysFollowTheWindow)
     EXPECT_EQ(core::run().RunState, core::RunStatePaused);
     core::run().ScrollRow = 300;
     SendKey(e, vk::B);
-    EXPECT_EQ(e.NewBookmarkCount, 0);
+    EXPECT_EQ(e.bookmarks.NewBookmarkCount, 0);
     e.profile.bookmarkKey = true;
     SendKey(e, vk::B);
-    EXPECT_EQ(e.NewBookmarkCount, 1);
+    EXPECT_EQ(e.bookmarks.NewBookmarkCount, 1);
 }
 
 // In full range a drag with the right or the middle button turns the

@@ -116,8 +116,8 @@ TEST_F(Form20FaultTest, TextSizeChangeKeepsTheRunsBookmarks)
             if (watch.steps >= 300) {
                 key(d, Qt::Key_Space);
                 key(d, Qt::Key_B);
-                ASSERT_EQ(e.NewBookmarkCount, 1);
-                bookmarkChar = e.NewBookmarkChars.at(0);
+                ASSERT_EQ(e.bookmarks.NewBookmarkCount, 1);
+                bookmarkChar = e.bookmarks.NewBookmarkChars.at(0);
                 key(d, Qt::Key_BracketRight);
                 phase = Resizing;
             }
@@ -130,7 +130,7 @@ TEST_F(Form20FaultTest, TextSizeChangeKeepsTheRunsBookmarks)
             // The bookmark stands on the line that now holds its text.
             const display::Preparation& p = display::preparation();
             const int line = p.lineOfChar(bookmarkChar, e.setup.ScriptLineCount);
-            EXPECT_EQ(e.NewBookmarkCount, 1);
+            EXPECT_EQ(e.bookmarks.NewBookmarkCount, 1);
             bool marked = false;
             for (int i = 0; i < int(p.MarkerCount); ++i)
                 marked = marked || p.MarkerLines[size_t(i)] == line;

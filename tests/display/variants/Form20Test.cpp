@@ -313,8 +313,8 @@ TEST_F(Form20Test, EndOfRunAsksTheMirroredQuestion)
         stage(w, 6);
         display::DisplayEngine& e = w.engine;
         const QString text = rtb1->Text();
-        e.NewBookmarkChars = {int(text.indexOf(QStringLiteral("Line 3")))};
-        e.NewBookmarkCount = 1;
+        e.bookmarks.NewBookmarkChars = {int(text.indexOf(QStringLiteral("Line 3")))};
+        e.bookmarks.NewBookmarkCount = 1;
         bool asked = false;
         operatorStep = nullptr;
         platform::setPumpHook([&] {
