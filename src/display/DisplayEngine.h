@@ -121,7 +121,7 @@ public:
     int RunStartLine = 0;      // line the run starts from (0: the top)
     int DeadZoneLow = 120;     // split-range speeds from DeadZoneLow ...
     int DeadZoneHigh = 136;    // ... to DeadZoneHigh stand still
-    bool DisplayReady = false; // the window is set up: the line moves and ready-only keys act
+    bool DisplayReady = false; // the window is set up: the keys that wait for it act
     bool TriggerOrWirelessController = false; // the controller drives the mouse (trigger or wireless)
     // While set no key command acts.
     bool EscapeBlocked() const { return EscapeBlocked_; }
@@ -182,7 +182,7 @@ struct InputValues {
     int DragAnchorY = 0;
     int AxisMaxSeen = 0;      // largest controller axis reading so far
     int AxisMinSeen = 0;      // smallest controller axis reading so far
-    int JoystickReadResult = 0; // result of the last multimedia joystick read (0 read)
+    int JoystickReadResult = 0; // result of the last multimedia joystick read (0: read)
     int PreviousSpeed = 0;    // speed before the last controller read
 };
 
