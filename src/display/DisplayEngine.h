@@ -78,8 +78,8 @@ private:
     int64_t StepWindowTicks_ = 0;
 };
 
-// What the keys, the mouse and the controllers ask of the run, and the run
-// of the window, left for the next pass of the loop that serves them.
+// What the keys, the mouse and the controllers ask of the run (and the run
+// of the window: a new preparation), left for whoever serves it next.
 struct InputRequests {
     // Turn round at the next pass (1 asked, 0 not). Left int: the loop adds
     // them to BookmarkJumpRequest to see whether anything is asked.
@@ -179,7 +179,7 @@ private:
 struct InputValues {
     bool SkipNextMouseMove = false; // ignore the next text-area mouse move (one the program caused)
     int DragAnchorX = 0;      // where the present drag began (0: none yet)
-    int DragAnchorY = 0;
+    int DragAnchorY = 0;      // the same in y
     int AxisMaxSeen = 0;      // largest controller axis reading so far
     int AxisMinSeen = 0;      // smallest controller axis reading so far
     int JoystickReadResult = 0; // result of the last multimedia joystick read (0: read)
