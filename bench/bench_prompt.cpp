@@ -111,8 +111,8 @@ int childRun(int words, double seconds, const QByteArray& display, int speed, co
                 });
         }
 
-        if (form && form->engine.LastBlitTime != seenBlit) {
-            seenBlit = form->engine.LastBlitTime;
+        if (form && form->engine.stats.LastBlitTime != seenBlit) {
+            seenBlit = form->engine.stats.LastBlitTime;
             ++steps;
         }
         switch (phase) {

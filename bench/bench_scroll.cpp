@@ -47,12 +47,12 @@ struct Rig {
         e.Command3 = new QPushButton(&window);
         e.VScroll1 = new platform::FlatScrollBar(Qt::Vertical, &window);
         e.Vscroll2 = new platform::UpDown(&window);
-        e.TextAreaHeight = H;
-        e.TextAreaWidth = W;
-        e.CounterFrequency = platform::Clock::kFrequency;
-        e.DisplayReady = 1;
-        e.LinePictureHeight = lineHeight;
-        DeadZoneBounds(0, e.DeadZoneLow, e.DeadZoneHigh);
+        e.layout.TextAreaHeight = H;
+        e.layout.TextAreaWidth = W;
+        e.clocks.CounterFrequency = platform::Clock::kFrequency;
+        e.setup.DisplayReady = 1;
+        e.linePicture.LinePictureHeight = lineHeight;
+        DeadZoneBounds(0, e.setup.DeadZoneLow, e.setup.DeadZoneHigh);
         if (withTalent) {
             talent = std::make_unique<SpeakerScript>();
             talent->Picture1->setSurfaceSize(W, H);
@@ -67,7 +67,7 @@ struct Rig {
         p.RowMap.resize(p.RowMap.size() + 1001);
         for (int l = 0; l < lines + 11; ++l)
             p.LineTable.push_back({l * 10, 9});
-        e.ScriptLineCount = lines;
+        e.setup.ScriptLineCount = lines;
         e.VScroll1->setMax(lines);
         installDisplayInput(e);
     }
@@ -82,7 +82,7 @@ void stepWork(Rig& r, int& row)
 {
     DisplayEngine& e = r.e;
     core::run().ScrollRow = row;
-    e.LastRenderedLine = preparation().row(row).line - 1; // the line is already drawn
+    e.linePicture.LastRenderedLine = preparation().row(row).line - 1; // the line is already drawn
     e.StepCopy(true);
     ++row;
     if (row > 100000)
@@ -105,7 +105,7 @@ double measureStep(int height, bool mirrored = false)
     r.e.Picture1->setSurfaceSize(Rig::W, height);
     if (r.talent)
         r.talent->Picture1->setSurfaceSize(Rig::W, height);
-    r.e.TextAreaHeight = height;
+    r.e.layout.TextAreaHeight = height;
     int row = 1100;
     for (int i = 0; i < 200; ++i)
         stepWork(r, row);
@@ -131,16 +131,16 @@ double pacingError(int fullRange, int speed, double seconds)
     core::settings().ScrollSpeed = speed;
     r.e.BuildSpeedTable();
     core::run().ScrollRow = Rig::H - 20;
-    r.e.ScrollDirection = 1;
-    r.e.SignedScrollStep = 1;
+    r.e.scroll.ScrollDirection = 1;
+    r.e.scroll.SignedScrollStep = 1;
     core::run().RunState = 0;
     platform::Clock& c = platform::clock();
     int64_t first = 0, last = 0, seen = 0;
     long long stepsSeen = 0;
     int firstRow = 0, lastRow = 0;
     platform::setPumpHook([&] {
-        if (r.e.LastBlitTime != seen) {
-            seen = r.e.LastBlitTime;
+        if (r.e.stats.LastBlitTime != seen) {
+            seen = r.e.stats.LastBlitTime;
             if (++stepsSeen == 20) {
                 first = seen;
                 firstRow = core::run().ScrollRow;

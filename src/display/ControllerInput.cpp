@@ -59,7 +59,7 @@ void clampSpeed()
 void togglePause(DisplayEngine& e)
 {
     if (rv().RunState == core::RunStateReady)
-        e.ElapsedClockStart = DisplayEngine::timer();
+        e.clocks.ElapsedClockStart = DisplayEngine::timer();
     rv().RunState += 1;
     if (rv().RunState > core::RunStatePaused)
         rv().RunState = core::RunStateRunning;
@@ -73,7 +73,7 @@ void axisToSpeed(DisplayEngine& e, long yAxis)
     DisplayInput& in = inputOf(e);
     const int raw = to16(static_cast<long>(std::floor(double(yAxis) * 0.01)));
     in.RawAxisValue = raw;
-    const int maxSeen = e.AxisMaxSeen > 0 ? e.AxisMaxSeen : 1;
+    const int maxSeen = e.input.AxisMaxSeen > 0 ? e.input.AxisMaxSeen : 1;
     double s = 255.0 / maxSeen * raw;
     for (size_t i = 0; i + 1 < in.SpeedHistory.size(); ++i)
         in.SpeedHistory[i] = in.SpeedHistory[i + 1];
@@ -83,13 +83,13 @@ void axisToSpeed(DisplayEngine& e, long yAxis)
         sum = to16(long(sum) + v);
     s = std::floor(sum * 0.2);
     setSpeed(s);
-    if (s == e.PreviousSpeed)
+    if (s == e.input.PreviousSpeed)
         return;
     clampSpeed();
-    if (raw > e.AxisMaxSeen)
-        e.AxisMaxSeen = raw;
-    if (raw < e.AxisMinSeen)
-        e.AxisMinSeen = raw;
+    if (raw > e.input.AxisMaxSeen)
+        e.input.AxisMaxSeen = raw;
+    if (raw < e.input.AxisMinSeen)
+        e.input.AxisMinSeen = raw;
     e.PlaceSpeedThumb();
 }
 
@@ -245,33 +245,33 @@ void WheelInput(DisplayEngine& e, int delta, int flag)
 void ShowDirectionIndicator(DisplayEngine& e)
 {
     if (e.Picture4)
-        e.Picture4->setVisible(e.ScrollDirection == 1);
+        e.Picture4->setVisible(e.scroll.ScrollDirection == 1);
     if (e.Picture5)
-        e.Picture5->setVisible(e.ScrollDirection == -1);
+        e.Picture5->setVisible(e.scroll.ScrollDirection == -1);
 }
 
 void RequestReverse(DisplayEngine& e)
 {
     const bool withControls = !core::fullScreenNonZero(st());
-    if (e.ScrollDirection > 0) {
-        e.ReverseToBackwardRequested = 1;
+    if (e.scroll.ScrollDirection > 0) {
+        e.requests.ReverseToBackwardRequested = 1;
         if (withControls && e.Picture4 && e.Picture5) {
             e.Picture4->hide();
             e.Picture5->show();
         }
     } else {
-        e.ReverseToForwardRequested = 1;
+        e.requests.ReverseToForwardRequested = 1;
         if (withControls && e.Picture4 && e.Picture5) {
             e.Picture5->hide();
             e.Picture4->show();
         }
     }
-    e.StopEntryRunState = 99;
+    e.requests.StopEntryRunState = 99;
 }
 
 void TextAreaMouseDown(DisplayEngine& e, int button)
 {
-    if (e.ScreenBlanked == 1)
+    if (e.requests.ScreenBlanked)
         return;
     const int type = int(double(st().ControllerType));
     if (type == core::RfWirelessController && button == 2) {
@@ -283,9 +283,9 @@ void TextAreaMouseDown(DisplayEngine& e, int button)
         focusTextArea(e);
         return;
     }
-    if (button == 1 && e.TriggerOrWirelessController == 1) {
+    if (button == 1 && e.setup.TriggerOrWirelessController) {
         if (rv().RunState == core::RunStateReady) {
-            e.ElapsedClockStart = DisplayEngine::timer();
+            e.clocks.ElapsedClockStart = DisplayEngine::timer();
             rv().RunState = core::RunStateRunning;
             focusTextArea(e);
         } else if (st().FullRangeSpeedControl == 1) {
@@ -303,18 +303,18 @@ void TextAreaMouseDown(DisplayEngine& e, int button)
 
 void TextAreaMouseMove(DisplayEngine& e, int buttons, double x, double y)
 {
-    if (e.ScreenBlanked == 1)
+    if (e.requests.ScreenBlanked)
         return;
-    if (e.SkipNextMouseMove == 1) {
-        e.SkipNextMouseMove = 0;
+    if (e.input.SkipNextMouseMove) {
+        e.input.SkipNextMouseMove = false;
         return;
     }
-    if (e.TriggerOrWirelessController == 1) {
-        if (e.DragAnchorX == 0)
-            e.DragAnchorX = roundHalfEven(x);
-        if (e.DragAnchorY == 0)
-            e.DragAnchorY = roundHalfEven(y);
-        const double ax = e.DragAnchorX, ay = e.DragAnchorY;
+    if (e.setup.TriggerOrWirelessController) {
+        if (e.input.DragAnchorX == 0)
+            e.input.DragAnchorX = roundHalfEven(x);
+        if (e.input.DragAnchorY == 0)
+            e.input.DragAnchorY = roundHalfEven(y);
+        const double ax = e.input.DragAnchorX, ay = e.input.DragAnchorY;
         bool changed = false;
         if (x > ax + 1) {
             setSpeed(std::floor(speed() - (x - ax) * 0.5));
@@ -345,9 +345,9 @@ void TextAreaMouseMove(DisplayEngine& e, int buttons, double x, double y)
         if (e.Picture1) {
             const int cx = e.Picture1->width() / 2;
             const int cy = e.Picture1->height() / 2;
-            e.DragAnchorX = cx;
-            e.DragAnchorY = cy;
-            e.SkipNextMouseMove = 1;
+            e.input.DragAnchorX = cx;
+            e.input.DragAnchorY = cy;
+            e.input.SkipNextMouseMove = true;
             QCursor::setPos(e.Picture1->mapToGlobal(QPoint(cx, cy)));
         }
         focusTextArea(e);
@@ -357,17 +357,17 @@ void TextAreaMouseMove(DisplayEngine& e, int buttons, double x, double y)
         focusTextArea(e);
         return;
     }
-    if (e.DragAnchorX == 0)
-        e.DragAnchorX = roundHalfEven(x);
-    if (e.DragAnchorY == 0)
-        e.DragAnchorY = roundHalfEven(y);
-    const double ax = e.DragAnchorX, ay = e.DragAnchorY;
+    if (e.input.DragAnchorX == 0)
+        e.input.DragAnchorX = roundHalfEven(x);
+    if (e.input.DragAnchorY == 0)
+        e.input.DragAnchorY = roundHalfEven(y);
+    const double ax = e.input.DragAnchorX, ay = e.input.DragAnchorY;
     if (buttons == 1) {
         if (x > ax + 1 || x < ax - 1) {
             setSpeed(speed() + (ax - x));
             clampSpeed();
             thumbIfInRange(e);
-            e.DragAnchorX = roundHalfEven(x);
+            e.input.DragAnchorX = roundHalfEven(x);
         }
         if (y > ay + 1) {
             setSpeed(speed() + (y - ay));
@@ -380,16 +380,16 @@ void TextAreaMouseMove(DisplayEngine& e, int buttons, double x, double y)
         }
         if (y > ay + 1 || y < ay - 1) {
             thumbIfInRange(e);
-            e.DragAnchorY = roundHalfEven(y);
+            e.input.DragAnchorY = roundHalfEven(y);
         }
     } else if (st().FullRangeSpeedControl == 1 && e.profile.dragTurnsDirection) {
         if (y > ay + 5) {
-            e.ReverseToBackwardRequested = 1;
-            e.DragAnchorY = roundHalfEven(y);
+            e.requests.ReverseToBackwardRequested = 1;
+            e.input.DragAnchorY = roundHalfEven(y);
             rv().RunState = core::RunStateRunning;
         } else if (y < ay - 5) {
-            e.ReverseToForwardRequested = 1;
-            e.DragAnchorY = roundHalfEven(y);
+            e.requests.ReverseToForwardRequested = 1;
+            e.input.DragAnchorY = roundHalfEven(y);
             rv().RunState = core::RunStateRunning;
         }
     }
@@ -398,8 +398,8 @@ void TextAreaMouseMove(DisplayEngine& e, int buttons, double x, double y)
 
 void TextAreaMouseUp(DisplayEngine& e)
 {
-    e.DragAnchorX = 0;
-    e.DragAnchorY = 0;
+    e.input.DragAnchorX = 0;
+    e.input.DragAnchorY = 0;
     focusTextArea(e);
 }
 
@@ -430,7 +430,7 @@ static void toggleFullScreenOnce(DisplayEngine& e, bool fromKey)
         if (w)
             w->move(w->x() + dx, w->y() + dy);
     };
-    const bool mouseController = e.TriggerOrWirelessController == 1;
+    const bool mouseController = e.setup.TriggerOrWirelessController;
     const QPoint shift = e.profile.fullScreenShift();
     auto confine = [&] {
         if (e.Picture1)
@@ -485,9 +485,9 @@ void ToggleFullScreen(DisplayEngine& e, bool fromKey)
 
 void joyread(DisplayEngine& e)
 {
-    e.PreviousSpeed = to16(roundHalfEven(speed()));
+    e.input.PreviousSpeed = to16(roundHalfEven(speed()));
     core::ReadJoystick(0, rv().JoystickInfo);
-    e.JoystickReadResult = rv().JoyGetPosResult;
+    e.input.JoystickReadResult = rv().JoyGetPosResult;
     if (rv().JoyGetPosResult != 0)
         return; // a failed read changes nothing but the previous speed
     axisToSpeed(e, long(rv().JoystickInfo.wYpos));
@@ -496,12 +496,12 @@ void joyread(DisplayEngine& e)
 void joyread3(DisplayEngine& e)
 {
     core::ReadJoystick(0, rv().JoystickInfo);
-    e.JoystickReadResult = rv().JoyGetPosResult;
+    e.input.JoystickReadResult = rv().JoyGetPosResult;
 }
 
 void joyread2(DisplayEngine& e)
 {
-    e.PreviousSpeed = to16(roundHalfEven(speed()));
+    e.input.PreviousSpeed = to16(roundHalfEven(speed()));
     DisplayInput& in = inputOf(e);
     in.DirectInputReadOk = core::PollDirectInputJoystick(in.DirectInputState);
     if (!in.DirectInputReadOk)
@@ -524,24 +524,24 @@ bool directButtonDown(const DisplayInput& in, int index)
 
 void upchange(DisplayEngine& e)
 {
-    e.ReverseToBackwardRequested = 0;
-    if (e.ScrollDirection != 1)
+    e.requests.ReverseToBackwardRequested = 0;
+    if (e.scroll.ScrollDirection != 1)
         return;
-    rv().ScrollRow = rv().ScrollRow - e.TextAreaHeight + 20;
-    e.ScrollDirection = -1;
-    e.SignedScrollStep = e.ScrollDirection * st().ScrollStepPixels;
+    rv().ScrollRow = rv().ScrollRow - e.layout.TextAreaHeight + 20;
+    e.scroll.ScrollDirection = -1;
+    e.scroll.SignedScrollStep = e.scroll.ScrollDirection * st().ScrollStepPixels;
     if (!core::fullScreenNonZero(st()))
         ShowDirectionIndicator(e);
 }
 
 void downchange(DisplayEngine& e)
 {
-    e.ReverseToForwardRequested = 0;
-    if (e.ScrollDirection != -1)
+    e.requests.ReverseToForwardRequested = 0;
+    if (e.scroll.ScrollDirection != -1)
         return;
-    rv().ScrollRow = rv().ScrollRow + e.TextAreaHeight - 20;
-    e.ScrollDirection = 1;
-    e.SignedScrollStep = st().ScrollStepPixels;
+    rv().ScrollRow = rv().ScrollRow + e.layout.TextAreaHeight - 20;
+    e.scroll.ScrollDirection = 1;
+    e.scroll.SignedScrollStep = st().ScrollStepPixels;
     if (!core::fullScreenNonZero(st()))
         ShowDirectionIndicator(e);
 }
@@ -549,7 +549,7 @@ void downchange(DisplayEngine& e)
 int findline(DisplayEngine& e)
 {
     const int value = e.VScroll1 ? e.VScroll1->Value() : 0;
-    e.NeighbourLine = e.ScrollDirection == -1 ? value + 1 : value - 1;
+    e.scroll.NeighbourLine_ = e.scroll.ScrollDirection == -1 ? value + 1 : value - 1;
     return 0;
 }
 

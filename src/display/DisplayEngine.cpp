@@ -1,5 +1,4 @@
 #include "display/DisplayEngine.h"
-#include "display/DisplayKind.h"
 
 #include "core/ClsAppearanceEffects.h"
 #include "core/RunValues.h"
@@ -32,52 +31,6 @@ constexpr int kFullRangeStandFrom = 244;
 const QString kStoryBreak = QStringLiteral("^----");
 
 } // namespace
-
-DisplayProfile DisplayProfile::forKind(int kind)
-{
-    DisplayProfile p;
-    p.kind = kind;
-    p.runOrder = kindIsRunOrder(kind);
-    p.leadIn = kindHasLeadIn(kind);
-    p.timed = kindIsTimed(kind);
-    p.mirrored = kindIsMirrored(kind);
-    p.dragTurnsDirection = !p.mirrored;
-    p.remoteKeepsControllerLayout = p.mirrored;
-    return p;
-}
-
-// The standard bar: run zone at the left, pause next to it, the speed zone
-// from 73 with the slow end on the right. The mirrored bar reflects it.
-DisplayProfile::BarZone DisplayProfile::barZone(int x) const
-{
-    if (mirrored)
-        return x > 311 ? BarZone::Run : x > 275 ? BarZone::Pause : BarZone::Speed;
-    return x < 36 ? BarZone::Run : x < 72 ? BarZone::Pause : x >= 73 ? BarZone::Speed : BarZone::Nothing;
-}
-
-double DisplayProfile::barSpeed(int x) const
-{
-    return mirrored ? std::floor((x - 23) * 1.1038961) : std::floor(255.0 - (x - 93) * 1.1038961);
-}
-
-int DisplayProfile::barDragX(int x) const
-{
-    if (mirrored)
-        return x < 24 ? 23 : x > 256 ? 257 : x;
-    return x <= 73 ? 73 : x >= 346 ? 356 : x;
-}
-
-double DisplayProfile::thumbLeft(double speed) const
-{
-    // Single precision, as the thumb's position always was.
-    const float left = mirrored ? float(0.8667 * speed + 23.0) : float(315.0 - 0.8667 * speed);
-    return double(left);
-}
-
-double DisplayProfile::thumbSpeed(int left) const
-{
-    return mirrored ? std::floor((left - 23) * 1.1538) : std::floor(255.0 - (left - 94) * 1.1538417);
-}
 
 DisplayEngine::DisplayEngine() : renderer_(std::make_unique<platform::LineRenderer>()) {}
 DisplayEngine::~DisplayEngine() = default;
@@ -144,12 +97,12 @@ void DisplayEngine::ShowClock(DisplayClock which, const QString& text)
 void DisplayEngine::PreparePassValues()
 {
     core::run().RunState = core::RunStateReady;
-    DeadZoneBounds(core::settings().DeadZoneSize, DeadZoneLow, DeadZoneHigh);
+    DeadZoneBounds(core::settings().DeadZoneSize, setup.DeadZoneLow, setup.DeadZoneHigh);
     if (VScroll1) {
         VScroll1->setMin(0);
-        VScroll1->setMax(std::clamp(ScriptLineCount, 0, Preparation::kMaxLines));
+        VScroll1->setMax(std::clamp(setup.ScriptLineCount, 0, Preparation::kMaxLines));
         // A large change below 1 is refused by the bar: it keeps 1.
-        VScroll1->setLargeChange(roundHalfEven(ScriptLineCount * 0.05));
+        VScroll1->setLargeChange(roundHalfEven(setup.ScriptLineCount * 0.05));
     }
 }
 
@@ -169,75 +122,75 @@ bool DisplayEngine::FillFirstScreen()
 
     platform::pumpEvents();
 
-    CentreOffsetX = roundHalfEven((screenWidthPx() - (Picture1 ? Picture1->surfaceWidth() : 0)) / 2.0);
-    LineOffsetX = 0;
+    linePicture.CentreOffsetX = roundHalfEven((screenWidthPx() - (Picture1 ? Picture1->surfaceWidth() : 0)) / 2.0);
+    linePicture.LineOffsetX = 0;
 
-    const QColor editorBack = rtb1 ? rtb1->BackColor() : LineImageBackColor;
+    const QColor editorBack = rtb1 ? rtb1->BackColor() : linePicture.LineImageBackColor;
     if (Picture1) {
         Picture1->setBackColor(editorBack);
         Picture1->Cls();
     }
     if (Picture2)
-        Picture2->image().fill(LineImageBackColor);
+        Picture2->image().fill(linePicture.LineImageBackColor);
     if (talent) {
         talent->Picture1->setBackColor(Picture1 ? Picture1->BackColor() : editorBack);
         talent->Picture1->Cls();
         if (Picture2) {
             talent->Picture2->setSurfaceSize(Picture2->surfaceWidth(), Picture2->surfaceHeight());
-            talent->Picture2->image().fill(LineImageBackColor);
+            talent->Picture2->image().fill(linePicture.LineImageBackColor);
         }
     }
     ShowClock(DisplayClock::Elapsed, QStringLiteral("00:00"));
     ShowClock(DisplayClock::Remaining, QStringLiteral("00:00"));
 
-    ScrollDirection = 1;
-    SignedScrollStep = s;
+    scroll.ScrollDirection = 1;
+    scroll.SignedScrollStep = s;
     SetPositionBarSilently(0);
 
-    ScriptAlignment = 0;
+    linePicture.ScriptAlignment = 0;
     if (rtb2) {
         rtb2->select(0, 1);
         const std::optional<int> a = rtb2->SelAlignment();
         if (a && *a == platform::RichTextBox::rtfCenter)
-            ScriptAlignment = 1;
+            linePicture.ScriptAlignment = 1;
         else if (a && *a == platform::RichTextBox::rtfRight)
-            ScriptAlignment = 2;
+            linePicture.ScriptAlignment = 2;
     }
 
-    EndReached = 0;
+    scroll.EndReached = false;
     rv.ScrollRow = 0;
-    LastRenderedLine = -1;
-    LineParaFormat.mask = 0x100;
-    LineParaFormat.lineSpacingRule = 3;
+    linePicture.LastRenderedLine = -1;
+    linePicture.LineParaFormat_.mask = 0x100;
+    linePicture.LineParaFormat_.lineSpacingRule = 3;
 
-    if (ResizeRestart != 0 || RunStartLine == 0) {
-        ResizeRestart = 0;
+    if (requests.ResizeRestart || setup.RunStartLine == 0) {
+        requests.ResizeRestart = false;
         const Preparation& p = preparation();
-        for (int row = 0; row <= TextAreaHeight - 20; ++row) {
+        for (int row = 0; row <= layout.TextAreaHeight - 20; ++row) {
             rv.ScrollRow = row;
             if (p.row(row).line == 0) {
-                EndReached = 1;
-                ElapsedClockStart = timer();
+                scroll.EndReached = true;
+                clocks.ElapsedClockStart = timer();
                 if (Picture1)
                     Picture1->changed();
                 return false;
             }
             SetLinePictureHeight(p.row(row).height);
-            if (p.row(row).line != LastRenderedLine + 1) {
-                LastRenderedLine = p.row(row).line - 1;
+            if (p.row(row).line != linePicture.LastRenderedLine + 1) {
+                linePicture.LastRenderedLine = p.row(row).line - 1;
                 RenderLine(p.row(row).line);
             }
             StripToTextArea(row, row + 10, s);
             TalentFillStrip();
         }
-        rv.ScrollRow = TextAreaHeight - 20;
+        rv.ScrollRow = layout.TextAreaHeight - 20;
     }
 
     if (rv.RunStartMode == 0) {
         SetPositionBarSilently(0);
     } else {
-        SuppressScrollEvent = 0;
-        SetPositionBar(RunStartLine);
+        scroll.SuppressScrollEvent_ = false;
+        SetPositionBar(setup.RunStartLine);
     }
 
     if (Picture1) {
@@ -268,18 +221,18 @@ void DisplayEngine::SetLinePictureHeight(int h)
         Picture2->setSurfaceSize(Picture2->surfaceWidth(), h);
     if (talent && Picture2)
         talent->Picture2->setSurfaceSize(Picture2->surfaceWidth(), h);
-    LinePictureHeight = h;
-    LineParaFormat.dyLineSpacing = roundHalfEven(double(h) * kTwipsPerPixel);
-    LineParaFormat.size = 188;
+    linePicture.LinePictureHeight = h;
+    linePicture.LineParaFormat_.dyLineSpacing = roundHalfEven(double(h) * kTwipsPerPixel);
+    linePicture.LineParaFormat_.size = 188;
 }
 
 void DisplayEngine::PrepareLineForRow(int row)
 {
     const RowEntry e = preparation().row(row);
-    if (e.height != LinePictureHeight)
+    if (e.height != linePicture.LinePictureHeight)
         SetLinePictureHeight(e.height);
-    if (e.line - 1 != LastRenderedLine) {
-        LastRenderedLine = e.line - 1;
+    if (e.line - 1 != linePicture.LastRenderedLine) {
+        linePicture.LastRenderedLine = e.line - 1;
         RenderLine(e.line);
     }
 }
@@ -289,12 +242,12 @@ void DisplayEngine::RenderLine(int L)
     if (!Picture2)
         return;
     QImage& pic = Picture2->image();
-    pic.fill(LineImageBackColor);
+    pic.fill(linePicture.LineImageBackColor);
     QImage* talentPic = talent ? &talent->Picture2->image() : nullptr;
     if (talentPic) {
         if (talentPic->size() != pic.size())
             talent->Picture2->setSurfaceSize(pic.width(), pic.height());
-        talentPic->fill(LineImageBackColor);
+        talentPic->fill(linePicture.LineImageBackColor);
     }
 
     Preparation& p = preparation();
@@ -328,7 +281,7 @@ void DisplayEngine::RenderLine(int L)
     const bool storyBreakTail = !storyBreak && paragraph.isValid() && paragraph.position() < start
                                 && startsStoryBreak(paragraph.position(), paragraph.length())
                                 && !paragraph.text().left(start - paragraph.position()).contains(QChar::LineSeparator);
-    RenderedLineCaret = storyBreak || storyBreakTail || length == 0 ? start : start + length - 1;
+    linePicture.RenderedLineCaret_ = storyBreak || storyBreakTail || length == 0 ? start : start + length - 1;
     if (storyBreakTail) {
         Picture2->changed();
         if (talent)
@@ -351,17 +304,17 @@ void DisplayEngine::RenderLine(int L)
         opt.strip = QStringLiteral("^~");
         // The appearance switches: a run with font smoothing off draws crisp.
         opt.smoothText = core::TextStyleStrategy() != QFont::NoAntialias;
-        LineOffsetX = 0;
-        if (ScriptAlignment == 0) {
+        linePicture.LineOffsetX = 0;
+        if (linePicture.ScriptAlignment == 0) {
             // A highlight on the line's last character runs on to the edge.
             const QColor back = rtb2->charBackColor(start + length - 1);
             opt.extendBackColor = back.isValid() && (back.rgb() & 0xFFFFFF) != 0;
-        } else if (ScriptAlignment == 1) {
+        } else if (linePicture.ScriptAlignment == 1) {
             opt.alignment = Qt::AlignHCenter;
-            LineOffsetX = CentreOffsetX;
-        } else if (ScriptAlignment == 2) {
+            linePicture.LineOffsetX = linePicture.CentreOffsetX;
+        } else if (linePicture.ScriptAlignment == 2) {
             opt.alignment = Qt::AlignRight;
-            LineOffsetX = roundHalfEven(double(screenWidthPx()) - (Picture1 ? Picture1->surfaceWidth() : 0) + 12);
+            linePicture.LineOffsetX = roundHalfEven(double(screenWidthPx()) - (Picture1 ? Picture1->surfaceWidth() : 0) + 12);
         }
         renderer_->render(pic, doc, start, length, opt);
         if (talentPic)
@@ -370,7 +323,7 @@ void DisplayEngine::RenderLine(int L)
         // A story break: no text, a bar over the middle half of the line
         // whose colour rises from nearly black to the colour of the first
         // "^" at mid-height and falls back.
-        LineOffsetX = 0;
+        linePicture.LineOffsetX = 0;
         const QColor c = rtb2->charColor(start);
         const int H = pic.height();
         const double stepR = c.red() / (H * 0.25);
@@ -418,9 +371,9 @@ void DisplayEngine::TextAreaSelfCopy(bool forward)
         return;
     const int s = scrollStepPixels();
     if (forward)
-        Picture1->selfCopy(0, 10 + s, 0, 10, TextAreaWidth, TextAreaHeight - 15);
+        Picture1->selfCopy(0, 10 + s, 0, 10, layout.TextAreaWidth, layout.TextAreaHeight - 15);
     else
-        Picture1->selfCopy(0, 10, 0, 10 + s, TextAreaWidth, TextAreaHeight - 18);
+        Picture1->selfCopy(0, 10, 0, 10 + s, layout.TextAreaWidth, layout.TextAreaHeight - 18);
 }
 
 void DisplayEngine::StepCopy(bool forward)
@@ -431,7 +384,7 @@ void DisplayEngine::StepCopy(bool forward)
     else
         TalentScrollDown();
     PrepareLineForRow(core::run().ScrollRow);
-    StripToTextArea(forward ? TextAreaHeight - 9 - scrollStepPixels() : 10);
+    StripToTextArea(forward ? layout.TextAreaHeight - 9 - scrollStepPixels() : 10);
     if (forward)
         TalentBottomStrip();
     else
@@ -448,8 +401,8 @@ void DisplayEngine::StripToTextArea(int row, int destY, int height)
     if (!Picture1 || !Picture2 || !preparation().hasRow(row))
         return;
     // Mirrored, the strip's first column lands at the right edge.
-    Picture1->blitFrom(Picture2->image(), LineOffsetX, preparation().row(row).offset,
-                       profile.mirrored ? TextAreaWidth - 1 : 0, destY, TextAreaWidth, height, profile.mirrored);
+    Picture1->blitFrom(Picture2->image(), linePicture.LineOffsetX, preparation().row(row).offset,
+                       profile.mirrored ? layout.TextAreaWidth - 1 : 0, destY, layout.TextAreaWidth, height, profile.mirrored);
 }
 
 bool DisplayEngine::DrawScreenFromRow(int startRow)
@@ -458,7 +411,7 @@ bool DisplayEngine::DrawScreenFromRow(int startRow)
     const int s = scrollStepPixels();
     ClearTextArea();
     bool whole = true;
-    for (int i = 0; i <= TextAreaHeight - 20; ++i) {
+    for (int i = 0; i <= layout.TextAreaHeight - 20; ++i) {
         const int row = startRow + i;
         if (p.row(row).line == 0) {
             whole = false;
@@ -479,15 +432,15 @@ void DisplayEngine::RedrawFromPositionBar()
     int startRow = p.firstRowOfLine(value + 1);
     if (startRow < 0)
         startRow = std::max(0, p.RowMapLastRow);
-    const int screenRows = TextAreaHeight - 20;
+    const int screenRows = layout.TextAreaHeight - 20;
     if (startRow > p.RowMapLastRow - screenRows)
         startRow = std::max(0, p.RowMapLastRow - screenRows);
     const bool whole = DrawScreenFromRow(startRow);
     if (!whole && startRow == 0) {
-        EndReached = 1;
-        ElapsedClockStart = timer();
+        scroll.EndReached = true;
+        clocks.ElapsedClockStart = timer();
     }
-    core::run().ScrollRow = ScrollDirection > 0 ? startRow + screenRows : startRow;
+    core::run().ScrollRow = scroll.ScrollDirection > 0 ? startRow + screenRows : startRow;
     CopyTextAreaToTalent();
     if (Picture1)
         Picture1->setFocus();
@@ -495,10 +448,10 @@ void DisplayEngine::RedrawFromPositionBar()
 
 void DisplayEngine::SetPositionBarSilently(int value)
 {
-    SuppressScrollEvent = 1;
+    scroll.SuppressScrollEvent_ = true;
     if (VScroll1)
         VScroll1->setValue(value);
-    SuppressScrollEvent = 0;
+    scroll.SuppressScrollEvent_ = false;
 }
 
 void DisplayEngine::SetPositionBar(int value)
@@ -513,7 +466,7 @@ void DisplayEngine::onPositionBarChange()
         positionBarChanged();
         return;
     }
-    if (SuppressScrollEvent == 1) {
+    if (scroll.SuppressScrollEvent_) {
         if (Picture1)
             Picture1->setFocus();
         return;
@@ -544,21 +497,21 @@ void DisplayEngine::TalentFillStrip()
     const int r = core::run().ScrollRow;
     const StripSource src = stripSource(r);
     if (talent && src.ok)
-        talent->TalentFillStrip(LineOffsetX, src.y, r, scrollStepPixels());
+        talent->TalentFillStrip(linePicture.LineOffsetX, src.y, r, scrollStepPixels());
 }
 
 void DisplayEngine::TalentBottomStrip()
 {
     const StripSource src = stripSource(core::run().ScrollRow);
     if (talent && src.ok)
-        talent->TalentBottomStrip(LineOffsetX, src.y, scrollStepPixels());
+        talent->TalentBottomStrip(linePicture.LineOffsetX, src.y, scrollStepPixels());
 }
 
 void DisplayEngine::TalentTopStrip()
 {
     const StripSource src = stripSource(core::run().ScrollRow);
     if (talent && src.ok)
-        talent->TalentTopStrip(LineOffsetX, src.y, scrollStepPixels());
+        talent->TalentTopStrip(linePicture.LineOffsetX, src.y, scrollStepPixels());
 }
 
 void DisplayEngine::TalentFillRow()
@@ -566,7 +519,7 @@ void DisplayEngine::TalentFillRow()
     const int r = core::run().ScrollRow;
     const StripSource src = stripSource(r);
     if (talent && src.ok)
-        talent->TalentFillRow(LineOffsetX, src.y, r);
+        talent->TalentFillRow(linePicture.LineOffsetX, src.y, r);
 }
 
 void DisplayEngine::TalentScrollUp()
@@ -609,7 +562,7 @@ void DisplayEngine::ArrowChanged()
 
 int DisplayEngine::TopRowLine(bool* ok) const
 {
-    const int row = ScrollDirection == 1 ? core::run().ScrollRow - TextAreaHeight + 20 : core::run().ScrollRow;
+    const int row = scroll.ScrollDirection == 1 ? core::run().ScrollRow - layout.TextAreaHeight + 20 : core::run().ScrollRow;
     const bool has = preparation().hasRow(row);
     if (ok)
         *ok = has;
@@ -620,27 +573,27 @@ bool DisplayEngine::AddBookmarkAtTop()
 {
     core::RunValues& rv = core::run();
     Preparation& p = preparation();
-    if (core::settings().AutoLooping == 1 || p.MarkerCount >= 998 || p.newBookmarksFull(NewBookmarkCount))
+    if (core::settings().AutoLooping == 1 || p.MarkerCount >= 998 || p.newBookmarksFull(bookmarks.NewBookmarkCount))
         return false;
     bool ok = false;
     const int line = TopRowLine(&ok);
     if (ok)
         rv.StopLine = line;
     // The same clamp as the end of the run.
-    if (rv.StopLine > ScriptLineCount - 1)
-        rv.StopLine = ScriptLineCount - 1;
+    if (rv.StopLine > setup.ScriptLineCount - 1)
+        rv.StopLine = setup.ScriptLineCount - 1;
     else if (rv.StopLine < 0)
         rv.StopLine = 0;
     if (!p.insertMarker(rv.StopLine))
         return false;
-    p.storeNewBookmark(NewBookmarkCount, rv.StopLine);
-    ++NewBookmarkCount;
+    p.storeNewBookmark(bookmarks.NewBookmarkCount, rv.StopLine);
+    ++bookmarks.NewBookmarkCount;
     // Keep the bookmark as a character position of the script: it stays on
     // its text when a text-size change wraps the lines anew.
-    NewBookmarkChars.push_back(p.line(rv.StopLine).start);
+    bookmarks.NewBookmarkChars.push_back(p.line(rv.StopLine).start);
     if (!core::fullScreenNonZero(core::settings()) && Picture7)
         Picture7->show();
-    BookmarkShownTime = timer();
+    bookmarks.BookmarkShownTime = timer();
     return true;
 }
 
@@ -648,10 +601,10 @@ void DisplayEngine::RestoreNewBookmarks()
 {
     Preparation& p = preparation();
     int k = 0;
-    for (int pos : NewBookmarkChars) {
+    for (int pos : bookmarks.NewBookmarkChars) {
         // The marker list counts the display's own lines, which wrap at
         // the screen width, not the editor's.
-        const int line = p.lineOfChar(pos, ScriptLineCount);
+        const int line = p.lineOfChar(pos, setup.ScriptLineCount);
         p.insertMarker(line);
         p.storeNewBookmark(k++, line);
     }
@@ -661,19 +614,19 @@ void DisplayEngine::ComputeStopLine()
 {
     core::RunValues& rv = core::run();
     const Preparation& p = preparation();
-    if (ScrollDirection == 1) {
-        if (EndReached == 1) {
+    if (scroll.ScrollDirection == 1) {
+        if (scroll.EndReached) {
             rv.StopLine = 0;
         } else {
-            const int row = rv.ScrollRow - TextAreaHeight + 20;
+            const int row = rv.ScrollRow - layout.TextAreaHeight + 20;
             if (p.hasRow(row))
                 rv.StopLine = p.row(row).line;
         }
     } else if (p.hasRow(rv.ScrollRow)) {
         rv.StopLine = p.row(rv.ScrollRow).line;
     }
-    if (rv.StopLine > ScriptLineCount - 1)
-        rv.StopLine = ScriptLineCount - 1;
+    if (rv.StopLine > setup.ScriptLineCount - 1)
+        rv.StopLine = setup.ScriptLineCount - 1;
     else if (rv.StopLine < 0)
         rv.StopLine = 0;
 }

@@ -1,11 +1,11 @@
 #pragma once
+#include "display/DisplayProfile.h"
 #include "display/Preparation.h"
 #include "display/ScrollSurface.h"
 #include "display/SpeedTable.h"
 #include "display/TalentWindow.h"
 #include "platform/Picture.h"
 #include <QColor>
-#include <QPoint>
 #include <QString>
 #include <cstdint>
 #include <functional>
@@ -27,51 +27,6 @@ class UpDown;
 
 namespace display {
 
-// What differs between the eight display windows. The engine reads it; the
-// window shell fills it (forKind gives a kind's defaults).
-struct DisplayProfile {
-    int kind = 1;              // PreparingDisplayKind: 1-4 editor script, 11-14 run order
-    bool leadIn = false;       // timed kinds: the row table starts with a blank screen
-    bool timed = false;        // paced by the run time instead of the speed
-    // The operator's own screen reads mirrored: every strip of text is copied
-    // mirrored into the text area (the self-copies that scroll it stay
-    // plain), the cue arrow points left from a strip on the right, and the
-    // speed bar runs from slow on the left to fast on the right.
-    bool mirrored = false;
-    bool runOrder = false;     // returns to the run order instead of the editor
-    bool textSizeKeys = true;  // ] and [ change the text size during the run
-    bool bookmarkKey = true;   // B adds a bookmark
-    // The text area's mouse: a drag with a button other than the left one
-    // turns the direction only on the standard display; and leaving full
-    // screen with the RF remote keeps the controller's layout on the
-    // mirrored one (Exit and the arrow spinner hidden, the pointer invisible
-    // and held inside the text area) where the standard display shows both
-    // and the default pointer again.
-    bool dragTurnsDirection = true;
-    bool remoteKeepsControllerLayout = false;
-    static DisplayProfile forKind(int kind);
-
-    // Full screen moves the text area and the cue strip by this much.
-    QPoint fullScreenShift() const { return {mirrored ? -10 : 10, 20}; }
-
-    // ---- the speed bar (Picture6, 347 x 34) and its thumb (Image1) ----
-    // The mirrored bar is the standard one reflected about its middle.
-    enum class BarZone { Run, Pause, Speed, Nothing };
-    // What a press at x of the bar does.
-    BarZone barZone(int x) const;
-    // The speed of a press or drag at x in the speed zone (not yet limited
-    // to 0..255).
-    double barSpeed(int x) const;
-    // x of a drag, kept inside the bar's speed zone.
-    int barDragX(int x) const;
-    // The thumb's left edge for a speed.
-    double thumbLeft(double speed) const;
-    // The thumb's range of left edges, and the speed at a left edge.
-    int thumbMinLeft() const { return mirrored ? 23 : 94; }
-    int thumbMaxLeft() const { return mirrored ? 244 : 315; }
-    double thumbSpeed(int left) const;
-};
-
 // The two clocks of a display; how they are drawn is the window's (labels,
 // or mirrored pictures).
 enum class DisplayClock { Elapsed, Remaining };
@@ -90,6 +45,154 @@ struct LineParaFormatRecord {
     int lineSpacingRule = 0; // 3: spacing in twips
     int size = 0;           // 188 once set
     int dyLineSpacing = 0;  // line picture height in twips
+};
+
+class DisplayEngine;
+class DisplayWindow;
+class StepDuties;
+
+// The run's clocks: what the elapsed and remaining clocks are worked out
+// from.
+struct RunClocks {
+    int64_t CounterFrequency = 0; // counter counts a second the step times are measured in
+    double ElapsedClockStart = 0; // time of day the elapsed clock counts from
+    double StartWaitTime = 0;     // time of day the auto-loop's start wait began
+    QString TimeText;             // clock text worked out on one step, shown on a later one
+};
+
+// What the scroll steps measure about themselves: the 91-step cycle of the
+// step duties and the time one step takes.
+class StepStats {
+public:
+    int StepCounter = 0;         // step of the duty cycle, 0 to 90 (-1 before the first)
+    int64_t StepWindowStart = 0; // counter reading at the start of the present 91-step window
+    double StepSeconds = 0;      // time of one step in seconds, measured over the last window
+    int64_t LastBlitTime = 0;    // counter reading of the last step copy
+    int64_t StepWaitStart = 0;   // counter reading when the untimed loop's pacing wait began
+    int64_t CounterNow = 0;      // counter reading at the end of the last pacing wait or window
+    // Length in counts of the last 91-step window.
+    int64_t StepWindowTicks() const { return StepWindowTicks_; }
+
+private:
+    friend class StepDuties; // measures the window
+    int64_t StepWindowTicks_ = 0;
+};
+
+// What the keys, the mouse and the controllers ask of the run (and the run
+// of the window: a new preparation), left for whoever serves it next.
+struct InputRequests {
+    // Turn round at the next pass (1 asked, 0 not). Left int: the loop adds
+    // them to BookmarkJumpRequest to see whether anything is asked.
+    int ReverseToForwardRequested = 0;
+    int ReverseToBackwardRequested = 0;
+    int TextSizeRequest = 0;      // 0 none, 1 enlarge, 2 reduce
+    bool ResizeRestart = false;   // a text-size change asks for a new preparation and first screen
+    bool ScreenBlanked = false;   // the operator blanked the screen (F12): the run holds
+    bool BlankAfterPause = false; // blank the screen once the pause has begun
+    // RunState when the stop began; the keys and the mouse set 99 so that a
+    // stopped run leaves its stop.
+    int StopEntryRunState = 0;
+};
+
+// Where the run stands and which way it goes.
+class ScrollState {
+public:
+    int ScrollDirection = 1;    // 1 forward, -1 backward
+    int SignedScrollStep = 1;   // rows a step moves ScrollRow: ScrollDirection x ScrollStepPixels
+    bool EndReached = false;    // the script ended on the screen: the run waits at its end
+    // True while the engine sets the position bar itself: its change
+    // handler then only keeps the focus instead of redrawing.
+    bool SuppressScrollEvent() const { return SuppressScrollEvent_; }
+    // The bar's line next to the top row in the present direction, as
+    // findline left it (the bookmark jumps search from it).
+    int NeighbourLine() const { return NeighbourLine_; }
+
+private:
+    friend class DisplayEngine; // sets the position bar
+    friend int findline(DisplayEngine& e);
+    bool SuppressScrollEvent_ = false;
+    int NeighbourLine_ = 0;
+};
+
+// Values the window's set-up and each preparation pass fix for the run.
+class RunSetup {
+public:
+    int ScriptLineCount = 0;   // display lines of the prepared script
+    int RunStartLine = 0;      // line the run starts from (0: the top)
+    int DeadZoneLow = 120;     // split-range speeds from DeadZoneLow ...
+    int DeadZoneHigh = 136;    // ... to DeadZoneHigh stand still
+    bool DisplayReady = false; // the window is set up: the keys that wait for it act
+    bool TriggerOrWirelessController = false; // the controller drives the mouse (trigger or wireless)
+    // While set no key command acts.
+    bool EscapeBlocked() const { return EscapeBlocked_; }
+
+private:
+    friend class DisplayWindow; // clears it at set-up
+    bool EscapeBlocked_ = false;
+};
+
+// Where the text area and the control strip are on the screen.
+class DisplayLayout {
+public:
+    int TextAreaHeight = 0;   // text area (Picture1) height in pixels
+    int TextAreaWidth = 0;    // text area width in pixels
+    double LayoutOffsetX = 0; // control strip's origin x
+    double LayoutOffsetY = 0; // control strip's origin y
+    int TextColumnLeft = 0;   // margin left of the text column, from the window's text-area placement
+    // Smallest font size fitted to the screen in this run; never grows.
+    int FittedFontSize() const { return FittedFontSize_; }
+
+private:
+    friend class DisplayWindow; // fits the fonts
+    int FittedFontSize_ = 0;
+};
+
+// The line picture (Picture2): which script line it holds and how it is
+// drawn and copied.
+class LinePicture {
+public:
+    int LinePictureHeight = 0;   // height of the line picture (the present row's line)
+    int LastRenderedLine = -1;   // 0-based line now in the line picture
+    int LineOffsetX = 0;         // source x of strips in the line picture
+    int CentreOffsetX = 0;       // LineOffsetX of a centred script
+    int ScriptAlignment = 0;     // 0 left, 1 centred, 2 right
+    QColor LineImageBackColor{Qt::black}; // the line picture's back colour
+    // Where the drawing of a line leaves the script's caret: on the last
+    // character of the line drawn last (on its first for an empty or
+    // story-break line). Display find searches on from there.
+    int RenderedLineCaret() const { return RenderedLineCaret_; }
+    // The paragraph record of the line picture's line spacing.
+    const LineParaFormatRecord& LineParaFormat() const { return LineParaFormat_; }
+    // Raster operation of the block copies (plain source copy).
+    int BlitRasterOp() const { return BlitRasterOp_; }
+
+private:
+    friend class DisplayEngine; // draws the lines
+    friend class DisplayWindow; // sets the raster operation every pass
+    int RenderedLineCaret_ = 0;
+    LineParaFormatRecord LineParaFormat_;
+    int BlitRasterOp_ = 0xCC0020;
+};
+
+// What the mouse and controller handlers keep between events and the
+// window's set-up resets (the input side's own memory is in DisplayInput).
+struct InputValues {
+    bool SkipNextMouseMove = false; // ignore the next text-area mouse move (one the program caused)
+    int DragAnchorX = 0;      // where the present drag began (0: none yet)
+    int DragAnchorY = 0;      // the same in y
+    int AxisMaxSeen = 0;      // largest controller axis reading so far
+    int AxisMinSeen = 0;      // smallest controller axis reading so far
+    int JoystickReadResult = 0; // result of the last multimedia joystick read (0: read)
+    int PreviousSpeed = 0;    // speed before the last controller read
+};
+
+// The bookmarks the B key adds during this run.
+struct RunBookmarks {
+    int NewBookmarkCount = 0; // bookmarks added this run
+    // Character positions in the script of the bookmarks added this run, in
+    // the order of adding (the end of the run inserts the marks there).
+    std::vector<int> NewBookmarkChars;
+    double BookmarkShownTime = 0; // time of day the bookmark indicator was shown (0: hidden)
 };
 
 // One prompter run's surfaces and values, and the operations every display
@@ -141,77 +244,24 @@ public:
     platform::RichTextBox* RTB3 = nullptr;  // one-line copy (hidden)
     TalentWindow* talent = nullptr;         // SpeakerScript / SpeakerScriptM, or none
 
-    // ---- values of the run (all 0 when the window loads) ----
-    int64_t CounterFrequency = 0;
-    int TextAreaHeight = 0;
-    int TextAreaWidth = 0;
-    int NewBookmarkCount = 0;
-    double BookmarkShownTime = 0;
-    int ScreenBlanked = 0;
-    int BlankAfterPause = 0;
-    int ResizeRestart = 0;
-    int TextSizeRequest = 0;       // 0 none, 1 enlarge, 2 reduce
-    double ElapsedClockStart = 0;
-    double StartWaitTime = 0;
-    int StepCounter = 0;
-    int64_t StepWindowStart = 0;
-    int64_t StepWindowTicks = 0;
-    int64_t LastBlitTime = 0;
-    int64_t StepWaitStart = 0;
-    int64_t CounterNow = 0;
-    double StepSeconds = 0;
-    int LinePictureHeight = 0;
-    int LastRenderedLine = -1;     // 0-based line now in the line picture
-    // Where the drawing of a line leaves the script's caret: on the last
-    // character of the line drawn last (on its first for an empty or
-    // story-break line). Display find searches on from there.
-    int RenderedLineCaret = 0;
-    int LineOffsetX = 0;           // source x of strips in the line picture
-    int ScriptAlignment = 0;       // 0 left, 1 centred, 2 right
-    int CentreOffsetX = 0;
-    LineParaFormatRecord LineParaFormat;
-    int StopEntryRunState = 0;
-    int ScrollDirection = 1;       // 1 forward, -1 backward
-    int SignedScrollStep = 1;
-    int EndReached = 0;
-    int ScriptLineCount = 0;
-    int RunStartLine = 0;
-    int DeadZoneLow = 120;
-    int DeadZoneHigh = 136;
-    int SuppressScrollEvent = 0;
-    QColor LineImageBackColor{Qt::black};
-    int BlitRasterOp = 0xCC0020;   // plain source copy
-    QString TimeText;
-    SpeedTable speedTable;
-
-    // Set-up values.
-    int EscapeBlocked = 0;
-    int DisplayReady = 0;
-    int SkipNextMouseMove = 0;
-    int DragAnchorX = 0;
-    int DragAnchorY = 0;
-    int TriggerOrWirelessController = 0;
-    double LayoutOffsetX = 0;
-    double LayoutOffsetY = 0;
-    int TextColumnLeft = 0;
-    int FittedFontSize = 0;        // smallest fitted size of this run; never grows
-
-    // Requests and controller values shared with the input handlers.
-    int ReverseToForwardRequested = 0;
-    int ReverseToBackwardRequested = 0;
-    int NeighbourLine = 0;
-    int EndWaitRunState = 0;
-    int AxisMaxSeen = 0;
-    int AxisMinSeen = 0;
-    int JoystickReadResult = 0;
-    int PreviousSpeed = 0;
+    // ---- values of the run, by concern ----
+    RunClocks clocks;         // what the clocks are worked out from
+    StepStats stats;          // duty-cycle step and measured step time
+    InputRequests requests;   // what input asks of the run, served at its next pass
+    ScrollState scroll;       // direction, step and end of the run
+    RunSetup setup;           // fixed by the set-up and each preparation pass
+    DisplayLayout layout;     // text area and control strip on the screen
+    LinePicture linePicture;  // the line picture and how its strips are copied
+    InputValues input;        // what the mouse and controller handlers keep
+    RunBookmarks bookmarks;   // bookmarks added this run
+    SpeedTable speedTable;    // the step wait of every speed, built for each first screen
 
     // ---- hooks the input side installs ----
     // Events of Picture1, Picture6, VScroll1, Vscroll2 and the window go here
     // first (return true to consume). Exit's mouse-down is handled by the shell.
     std::function<bool(QObject*, QEvent*)> eventHandler;
     // Called when VScroll1's value changes. When empty the engine does the
-    // standard change handling (focus while SuppressScrollEvent is 1,
+    // standard change handling (focus while SuppressScrollEvent is set,
     // otherwise RedrawFromPositionBar).
     std::function<void()> positionBarChanged;
     // The cue-arrow up-down's change handler (draws the arrow at its value
@@ -230,7 +280,7 @@ public:
     bool hasTalent() const { return talent != nullptr; }
     // Primary screen width in pixels.
     int screenWidthPx() const;
-    int textBottomStripY() const { return TextAreaHeight - 9 - scrollStepPixels(); }
+    int textBottomStripY() const { return layout.TextAreaHeight - 9 - scrollStepPixels(); }
     int scrollStepPixels() const;
 
     // ---- first screen and speed table ----
@@ -242,7 +292,7 @@ public:
     void PreparePassValues();
     // Draws the first screenful (or, for a start line, has the position bar
     // redraw from that line). Returns false when the script ended within the
-    // first screen: EndReached is then 1 and the run goes to the end stop.
+    // first screen: EndReached is then set and the run goes to the end stop.
     bool FillFirstScreen();
     void BuildSpeedTable();
 
@@ -310,10 +360,6 @@ public:
     // StopLine for the end of the run (top row's line, clamped).
     void ComputeStopLine();
 
-    // Character positions in the script of the bookmarks added this run, in
-    // the order of adding (the end of the run inserts the marks there).
-    std::vector<int> NewBookmarkChars;
-
     // Time of day as the clocks read it.
     static double timer();
 
@@ -322,7 +368,7 @@ private:
 };
 
 // The run loop, defined with the run loop (display/RunLoop.cpp): from the
-// start wait (or, when EndReached is 1 after FillFirstScreen, straight into
+// start wait (or, when EndReached is set after FillFirstScreen, straight into
 // the stop at the end of the script) until the run ends or a text-size
 // change asks for a new preparation.
 RunExit RunLoop(DisplayEngine& e);

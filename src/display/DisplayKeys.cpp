@@ -34,7 +34,7 @@ void pauseToggle(DisplayEngine& e)
     if (rv().RunState > core::RunStatePaused)
         rv().RunState = core::RunStateRunning;
     if (st().FullRangeSpeedControl == 1)
-        e.StopEntryRunState = 99;
+        e.requests.StopEntryRunState = 99;
 }
 
 void reverse(DisplayEngine& e)
@@ -85,7 +85,7 @@ bool standsStill(const DisplayEngine& e)
     if (rv().RunState > core::RunStateRunning)
         return true;
     if (st().FullRangeSpeedControl == 0)
-        return s >= e.DeadZoneLow && s <= e.DeadZoneHigh;
+        return s >= e.setup.DeadZoneLow && s <= e.setup.DeadZoneHigh;
     return s >= 250;
 }
 
@@ -151,7 +151,7 @@ void ToggleBlankScreen(DisplayEngine& e)
 {
     const bool withControls = !core::fullScreenNonZero(st());
     TalentWindow* t = e.talent;
-    if (e.ScreenBlanked == 0) {
+    if (!e.requests.ScreenBlanked) {
         if (e.Picture10 && e.Picture1) {
             e.Picture10->setSurfaceSize(e.Picture1->surfaceWidth(), e.Picture1->surfaceHeight());
             e.Picture10->move(e.Picture10->x(), int(rv().ScreenHeightPx) + 100);
@@ -171,7 +171,7 @@ void ToggleBlankScreen(DisplayEngine& e)
         if (t && t->Picture1)
             t->Picture1->Cls();
         platform::pumpEvents();
-        e.ScreenBlanked = 1;
+        e.requests.ScreenBlanked = true;
         return;
     }
     if (withControls)
@@ -190,7 +190,7 @@ void ToggleBlankScreen(DisplayEngine& e)
         p.end();
         t->Picture1->changed();
     }
-    e.ScreenBlanked = 0;
+    e.requests.ScreenBlanked = false;
 }
 
 void SendKey(DisplayEngine& e, int key)
@@ -240,7 +240,7 @@ bool blankStage(DisplayEngine& e, int& key)
 {
     const int state = rv().RunState;
     if (key == vk::F12 && state == core::RunStateRunning) {
-        e.BlankAfterPause = 1;
+        e.requests.BlankAfterPause = true;
         key = vk::Space;
     }
     if (state > core::RunStateRunning) {
@@ -249,7 +249,7 @@ bool blankStage(DisplayEngine& e, int& key)
             key = 0;
             return true;
         }
-        if (e.ScreenBlanked == 1) {
+        if (e.requests.ScreenBlanked) {
             key = 0;
             return true;
         }
@@ -277,7 +277,7 @@ int lineMoveOf(int key, int shift)
 // A line move, once the display is ready, stays within the bar.
 bool lineMoveStage(DisplayEngine& e, int& key, int shift)
 {
-    if (e.DisplayReady != 1)
+    if (!e.setup.DisplayReady)
         return false;
     const int n = lineMoveOf(key, shift);
     if (n == 0)
@@ -322,7 +322,7 @@ struct CommandRow {
 };
 
 bool looping() { return st().AutoLooping == 1; }
-bool ready(const DisplayEngine& e) { return e.DisplayReady == 1; }
+bool ready(const DisplayEngine& e) { return e.setup.DisplayReady; }
 bool readyNotLooping(const DisplayEngine& e) { return ready(e) && !looping(); }
 bool fullRange(const DisplayEngine&) { return st().FullRangeSpeedControl == 1; }
 bool searchedBefore(const DisplayEngine&) { return !rv().LastSearchText.isEmpty(); }
@@ -409,7 +409,7 @@ void steeringKey(DisplayEngine& e, int key)
 // While EscapeBlocked is set no command acts.
 bool commandStage(DisplayEngine& e, int& key, int shift)
 {
-    if (e.EscapeBlocked != 0)
+    if (e.setup.EscapeBlocked())
         return false;
     if (key == vk::Escape)
         rv().DisplayCommand = core::CommandExitToEditor;

@@ -288,19 +288,19 @@ bool DisplayWindow::SetUp()
     // run loop starts.
     installDisplayInput(e);
 
-    e.CounterFrequency = platform::Clock::kFrequency;
-    e.ScreenBlanked = 0;
-    e.LinePictureHeight = 0;
-    e.BlankAfterPause = 0;
-    e.SkipNextMouseMove = 1;
-    e.DragAnchorX = e.DragAnchorY = 0;
+    e.clocks.CounterFrequency = platform::Clock::kFrequency;
+    e.requests.ScreenBlanked = false;
+    e.linePicture.LinePictureHeight = 0;
+    e.requests.BlankAfterPause = false;
+    e.input.SkipNextMouseMove = true;
+    e.input.DragAnchorX = e.input.DragAnchorY = 0;
     if (e.rtb1)
         e.rtb1->setRedraw(false);
     Command3->setLowColor(rv.ScreenBitsPerPixel <= 8);
-    e.NewBookmarkCount = 0;
-    e.NewBookmarkChars.clear();
-    e.BookmarkShownTime = 0;
-    e.DisplayReady = 1;
+    e.bookmarks.NewBookmarkCount = 0;
+    e.bookmarks.NewBookmarkChars.clear();
+    e.bookmarks.BookmarkShownTime = 0;
+    e.setup.DisplayReady = true;
     st.ScrollStepPixels = st.TurboMode == 1 ? 2 : 1;
     e.Picture6->image() = (st.FullRangeSpeedControl == 1 ? e.Picture8 : e.Picture9)->image().copy();
     e.Picture6->changed();
@@ -336,7 +336,7 @@ bool DisplayWindow::SetUp()
         pal.setColor(QPalette::WindowText, Qt::white);
         l->setPalette(pal);
     }
-    e.EscapeBlocked = 0;
+    e.setup.EscapeBlocked_ = false;
 
     const QRect area = textAreaRect(W1_, H1_, W2_, H2_);
     if (e.talent)
@@ -346,14 +346,14 @@ bool DisplayWindow::SetUp()
     e.Picture3->setGeometry(e.Picture3->x(), area.top(), e.Picture3->width(), area.height());
 
     const int controller = st.ControllerType.toInt();
-    e.TriggerOrWirelessController = core::isMouseController(controller) ? 1 : 0;
-    if (e.TriggerOrWirelessController)
+    e.setup.TriggerOrWirelessController = core::isMouseController(controller);
+    if (e.setup.TriggerOrWirelessController)
         confineCursorToTextArea();
     if (controller != core::NoController)
         e.Picture1->setCursor(platform::Cursor::invisible());
 
-    e.TextAreaHeight = e.Picture1->height();
-    e.TextAreaWidth = e.Picture1->width();
+    e.layout.TextAreaHeight = e.Picture1->height();
+    e.layout.TextAreaWidth = e.Picture1->width();
     return true;
 }
 
@@ -366,9 +366,9 @@ QRect DisplayWindow::textAreaRect(int W1, int H1, int W2, int H2) const
     const int usableHeight = roundHalfEven(rv.ScreenHeightPx - 36);
     const int rtbWidth = engine.rtb1 ? engine.rtb1->width() : 0;
     auto* self = const_cast<DisplayWindow*>(this);
-    self->engine.TextColumnLeft =
+    self->engine.layout.TextColumnLeft =
         int(std::floor(((screenW - kInitialStripWidth - engine.VScroll1->width()) - (rtbWidth - 28) * 2.0) / 2.0));
-    const int columnLeft = engine.TextColumnLeft;
+    const int columnLeft = engine.layout.TextColumnLeft;
     int left = columnLeft + 40;
     int width = usableWidth - 2 * columnLeft - 20;
     int top = 0;
@@ -394,10 +394,10 @@ void DisplayWindow::layoutControlStrip()
 {
     DisplayEngine& e = engine;
     const core::RunValues& rv = core::run();
-    e.LayoutOffsetX = (rv.ScreenWidthPx - 640) / 2.0;
-    e.LayoutOffsetY = rv.ScreenHeightPx - 480;
-    const int x0 = roundHalfEven(e.LayoutOffsetX);
-    const int y0 = roundHalfEven(e.LayoutOffsetY);
+    e.layout.LayoutOffsetX = (rv.ScreenWidthPx - 640) / 2.0;
+    e.layout.LayoutOffsetY = rv.ScreenHeightPx - 480;
+    const int x0 = roundHalfEven(e.layout.LayoutOffsetX);
+    const int y0 = roundHalfEven(e.layout.LayoutOffsetY);
     e.Vscroll2->setGeometry(0, y0 + 445, 18, 32);
     e.Picture4->setGeometry(x0 + 25, y0 + 445, 39, 33);
     e.Picture5->setGeometry(x0 + 25, y0 + 445, 39, 33);
@@ -434,10 +434,10 @@ void DisplayWindow::PreparationPass()
     WidthRatio = available / (300 + 20 / rv.LayoutScaleX);
     for (const QString& font : fonts) {
         const int size = fitFontSize(font, WidthRatio);
-        if (e.FittedFontSize == 0 || e.FittedFontSize > size)
-            e.FittedFontSize = size;
+        if (e.layout.FittedFontSize_ == 0 || e.layout.FittedFontSize_ > size)
+            e.layout.FittedFontSize_ = size;
     }
-    rv.FontScaleFactor = e.FittedFontSize / 27.0;
+    rv.FontScaleFactor = e.layout.FittedFontSize() / 27.0;
     const QByteArray scaled = scaleRtfFontSizes(working, rv.FontScaleFactor);
     e.rtb2->resize(roundHalfEven(rtb1->width() * rv.FontScaleFactor), e.rtb2->height());
     e.rtb2->setTextRTF(QString::fromUtf8(scaled));
@@ -472,13 +472,13 @@ void DisplayWindow::Placement()
     const QColor editorBack = e.rtb1 ? e.rtb1->BackColor() : QColor(Qt::black);
     const int controller = st.ControllerType.toInt();
 
-    if (e.ResizeRestart != 0) {
+    if (e.requests.ResizeRestart) {
         core::closeStatus();
     } else {
         e.Picture2->move(0, roundHalfEven(rv.ScreenWidthPx) + 3);
         e.Picture2->setBackColor(editorBack);
         e.Picture2->setSurfaceSize(e.screenWidthPx(), std::max(1, e.Picture2->surfaceHeight()));
-        e.LineImageBackColor = editorBack;
+        e.linePicture.LineImageBackColor = editorBack;
         if (e.talent) {
             e.talent->Picture2->setGeometry(e.Picture2->geometry());
             e.talent->Picture2->setSurfaceSize(e.Picture2->surfaceWidth(), e.Picture2->surfaceHeight());
@@ -545,13 +545,13 @@ void DisplayWindow::Placement()
         e.InitSpeedValues();
         rv.ControllerApi = core::NoControllerApi;
         if (controller == core::UsbHandController || controller == core::UsbFootController) {
-            e.AxisMaxSeen = 655;
-            e.AxisMinSeen = 0;
+            e.input.AxisMaxSeen = 655;
+            e.input.AxisMinSeen = 0;
             if (rv.DirectInputJoystickReady == 1) {
                 rv.ControllerApi = core::EnumerateDirectInputJoysticks() >= 1 ? core::DirectInputJoystick : core::NoControllerApi;
             } else {
-                e.JoystickReadResult = core::CountJoysticks(true);
-                rv.ControllerApi = e.JoystickReadResult != 0 ? core::WinmmJoystick : core::NoControllerApi;
+                e.input.JoystickReadResult = core::CountJoysticks(true);
+                rv.ControllerApi = e.input.JoystickReadResult != 0 ? core::WinmmJoystick : core::NoControllerApi;
             }
         }
         e.PlaceSpeedThumb();
@@ -570,14 +570,14 @@ void DisplayWindow::Placement()
     // Setting an unchanged value runs no change handler; the arrow is drawn
     // on every pass all the same.
     e.ArrowChanged();
-    if (e.AxisMaxSeen == 0)
-        e.AxisMaxSeen = 1;
-    e.ScriptLineCount = rv.LineCount;
+    if (e.input.AxisMaxSeen == 0)
+        e.input.AxisMaxSeen = 1;
+    e.setup.ScriptLineCount = rv.LineCount;
     e.PreparePassValues();
-    e.BlitRasterOp = 0xCC0020;
-    e.RunStartLine = rv.RunStartMode == 0 ? 0 : rv.StartLine;
-    if (e.RunStartLine > rv.LineCount)
-        e.RunStartLine = rv.LineCount;
+    e.linePicture.BlitRasterOp_ = 0xCC0020;
+    e.setup.RunStartLine = rv.RunStartMode == 0 ? 0 : rv.StartLine;
+    if (e.setup.RunStartLine > rv.LineCount)
+        e.setup.RunStartLine = rv.LineCount;
     if (core::isMouseController(controller))
         confineCursorToTextArea();
 }
@@ -627,9 +627,9 @@ void DisplayWindow::EndOfRun()
     e.ShowClock(DisplayClock::Elapsed, QStringLiteral("00:00"));
     e.ShowClock(DisplayClock::Remaining, QStringLiteral("00:00"));
 
-    if (e.NewBookmarkCount > 0) {
+    if (e.bookmarks.NewBookmarkCount > 0) {
         platform::RichTextBox* target = bookmarkTarget();
-        if (askAddBookmarks(e.NewBookmarkCount) && target) {
+        if (askAddBookmarks(e.bookmarks.NewBookmarkCount) && target) {
             rv.SuppressEditorEvents = 0;
             // Each mark goes to the start of the line that now holds its
             // bookmark's text (a text-size change may have wrapped the lines
@@ -637,9 +637,9 @@ void DisplayWindow::EndOfRun()
             // insertion and they are filled from the last back, so that no
             // insertion moves a place still to come.
             std::vector<int> at;
-            const size_t count = std::min(e.NewBookmarkChars.size(), size_t(e.NewBookmarkCount));
+            const size_t count = std::min(e.bookmarks.NewBookmarkChars.size(), size_t(e.bookmarks.NewBookmarkCount));
             const std::vector<int> places =
-                bookmarkPlaces(std::vector<int>(e.NewBookmarkChars.begin(), e.NewBookmarkChars.begin() + long(count)));
+                bookmarkPlaces(std::vector<int>(e.bookmarks.NewBookmarkChars.begin(), e.bookmarks.NewBookmarkChars.begin() + long(count)));
             int notKept = 0;
             for (int place : places) {
                 if (place < 0) {

@@ -58,7 +58,7 @@ public:
     double WidthRatio = 0;
 
     // Where the text area goes for the given monitor sizes (W1 x H1 is
-    // monitor 1, W2 x H2 monitor 2). Sets engine.TextColumnLeft.
+    // monitor 1, W2 x H2 monitor 2). Sets engine.layout.TextColumnLeft.
     virtual QRect textAreaRect(int W1, int H1, int W2, int H2) const;
 
 protected:

@@ -187,7 +187,7 @@ namespace {
 
 void moveToMatch(DisplayEngine& e, int p)
 {
-    int line = preparation().lineOfChar(p, e.ScriptLineCount);
+    int line = preparation().lineOfChar(p, e.setup.ScriptLineCount);
     const int max = e.VScroll1 ? e.VScroll1->Max() : line;
     if (line >= max)
         line = max;
@@ -256,7 +256,7 @@ void DisplayFind(DisplayEngine& e)
     // The search goes on from the line on display, not from wherever the
     // working copy's selection happens to be.
     if (e.rtb1)
-        e.rtb1->setSelStart(e.RenderedLineCaret);
+        e.rtb1->setSelStart(e.linePicture.RenderedLineCaret());
     do {
         rv().LastSearchText = rv().SearchRequestText;
         const bool found = rv().SearchAction == 1 ? FindNextInScript(e) : FindPreviousInScript(e);
@@ -276,7 +276,7 @@ void DisplayFindAgain(DisplayEngine& e)
 {
     if (rv().LastSearchText.isEmpty() || !e.rtb1)
         return;
-    e.rtb1->setSelStart(e.RenderedLineCaret);
+    e.rtb1->setSelStart(e.linePicture.RenderedLineCaret());
     FindNextInScript(e);
 }
 

@@ -9,16 +9,13 @@ namespace display {
 
 void SetPositionBarAndRedraw(DisplayEngine& e, int value)
 {
-    e.SuppressScrollEvent = 1;
-    if (e.VScroll1)
-        e.VScroll1->setValue(value);
-    e.SuppressScrollEvent = 0;
+    e.SetPositionBarSilently(value);
     e.RedrawFromPositionBar();
 }
 
 void PositionBarChanged(DisplayEngine& e)
 {
-    if (e.SuppressScrollEvent == 1) {
+    if (e.scroll.SuppressScrollEvent()) {
         if (e.Picture1)
             e.Picture1->setFocus();
         return;
@@ -32,7 +29,7 @@ bool JumpToNextBookmark(DisplayEngine& e)
     if (p.MarkerCount <= 0)
         return false;
     findline(e);
-    const int bound = e.NeighbourLine + 2;
+    const int bound = e.scroll.NeighbourLine() + 2;
     for (int i = 0; i < p.MarkerCount; ++i) {
         if (p.marker(i) >= bound) {
             SetPositionBarAndRedraw(e, p.marker(i));
@@ -48,7 +45,7 @@ bool JumpToPreviousBookmark(DisplayEngine& e)
     if (p.MarkerCount <= 0)
         return false;
     findline(e);
-    const int bound = e.NeighbourLine - 2;
+    const int bound = e.scroll.NeighbourLine() - 2;
     for (int i = p.MarkerCount - 1; i >= 0; --i) {
         if (p.marker(i) <= bound) {
             SetPositionBarAndRedraw(e, p.marker(i));

@@ -10,7 +10,7 @@ class DisplayEngine;
 void SetPositionBarAndRedraw(DisplayEngine& e, int value);
 
 // The position bar's change handler: only the focus while the run sets the
-// bar itself (SuppressScrollEvent 1), otherwise the redraw from its line.
+// bar itself (SuppressScrollEvent set), otherwise the redraw from its line.
 void PositionBarChanged(DisplayEngine& e);
 
 // Bookmark jumps around the bar's line (findline's NeighbourLine):

@@ -81,7 +81,7 @@ private:
     StepDuties duties_{
         e,
         {[this] { return prep.row(rv.ScrollRow).line - 1; }, [this] { expireBookmarkIndicator(); },
-         [this] { return RemainingText(prep.RowMapLastRow - rv.ScrollRow, e.StepSeconds, e.scrollStepPixels()); }}};
+         [this] { return RemainingText(prep.RowMapLastRow - rv.ScrollRow, e.stats.StepSeconds, e.scrollStepPixels()); }}};
 
     // ---- small helpers ----
     static int64_t counter() { return platform::clock().counter(); }
@@ -100,7 +100,7 @@ private:
     bool hand() const { return int(double(st.ControllerType)) == core::UsbHandController; }
     bool fullRange() const { return st.FullRangeSpeedControl == 1; }
     bool fullScreen() const { return core::fullScreenNonZero(st); }
-    int64_t freq() const { return e.CounterFrequency > 0 ? e.CounterFrequency : kFreq; }
+    int64_t freq() const { return e.clocks.CounterFrequency > 0 ? e.clocks.CounterFrequency : kFreq; }
 
     // The pacing wait presents what is still pending as soon as its frame
     // comes; `now` presents at once (a stop, the end of the run).
@@ -108,19 +108,19 @@ private:
     void presentPending() { frames_.presentPending(); }
     void fixClock()
     {
-        if (e.ElapsedClockStart > timer())
-            e.ElapsedClockStart = timer();
+        if (e.clocks.ElapsedClockStart > timer())
+            e.clocks.ElapsedClockStart = timer();
     }
-    QString elapsed() { return ElapsedText(timer() - e.ElapsedClockStart); }
+    QString elapsed() { return ElapsedText(timer() - e.clocks.ElapsedClockStart); }
     void expireBookmarkIndicator()
     {
-        if (e.BookmarkShownTime == 0)
+        if (e.bookmarks.BookmarkShownTime == 0)
             return;
         const double t = timer();
-        if (t > e.BookmarkShownTime + 2 || e.BookmarkShownTime > t) {
+        if (t > e.bookmarks.BookmarkShownTime + 2 || e.bookmarks.BookmarkShownTime > t) {
             if (e.Picture7)
                 e.Picture7->hide();
-            e.BookmarkShownTime = 0;
+            e.bookmarks.BookmarkShownTime = 0;
         }
     }
     void focus()
@@ -370,7 +370,7 @@ bool Runner::stopControllers()
 
 void Runner::autoLoopStartWait()
 {
-    e.StartWaitTime = timer();
+    e.clocks.StartWaitTime = timer();
     // Measured on the counter, so midnight cannot stretch or cut the wait.
     const int64_t start = counter();
     while (counter() - start < kStartWait) {
@@ -394,10 +394,10 @@ Next Runner::waitWhileStopped()
         pacer_.restart();
     }
     while (rv.RunState != core::RunStateRunning) {
-        if (e.ScreenBlanked == 0) {
+        if (!e.requests.ScreenBlanked) {
             expireBookmarkIndicator();
             if (rv.RunState == core::RunStateReady)
-                e.ElapsedClockStart = timer();
+                e.clocks.ElapsedClockStart = timer();
             pump();
             pollWaiting();
             if (rv.RunState != core::RunStateReady) {
@@ -409,23 +409,23 @@ Next Runner::waitWhileStopped()
             if (rv.DisplayCommand == core::CommandExitToEditor)
                 return Next::EndOfRun;
             ServeBookmarkJump(e, true);
-            e.StepWindowStart = counter();
+            e.stats.StepWindowStart = counter();
         }
         pump();
         idle();
-        if (e.BlankAfterPause == 1) {
-            e.BlankAfterPause = 0;
+        if (e.requests.BlankAfterPause) {
+            e.requests.BlankAfterPause = false;
             SendKey(e, vk::F12);
         }
         if (rv.RunState == core::RunStateEnlargeText) {
-            e.TextSizeRequest = 1;
+            e.requests.TextSizeRequest = 1;
             rv.RunState = core::RunStateRunning;
         } else if (rv.RunState == core::RunStateReduceText) {
-            e.TextSizeRequest = 2;
+            e.requests.TextSizeRequest = 2;
             rv.RunState = core::RunStateRunning;
         }
     }
-    if (e.TextSizeRequest == 1 || e.TextSizeRequest == 2)
+    if (e.requests.TextSizeRequest == 1 || e.requests.TextSizeRequest == 2)
         return Next::TextSize;
     return Next::Step;
 }
@@ -438,22 +438,22 @@ Next Runner::scrollPass()
         // The direction follows the side of 128 the speed is on; the screen
         // keeps its content and the next step goes on from the other edge,
         // on a schedule of its own.
-        if (e.ScrollDirection > 0 && speed > 127) {
-            rv.ScrollRow = rv.ScrollRow - e.TextAreaHeight + 20;
+        if (e.scroll.ScrollDirection > 0 && speed > 127) {
+            rv.ScrollRow = rv.ScrollRow - e.layout.TextAreaHeight + 20;
             pacer_.restart();
-            e.ScrollDirection = -1;
-            e.SignedScrollStep = e.ScrollDirection * step();
+            e.scroll.ScrollDirection = -1;
+            e.scroll.SignedScrollStep = e.scroll.ScrollDirection * step();
             if (!fullScreen())
                 ShowDirectionIndicator(e);
-        } else if (e.ScrollDirection <= 0 && speed < 128) {
-            rv.ScrollRow = rv.ScrollRow + e.TextAreaHeight - 20;
+        } else if (e.scroll.ScrollDirection <= 0 && speed < 128) {
+            rv.ScrollRow = rv.ScrollRow + e.layout.TextAreaHeight - 20;
             pacer_.restart();
-            e.ScrollDirection = 1;
-            e.SignedScrollStep = e.ScrollDirection * step();
+            e.scroll.ScrollDirection = 1;
+            e.scroll.SignedScrollStep = e.scroll.ScrollDirection * step();
             if (!fullScreen())
                 ShowDirectionIndicator(e);
         }
-        if (speed < e.DeadZoneLow || speed > e.DeadZoneHigh) {
+        if (speed < e.setup.DeadZoneLow || speed > e.setup.DeadZoneHigh) {
             if (scrollSteps(speed))
                 return Next::Stop;
             paceStep();
@@ -475,8 +475,8 @@ Next Runner::scrollPass()
         expireBookmarkIndicator();
         pump();
         fixClock();
-        e.TimeText = elapsed();
-        e.ShowClock(DisplayClock::Elapsed, e.TimeText);
+        e.clocks.TimeText = elapsed();
+        e.ShowClock(DisplayClock::Elapsed, e.clocks.TimeText);
     }
     if (!moved) {
         // Standing still: show what is still pending and give the processor
@@ -514,16 +514,16 @@ bool Runner::scrollSteps(int speed)
 
 bool Runner::scrollStep(int64_t waitTicks)
 {
-    const bool forward = e.ScrollDirection > 0;
-    rv.ScrollRow += e.SignedScrollStep;
+    const bool forward = e.scroll.ScrollDirection > 0;
+    rv.ScrollRow += e.scroll.SignedScrollStep;
     if (forward ? prep.row(rv.ScrollRow).line == 0 : rv.ScrollRow <= 0) {
         pacer_.restart();
         return true;
     }
     duties_.countStep();
-    e.LastBlitTime = counter();
+    e.stats.LastBlitTime = counter();
     e.StepCopy(forward);
-    pacer_.schedule(e.LastBlitTime, waitTicks);
+    pacer_.schedule(e.stats.LastBlitTime, waitTicks);
     stepSchedule();
     return false;
 }
@@ -531,15 +531,15 @@ bool Runner::scrollStep(int64_t waitTicks)
 void Runner::stepSchedule()
 {
     // In full screen the clocks are hidden; only the position bar follows.
-    if (!fullScreen() || e.StepCounter == StepDuties::kPositionBarStep)
+    if (!fullScreen() || e.stats.StepCounter == StepDuties::kPositionBarStep)
         duties_.dutyOfStep();
 }
 
 void Runner::paceStep()
 {
-    e.StepWaitStart = counter();
+    e.stats.StepWaitStart = counter();
     // A drawn step waiting for its frame wakes the wait when the frame comes.
-    e.CounterNow = pacer_.wait([this] { pump(); }, [this] { return frames_.nextFrame(); });
+    e.stats.CounterNow = pacer_.wait([this] { pump(); }, [this] { return frames_.nextFrame(); });
 }
 
 Next Runner::betweenSteps()
@@ -554,10 +554,10 @@ Next Runner::betweenSteps()
                     handAction(st.ControllerButton1Action);
             } else if (m == 2) {
                 if (fullRange()) {
-                    if (e.ScrollDirection > 0)
-                        e.ReverseToBackwardRequested = 1;
+                    if (e.scroll.ScrollDirection > 0)
+                        e.requests.ReverseToBackwardRequested = 1;
                     else
-                        e.ReverseToForwardRequested = 1;
+                        e.requests.ReverseToForwardRequested = 1;
                 } else {
                     handAction(st.ControllerButton2Action);
                 }
@@ -578,13 +578,13 @@ Next Runner::betweenSteps()
 
 void Runner::serveRequests()
 {
-    if (e.ReverseToBackwardRequested + e.ReverseToForwardRequested + rv.BookmarkJumpRequest == 0)
+    if (e.requests.ReverseToBackwardRequested + e.requests.ReverseToForwardRequested + rv.BookmarkJumpRequest == 0)
         return;
     // A reversal or a jump redraws the screen: the pace starts again after it.
     pacer_.restart();
-    if (e.ReverseToBackwardRequested != 0)
+    if (e.requests.ReverseToBackwardRequested != 0)
         upchange(e);
-    else if (e.ReverseToForwardRequested != 0)
+    else if (e.requests.ReverseToForwardRequested != 0)
         downchange(e);
     else
         ServeBookmarkJump(e);
@@ -600,7 +600,7 @@ Next Runner::enterStop(bool endReachedAtStart)
     rv.RunState = core::RunStatePaused;
     focus();
     present(true);
-    if (e.EndReached == 1) {
+    if (e.scroll.EndReached) {
         focus();
         while (rv.DisplayCommand == core::CommandNone) {
             pump();
@@ -616,11 +616,11 @@ Next Runner::enterStop(bool endReachedAtStart)
 Next Runner::autoLoopRestart()
 {
     rv.RunState = core::RunStateRunning;
-    if (e.ScrollDirection == -1) {
-        e.ScrollDirection = 1;
-        e.SignedScrollStep = step();
+    if (e.scroll.ScrollDirection == -1) {
+        e.scroll.ScrollDirection = 1;
+        e.scroll.SignedScrollStep = step();
     }
-    e.StartWaitTime = timer();
+    e.clocks.StartWaitTime = timer();
     if (!fullScreen()) {
         if (e.Picture4)
             e.Picture4->show();
@@ -652,12 +652,12 @@ Next Runner::autoLoopRestart()
 
 Next Runner::stopProper()
 {
-    e.StopEntryRunState = rv.RunState;
+    e.requests.StopEntryRunState = rv.RunState;
     // While stopped ScrollRow lies one step past the row last drawn; a jump
     // redraws the screen and leaves it on the row drawn at the edge instead.
     bool jumped = false;
     for (;;) {
-        if (e.ScreenBlanked == 1) {
+        if (e.requests.ScreenBlanked) {
             pump();
             idle();
             continue;
@@ -684,32 +684,32 @@ Next Runner::stopProper()
         }
         if (!fullRange()) {
             const int speed = StepSpeed();
-            if (e.ScrollDirection > 0 ? speed > e.DeadZoneHigh : speed < e.DeadZoneLow)
+            if (e.scroll.ScrollDirection > 0 ? speed > e.setup.DeadZoneHigh : speed < e.setup.DeadZoneLow)
                 break;
         }
-        if (rv.RunState != e.StopEntryRunState)
+        if (rv.RunState != e.requests.StopEntryRunState)
             break;
         pump();
         idle();
     }
     if (rv.RunState == core::RunStateEnlargeText) {
-        e.TextSizeRequest = 1;
+        e.requests.TextSizeRequest = 1;
         rv.RunState = core::RunStatePaused;
     } else if (rv.RunState == core::RunStateReduceText) {
-        e.TextSizeRequest = 2;
+        e.requests.TextSizeRequest = 2;
         rv.RunState = core::RunStatePaused;
     }
-    if (e.TextSizeRequest == 1 || e.TextSizeRequest == 2)
+    if (e.requests.TextSizeRequest == 1 || e.requests.TextSizeRequest == 2)
         return Next::TextSizeFromStop;
-    e.ScrollDirection = -e.ScrollDirection;
-    const int m = jumped ? e.TextAreaHeight - 20 : (step() == 1 ? e.TextAreaHeight - 19 : e.TextAreaHeight - 18);
-    rv.ScrollRow += e.ScrollDirection == -1 ? -m : m;
-    e.SignedScrollStep = e.ScrollDirection * step();
+    e.scroll.ScrollDirection = -e.scroll.ScrollDirection;
+    const int m = jumped ? e.layout.TextAreaHeight - 20 : (step() == 1 ? e.layout.TextAreaHeight - 19 : e.layout.TextAreaHeight - 18);
+    rv.ScrollRow += e.scroll.ScrollDirection == -1 ? -m : m;
+    e.scroll.SignedScrollStep = e.scroll.ScrollDirection * step();
     if (!fullScreen()) {
         ShowDirectionIndicator(e);
     }
-    e.ReverseToBackwardRequested = 0;
-    e.ReverseToForwardRequested = 0;
+    e.requests.ReverseToBackwardRequested = 0;
+    e.requests.ReverseToForwardRequested = 0;
     rv.RunState = core::RunStateRunning;
     return Next::StartOfLoop;
 }
@@ -757,39 +757,39 @@ void changeScriptFontSizes(platform::RichTextBox& rtb, int delta)
 
 void Runner::textSizeChange(bool fromStop)
 {
-    const int request = e.TextSizeRequest;
+    const int request = e.requests.TextSizeRequest;
     core::showStatus(fromStop ? QStringLiteral("Resizing Prompter Text")
                      : request == 1 ? QStringLiteral("Enlarging Text Size")
                                     : QStringLiteral("Reducing Text Size"));
     if (e.rtb1)
         changeScriptFontSizes(*e.rtb1, request == 1 ? 1 : -1);
-    e.TextSizeRequest = 0;
+    e.requests.TextSizeRequest = 0;
     if (e.rtb1)
         e.rtb1->setZoom(roundHalfEven(rv.LayoutScaleX * 10), 10);
     rv.RunStartMode = 1;
     const int line = e.VScroll1 ? e.VScroll1->Value() : 0;
     rv.DisplayStartLine = line;
     rv.StartLine = line;
-    e.ResizeRestart = 1;
+    e.requests.ResizeRestart = true;
 }
 
 RunExit Runner::run()
 {
-    Next next = e.EndReached == 1 ? Next::StopEndReached : Next::StartWait;
+    Next next = e.scroll.EndReached ? Next::StopEndReached : Next::StartWait;
     for (;;) {
         switch (next) {
         case Next::StartWait:
             if (st.AutoLooping == 1)
                 autoLoopStartWait();
-            e.ElapsedClockStart = timer();
+            e.clocks.ElapsedClockStart = timer();
             next = rv.DisplayCommand == core::CommandExitToEditor ? Next::EndOfRun : Next::StartOfLoop;
             break;
         case Next::StartOfLoop:
-            e.StepCounter = -1;
+            e.stats.StepCounter = -1;
             next = Next::Head;
             break;
         case Next::Head:
-            e.StepWindowStart = counter();
+            e.stats.StepWindowStart = counter();
             next = Next::StateCheck;
             break;
         case Next::StateCheck:

@@ -10,40 +10,40 @@ StepDuties::StepDuties(DisplayEngine& engine, Hooks hooks) : e(engine), h(std::m
 
 void StepDuties::countStep()
 {
-    if (++e.StepCounter > kCycle - 1)
-        e.StepCounter = 0;
+    if (++e.stats.StepCounter > kCycle - 1)
+        e.stats.StepCounter = 0;
 }
 
 void StepDuties::dutyOfStep()
 {
-    switch (e.StepCounter) {
+    switch (e.stats.StepCounter) {
     case 0: // the remaining time worked out on step 75 shows
-        e.ShowClock(DisplayClock::Remaining, e.TimeText);
+        e.ShowClock(DisplayClock::Remaining, e.clocks.TimeText);
         break;
     case kPositionBarStep: // the position bar follows the top row without redrawing the text
         e.SetPositionBarSilently(h.barValue());
         break;
     case 30: // the elapsed time is worked out (a clock set back past midnight restarts it)
-        if (e.ElapsedClockStart > DisplayEngine::timer())
-            e.ElapsedClockStart = DisplayEngine::timer();
-        e.TimeText = ElapsedText(DisplayEngine::timer() - e.ElapsedClockStart);
+        if (e.clocks.ElapsedClockStart > DisplayEngine::timer())
+            e.clocks.ElapsedClockStart = DisplayEngine::timer();
+        e.clocks.TimeText = ElapsedText(DisplayEngine::timer() - e.clocks.ElapsedClockStart);
         break;
     case 45: // the elapsed time shows
-        e.ShowClock(DisplayClock::Elapsed, e.TimeText);
+        e.ShowClock(DisplayClock::Elapsed, e.clocks.TimeText);
         break;
     case 60: // the loop's own duty
         if (h.atSixty)
             h.atSixty();
         break;
     case 75: // the remaining time is worked out
-        e.TimeText = h.remainingText();
+        e.clocks.TimeText = h.remainingText();
         break;
     case 90: { // the time of one step, measured over the cycle now ending
-        const int64_t frequency = e.CounterFrequency > 0 ? e.CounterFrequency : platform::Clock::kFrequency;
-        e.CounterNow = platform::clock().counter();
-        e.StepWindowTicks = e.CounterNow - e.StepWindowStart;
-        e.StepWindowStart = e.CounterNow;
-        e.StepSeconds = double(e.StepWindowTicks) / double(kCycle) / double(frequency);
+        const int64_t frequency = e.clocks.CounterFrequency > 0 ? e.clocks.CounterFrequency : platform::Clock::kFrequency;
+        e.stats.CounterNow = platform::clock().counter();
+        e.stats.StepWindowTicks_ = e.stats.CounterNow - e.stats.StepWindowStart;
+        e.stats.StepWindowStart = e.stats.CounterNow;
+        e.stats.StepSeconds = double(e.stats.StepWindowTicks_) / double(kCycle) / double(frequency);
         break;
     }
     default: break;

@@ -54,7 +54,7 @@ QString DurationText(int seconds)
 TimedRun::TimedRun(DisplayEngine& engine, TimedControls controls)
     : e(engine), c(std::move(controls)),
       duties_(e, {[] { return std::max(0, preparation().row(rv().ScrollRow).line - 1); }, nullptr,
-                  [this] { return TimedClockText(pacing.remainingSeconds(e.StepSeconds)); }})
+                  [this] { return TimedClockText(pacing.remainingSeconds(e.stats.StepSeconds)); }})
 {
 }
 
@@ -219,7 +219,7 @@ void TimedRun::run()
                 o = runSteps();
         } else {
             // The whole script stands on the first screen: nothing to run.
-            e.ElapsedClockStart = DisplayEngine::timer();
+            e.clocks.ElapsedClockStart = DisplayEngine::timer();
             lastRowShownTick = counter();
         }
         if (o == Outcome::Exit)
@@ -238,12 +238,12 @@ void TimedRun::timingSetUp()
         c.HScroll1->setValue(d);
     // Drawn at every set-up, also when the bar's value did not change.
     showDuration(DurationText(d));
-    e.CounterFrequency = platform::Clock::kFrequency;
-    pacing.setUp(st().TimedDurationSeconds, rowsLeft(), e.scrollStepPixels(), e.CounterFrequency);
+    e.clocks.CounterFrequency = platform::Clock::kFrequency;
+    pacing.setUp(st().TimedDurationSeconds, rowsLeft(), e.scrollStepPixels(), e.clocks.CounterFrequency);
     lastRowShownTick = -1;
-    e.StepCounter = -1;
-    e.ElapsedClockStart = DisplayEngine::timer();
-    e.StepWindowStart = counter();
+    e.stats.StepCounter = -1;
+    e.clocks.ElapsedClockStart = DisplayEngine::timer();
+    e.stats.StepWindowStart = counter();
 }
 
 // Waiting passes until a start, a reset or an exit.
@@ -259,14 +259,14 @@ TimedRun::Outcome TimedRun::waitingPasses()
 {
     for (;;) {
         if (rv().RunState == core::RunStateReady)
-            e.ElapsedClockStart = DisplayEngine::timer();
+            e.clocks.ElapsedClockStart = DisplayEngine::timer();
         platform::pumpEvents();
         if (rv().ControllerApi != core::NoControllerApi && rv().RunState == core::RunStateReady && pollController())
             rv().RunState = core::RunStateRunning;
         if (rv().RunState != core::RunStateReady) {
-            if (e.ElapsedClockStart > DisplayEngine::timer())
-                e.ElapsedClockStart = DisplayEngine::timer();
-            e.ShowClock(DisplayClock::Elapsed, ElapsedText(DisplayEngine::timer() - e.ElapsedClockStart));
+            if (e.clocks.ElapsedClockStart > DisplayEngine::timer())
+                e.clocks.ElapsedClockStart = DisplayEngine::timer();
+            e.ShowClock(DisplayClock::Elapsed, ElapsedText(DisplayEngine::timer() - e.clocks.ElapsedClockStart));
         }
         WaitForTick(platform::clock(), counter() + kWaitingPass, platform::pumpEvents,
                     [] { return rv().DisplayCommand != core::CommandNone || rv().RunState != core::RunStateReady; });
@@ -317,12 +317,12 @@ TimedRun::Outcome TimedRun::runSteps()
 {
     running_ = true;
     planChanged_ = false;
-    e.StepSeconds = 0; // measured afresh; until then the plan's own rate
-    e.TimeText = TimedClockText(pacing.remainingSeconds());
+    e.stats.StepSeconds = 0; // measured afresh; until then the plan's own rate
+    e.clocks.TimeText = TimedClockText(pacing.remainingSeconds());
     const int64_t frame = FramePresenter::screenFrameTicks(e.window);
     const int64_t start = counter();
     pacing.start(start);
-    e.StepWindowStart = start;
+    e.stats.StepWindowStart = start;
     while (!atEnd()) {
         // Every step that is due, drawn now; a pass draws at most a frame's
         // worth of work before it shows it and looks at the requests again.
@@ -333,7 +333,7 @@ TimedRun::Outcome TimedRun::runSteps()
         int drawn = 0;
         while (pacing.stepsTaken() < due && !atEnd()) {
             takeStep();
-            if (++drawn >= std::max(1, e.TextAreaHeight) || counter() - passStart >= frame)
+            if (++drawn >= std::max(1, e.layout.TextAreaHeight) || counter() - passStart >= frame)
                 break;
         }
         if (drawn > 0)
@@ -385,7 +385,7 @@ void TimedRun::takeStep()
     while (p.row(rv().ScrollRow).line == 0 && rv().ScrollRow > 0 && rv().ScrollRow < p.RowMapLastRow)
         rv().ScrollRow += s;
     duties_.countStep();
-    e.LastBlitTime = counter();
+    e.stats.LastBlitTime = counter();
     e.TextAreaSelfCopy(true);
     e.TalentScrollUp();
     e.PrepareLineForRow(rv().ScrollRow);
@@ -408,13 +408,13 @@ void TimedRun::present()
 TimedRun::Outcome TimedRun::endBlock(bool resetAsked)
 {
     present();
-    if (e.ElapsedClockStart > DisplayEngine::timer())
-        e.ElapsedClockStart = DisplayEngine::timer();
-    const QString elapsed = ElapsedText(DisplayEngine::timer() - e.ElapsedClockStart);
+    if (e.clocks.ElapsedClockStart > DisplayEngine::timer())
+        e.clocks.ElapsedClockStart = DisplayEngine::timer();
+    const QString elapsed = ElapsedText(DisplayEngine::timer() - e.clocks.ElapsedClockStart);
     e.ShowClock(DisplayClock::Elapsed, elapsed);
     e.ShowClock(DisplayClock::Remaining, QStringLiteral("00:00"));
     if (!c.endKeepsTimeText)
-        e.TimeText = QStringLiteral("00:00");
+        e.clocks.TimeText = QStringLiteral("00:00");
     rv().RunState = core::RunStateReady;
     if (!fullScreen())
         showDurationBar(true);

@@ -88,14 +88,14 @@ protected:
                 if (core::run().RunState != 3 || !e.eventHandler || !e.Picture1->isVisible()) {
                     pumpsWaiting = 0;
                 } else if (++pumpsWaiting > 20) {
-                    lastBlit = e.LastBlitTime;
+                    lastBlit = e.stats.LastBlitTime;
                     phase = Scrolling;
                     QTest::keyClick(e.Picture1, Qt::Key_Space);
                 }
                 break;
             case Scrolling:
-                if (e.LastBlitTime != lastBlit) {
-                    lastBlit = e.LastBlitTime;
+                if (e.stats.LastBlitTime != lastBlit) {
+                    lastBlit = e.stats.LastBlitTime;
                     if (++stepped == steps) {
                         QTest::keyClick(e.Picture1, Qt::Key_Space); // pause
                         phase = Pausing;

@@ -86,27 +86,27 @@ TEST_F(AppTest, RunFromStartButtonAddsABookmarkAndReturnsToTheStopLine)
         editorHiddenDuringRun = editorHiddenDuringRun || !f->isVisible();
         if (phase == WaitingForFirstScreen) {
             if (waitingForStart(d, pumpsWaiting)) {
-                lastBlit = e.LastBlitTime;
+                lastBlit = e.stats.LastBlitTime;
                 phase = Scrolling;
                 press(d, Qt::Key_Space);
             }
             return;
         }
-        if (e.LastBlitTime != lastBlit) {
-            lastBlit = e.LastBlitTime;
+        if (e.stats.LastBlitTime != lastBlit) {
+            lastBlit = e.stats.LastBlitTime;
             ++steps;
         }
         if (steps >= stepsWanted) {
-            const int topRow = core::run().ScrollRow - e.TextAreaHeight + 20;
+            const int topRow = core::run().ScrollRow - e.layout.TextAreaHeight + 20;
             topLineAtBookmark = display::preparation().row(topRow).line;
             press(d, Qt::Key_B);
             press(d, Qt::Key_Escape);
             phase = Left;
         } else if (sinceStart.elapsed() > 80000) {
             ADD_FAILURE() << "the run made only " << steps << " steps; RunState " << core::run().RunState
-                          << " EndReached " << e.EndReached << " ScrollRow " << core::run().ScrollRow << " rows "
-                          << display::preparation().RowMapLastRow << " area " << e.TextAreaHeight << " lines "
-                          << e.ScriptLineCount;
+                          << " EndReached " << e.scroll.EndReached << " ScrollRow " << core::run().ScrollRow << " rows "
+                          << display::preparation().RowMapLastRow << " area " << e.layout.TextAreaHeight << " lines "
+                          << e.setup.ScriptLineCount;
             core::run().DisplayCommand = 1;
             phase = Left;
         }
@@ -193,10 +193,10 @@ TEST_F(AppTest, F2StartsAtTheCaretLineAndEscReturnsThere)
             return;
         display::DisplayEngine& e = d->engine;
         if (waitingForStart(d, pumpsWaiting)) {
-            startLine = e.RunStartLine;
+            startLine = e.setup.RunStartLine;
             textPixels = pixelsOtherThan(e.Picture1->snapshot(), e.Picture1->BackColor().rgb());
             glyphPixels = QFontMetrics(e.rtb2->currentCharFormat().font()).height();
-            topLine = display::preparation().row(core::run().ScrollRow - e.TextAreaHeight + 20).line;
+            topLine = display::preparation().row(core::run().ScrollRow - e.layout.TextAreaHeight + 20).line;
             press(d, Qt::Key_Escape);
         }
     };

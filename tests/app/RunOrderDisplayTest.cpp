@@ -117,7 +117,7 @@ TEST_F(RunOrderDisplayTest, Form25WritesAcceptedBookmarksIntoTheEditorsTextOnly)
         for (const int top : {4, firstEditorLine + 12, firstEditorLine + 3}) {
             d.engine.SetPositionBar(top);
             QTest::keyClick(d.engine.Picture1, Qt::Key_B);
-            const int line = joined->GetLineFromChar(d.engine.NewBookmarkChars.back());
+            const int line = joined->GetLineFromChar(d.engine.bookmarks.NewBookmarkChars.back());
             if (line < firstEditorLine)
                 ++storyMarks;
             else
@@ -157,7 +157,7 @@ TEST_F(RunOrderDisplayTest, Form26TextSizeChangeStaysInTheRunOrder)
             QTest::keyClick(d.engine.Picture1, Qt::Key_BracketRight);
             return false;
         }
-        if (core::run().RunState != 3 || d.engine.ResizeRestart != 0 || joined->SelFontSize() == sizeBefore)
+        if (core::run().RunState != 3 || d.engine.requests.ResizeRestart != 0 || joined->SelFontSize() == sizeBefore)
             return false;
         sizeAfter = joined->SelFontSize();
         return true;

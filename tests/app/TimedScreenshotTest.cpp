@@ -98,7 +98,7 @@ void photographTimedRun(const std::function<variants::TimedDisplayWindow*()>& fi
             QTest::mouseClick(d->engine.Picture1, Qt::LeftButton);
             return;
         }
-        if (started && core::run().ScrollRow > d->engine.TextAreaHeight - 20 + d->engine.TextAreaHeight / 2) {
+        if (started && core::run().ScrollRow > d->engine.layout.TextAreaHeight - 20 + d->engine.layout.TextAreaHeight / 2) {
             inside = true;
             const QRgb back = d->engine.Picture1->BackColor().rgb();
             const QRect area1(d->engine.Picture1->mapToGlobal(QPoint(0, 0)), d->engine.Picture1->size());

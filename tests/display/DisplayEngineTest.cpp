@@ -31,14 +31,14 @@ protected:
         e.Picture2 = line.get();
         e.rtb1 = rtb.get();
         e.rtb2 = rtb.get();
-        e.TextAreaWidth = 360;
-        e.TextAreaHeight = 200;
+        e.layout.TextAreaWidth = 360;
+        e.layout.TextAreaHeight = 200;
         text->setSurfaceSize(360, 200);
         text->resize(360, 200);
         line->setSurfaceSize(400, 1);
         rtb->resize(380, 300);
         rtb->setBackColor(Qt::black);
-        e.LineImageBackColor = Qt::black;
+        e.linePicture.LineImageBackColor = Qt::black;
         QFont f(QStringLiteral("Liberation Sans"));
         f.setPointSize(14);
         rtb->document()->setDefaultFont(f);
@@ -58,7 +58,7 @@ protected:
         in.lineHeightFactor = 1.0;
         in.fontScaleFactor = 1.0;
         PrepareScript(*rtb, in, preparation());
-        e.ScriptLineCount = in.lineCount;
+        e.setup.ScriptLineCount = in.lineCount;
     }
 
     QImage renderAlone(int L, int height)
@@ -90,7 +90,7 @@ TEST_F(EngineTest, StoryBreakBecomesAFadingBarInTheMarksColour)
     EXPECT_EQ(qGreen(bar.pixel(5, 20)), 0);
     // The bar spans the whole picture and is taken from x = 0.
     EXPECT_EQ(bar.pixel(399, 20), bar.pixel(0, 20));
-    EXPECT_EQ(e.LineOffsetX, 0);
+    EXPECT_EQ(e.linePicture.LineOffsetX, 0);
 }
 
 TEST_F(EngineTest, MarksAreRemovedBeforeALineIsDrawn)
@@ -109,15 +109,15 @@ TEST_F(EngineTest, MarksAreRemovedBeforeALineIsDrawn)
 TEST_F(EngineTest, StripsComeFromTheAlignmentsOffset)
 {
     setLines({"centred text"});
-    e.CentreOffsetX = 20;
+    e.linePicture.CentreOffsetX = 20;
     struct Case { int alignment; int offset; };
     // Left from 0, centred from CentreOffsetX, right-aligned from screen
     // width - text width + 12.
     for (const Case c : {Case{0, 0}, Case{1, 20}, Case{2, 400 - 360 + 12}}) {
-        e.ScriptAlignment = c.alignment;
-        e.LineOffsetX = -1;
+        e.linePicture.ScriptAlignment = c.alignment;
+        e.linePicture.LineOffsetX = -1;
         renderAlone(1, 30);
-        EXPECT_EQ(e.LineOffsetX, c.offset) << c.alignment;
+        EXPECT_EQ(e.linePicture.LineOffsetX, c.offset) << c.alignment;
     }
 }
 
@@ -125,9 +125,9 @@ TEST_F(EngineTest, HighlightOfTheLastCharacterRunsToTheEdgeWhenLeftAligned)
 {
     setLines({"marked"});
     rtb->setRangeBackColor(0, 6, QColor(0, 0, 255));
-    e.ScriptAlignment = 0;
+    e.linePicture.ScriptAlignment = 0;
     EXPECT_EQ(renderAlone(1, 30).pixel(395, 15), qRgb(0, 0, 255));
-    e.ScriptAlignment = 1;
+    e.linePicture.ScriptAlignment = 1;
     EXPECT_EQ(renderAlone(1, 30).pixel(395, 15), qRgb(0, 0, 0));
 }
 
@@ -139,7 +139,7 @@ TEST_F(EngineTest, FirstScreenIsTheRowsOfEachLineStackedFromTheTop)
     setLines(lines);
     ASSERT_TRUE(e.FillFirstScreen());
     EXPECT_EQ(core::run().ScrollRow, 180);
-    EXPECT_EQ(e.EndReached, 0);
+    EXPECT_EQ(e.scroll.EndReached, 0);
     const QImage first = text->snapshot();
 
     // The reference: every row drawn from its own line's picture.
@@ -164,7 +164,7 @@ TEST_F(EngineTest, ShortScriptEndsTheFirstScreen)
 {
     setLines({"only", "two lines"});
     EXPECT_FALSE(e.FillFirstScreen());
-    EXPECT_EQ(e.EndReached, 1);
+    EXPECT_EQ(e.scroll.EndReached, 1);
     EXPECT_EQ(core::run().ScrollRow, preparation().RowMapLastRow + 1);
 }
 
@@ -175,7 +175,7 @@ TEST_F(EngineTest, StopLineIsTheTopRowsLineClamped)
     for (int r = 0; r < 300; ++r)
         p.RowMap[size_t(r)] = {r / 10 + 1, 10, r % 10};
     p.RowMapLastRow = 299;
-    e.ScriptLineCount = 30;
+    e.setup.ScriptLineCount = 30;
     core::RunValues& rv = core::run();
     struct Case { int direction, endReached, scrollRow, before, stop; };
     const Case cases[] = {
@@ -187,8 +187,8 @@ TEST_F(EngineTest, StopLineIsTheTopRowsLineClamped)
         {-1, 0, 5000, 44, 29},    // ... and is clamped
     };
     for (const Case& c : cases) {
-        e.ScrollDirection = c.direction;
-        e.EndReached = c.endReached;
+        e.scroll.ScrollDirection = c.direction;
+        e.scroll.EndReached = c.endReached;
         rv.ScrollRow = c.scrollRow;
         rv.StopLine = c.before;
         e.ComputeStopLine();
@@ -203,31 +203,31 @@ TEST_F(EngineTest, BookmarkKeyRefusesDuplicatesAndFullLists)
         lines << QStringLiteral("line %1").arg(i);
     setLines(lines);
     core::RunValues& rv = core::run();
-    e.ScrollDirection = -1;
+    e.scroll.ScrollDirection = -1;
     const Preparation& p = preparation();
     rv.ScrollRow = p.firstRowOfLine(6);
 
     EXPECT_TRUE(e.AddBookmarkAtTop());
     EXPECT_EQ(rv.StopLine, 6);
-    EXPECT_EQ(e.NewBookmarkCount, 1);
+    EXPECT_EQ(e.bookmarks.NewBookmarkCount, 1);
     EXPECT_EQ(p.MarkerCount, 1);
     EXPECT_EQ(p.NewBookmarkLines[0], 6);
-    EXPECT_EQ(e.NewBookmarkChars, std::vector<int>{rtb->lineIndex(6)});
-    EXPECT_GT(e.BookmarkShownTime, 0);
+    EXPECT_EQ(e.bookmarks.NewBookmarkChars, std::vector<int>{rtb->lineIndex(6)});
+    EXPECT_GT(e.bookmarks.BookmarkShownTime, 0);
     EXPECT_FALSE(e.AddBookmarkAtTop()); // already marked
 
     rv.ScrollRow = p.firstRowOfLine(9);
     core::settings().AutoLooping = 1;
     EXPECT_FALSE(e.AddBookmarkAtTop());
     core::settings().AutoLooping = 0;
-    e.NewBookmarkCount = 401;
+    e.bookmarks.NewBookmarkCount = 401;
     EXPECT_FALSE(e.AddBookmarkAtTop());
-    e.NewBookmarkCount = 1;
+    e.bookmarks.NewBookmarkCount = 1;
     preparation().MarkerCount = 998;
     EXPECT_FALSE(e.AddBookmarkAtTop());
     preparation().MarkerCount = 1;
     EXPECT_TRUE(e.AddBookmarkAtTop());
-    EXPECT_EQ(e.NewBookmarkCount, 2);
+    EXPECT_EQ(e.bookmarks.NewBookmarkCount, 2);
 }
 
 TEST(TalentWindow, StripOperationsPlainAndMirrored)
@@ -298,15 +298,15 @@ TEST_F(EngineTest, TalentWindowCopiesACentredScriptFromTheOperatorsX)
             return talentView == (t->mirrored() ? operatorView.mirrored(true, false) : operatorView);
         };
         ASSERT_TRUE(e.FillFirstScreen());
-        ASSERT_EQ(e.ScriptAlignment, 1);
-        ASSERT_EQ(e.LineOffsetX, 20);
+        ASSERT_EQ(e.linePicture.ScriptAlignment, 1);
+        ASSERT_EQ(e.linePicture.LineOffsetX, 20);
         EXPECT_TRUE(sameText()) << "first screen";
         for (int i = 0; i < 60; ++i) {
             core::run().ScrollRow += 1;
             e.StepCopy(true);
         }
         EXPECT_TRUE(sameText()) << "forward";
-        core::run().ScrollRow -= e.TextAreaHeight - 20;
+        core::run().ScrollRow -= e.layout.TextAreaHeight - 20;
         for (int i = 0; i < 40; ++i) {
             core::run().ScrollRow -= 1;
             e.StepCopy(false);
@@ -343,9 +343,9 @@ TEST_F(EngineTest, CarriedBookmarksLandOnTheDisplaysOwnLines)
     const std::vector<LineSpan> displayLines = {{0, 6}, {6, 11}, {17, 5}, {23, 12}, {36, 3}};
     for (size_t i = 0; i < displayLines.size(); ++i)
         p.LineTable[i] = displayLines[i];
-    e.ScriptLineCount = int(displayLines.size());
+    e.setup.ScriptLineCount = int(displayLines.size());
 
-    e.NewBookmarkChars = {6, 17, 23, 37};
+    e.bookmarks.NewBookmarkChars = {6, 17, 23, 37};
     e.RestoreNewBookmarks();
     EXPECT_EQ(p.newBookmark(0), 1);
     EXPECT_EQ(p.newBookmark(1), 2);
@@ -355,7 +355,7 @@ TEST_F(EngineTest, CarriedBookmarksLandOnTheDisplaysOwnLines)
 
     struct Case { int pos, line; };
     for (Case c : {Case{0, 0}, Case{5, 0}, Case{6, 1}, Case{22, 2}, Case{38, 4}, Case{1000, 4}, Case{-3, 0}})
-        EXPECT_EQ(p.lineOfChar(c.pos, e.ScriptLineCount), c.line) << c.pos;
+        EXPECT_EQ(p.lineOfChar(c.pos, e.setup.ScriptLineCount), c.line) << c.pos;
 }
 
 // A mirrored profile draws the same screens as the plain one, each row
@@ -379,7 +379,7 @@ TEST_F(EngineTest, MirroredProfileShowsEveryRowMirrored)
             e.StepCopy(true);
             out.push_back(text->snapshot());
         }
-        rv.ScrollRow -= e.TextAreaHeight - 20;
+        rv.ScrollRow -= e.layout.TextAreaHeight - 20;
         for (int i = 0; i < 30; i += step) {
             rv.ScrollRow -= step;
             e.StepCopy(false);

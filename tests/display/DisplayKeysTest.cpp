@@ -52,7 +52,7 @@ TEST_F(KeysTest, PipelineTable)
 {
     auto none = [](KeysTest&) {};
     const KeyCase cases[] = {
-        {"] in any state, also blanked", [](KeysTest& t) { t.rv().RunState = 1; t.e.ScreenBlanked = 1; },
+        {"] in any state, also blanked", [](KeysTest& t) { t.rv().RunState = 1; t.e.requests.ScreenBlanked = 1; },
          vk::BracketClose, 0, [](KeysTest& t) { EXPECT_EQ(t.rv().RunState, 10); }},
         {"[ asks to reduce", none, vk::BracketOpen, 0, [](KeysTest& t) { EXPECT_EQ(t.rv().RunState, 11); }},
         {"Space pauses", none, vk::Space, 0, [](KeysTest& t) { EXPECT_EQ(t.rv().RunState, 1); }},
@@ -65,12 +65,12 @@ TEST_F(KeysTest, PipelineTable)
         {"Enter runs", [](KeysTest& t) { t.rv().RunState = 1; }, vk::Enter, 0,
          [](KeysTest& t) { EXPECT_EQ(t.rv().RunState, 0); }},
         {"Esc leaves", none, vk::Escape, 0, [](KeysTest& t) { EXPECT_EQ(t.rv().DisplayCommand, 1); }},
-        {"Esc ignored while blanked and paused", [](KeysTest& t) { t.rv().RunState = 1; t.e.ScreenBlanked = 1; },
+        {"Esc ignored while blanked and paused", [](KeysTest& t) { t.rv().RunState = 1; t.e.requests.ScreenBlanked = 1; },
          vk::Escape, 0, [](KeysTest& t) { EXPECT_EQ(t.rv().DisplayCommand, 0); }},
         {"F12 while running pauses and arms the blank", none, vk::F12, 0,
-         [](KeysTest& t) { EXPECT_EQ(t.rv().RunState, 1); EXPECT_EQ(t.e.BlankAfterPause, 1); }},
+         [](KeysTest& t) { EXPECT_EQ(t.rv().RunState, 1); EXPECT_EQ(t.e.requests.BlankAfterPause, 1); }},
         {"F12 while paused blanks", [](KeysTest& t) { t.rv().RunState = 1; }, vk::F12, 0,
-         [](KeysTest& t) { EXPECT_EQ(t.e.ScreenBlanked, 1); }},
+         [](KeysTest& t) { EXPECT_EQ(t.e.requests.ScreenBlanked, 1); }},
         {"Left +2 capped", [](KeysTest& t) { t.st().ScrollSpeed = 254; }, vk::Left, 0,
          [](KeysTest& t) { EXPECT_EQ(double(t.st().ScrollSpeed), 255); }},
         {"Right -2", none, vk::Right, 0, [](KeysTest& t) { EXPECT_EQ(double(t.st().ScrollSpeed), 98); }},
@@ -87,15 +87,15 @@ TEST_F(KeysTest, PipelineTable)
          [](KeysTest& t) { EXPECT_EQ(double(t.st().ScrollSpeed), 127); }},
         {"F24 full range requests backward", [](KeysTest& t) { t.st().FullRangeSpeedControl = 1; }, vk::F24, 0,
          [](KeysTest& t) {
-             EXPECT_EQ(t.e.ReverseToBackwardRequested, 1);
-             EXPECT_EQ(t.e.StopEntryRunState, 99);
+             EXPECT_EQ(t.e.requests.ReverseToBackwardRequested, 1);
+             EXPECT_EQ(t.e.requests.StopEntryRunState, 99);
          }},
         {"Backspace split does nothing", none, vk::Back, 0,
-         [](KeysTest& t) { EXPECT_EQ(double(t.st().ScrollSpeed), 100); EXPECT_EQ(t.e.ReverseToBackwardRequested, 0); }},
+         [](KeysTest& t) { EXPECT_EQ(double(t.st().ScrollSpeed), 100); EXPECT_EQ(t.e.requests.ReverseToBackwardRequested, 0); }},
         {"PgDn next bookmark", none, vk::PgDn, 0, [](KeysTest& t) { EXPECT_EQ(t.rv().BookmarkJumpRequest, 1); }},
         {"PgUp previous bookmark", none, vk::PgUp, 0, [](KeysTest& t) { EXPECT_EQ(t.rv().BookmarkJumpRequest, 2); }},
         {"RF remote: B pauses", [](KeysTest& t) { t.st().ControllerType = 21; }, vk::B, 0,
-         [](KeysTest& t) { EXPECT_EQ(t.rv().RunState, 1); EXPECT_EQ(t.e.NewBookmarkCount, 0); }},
+         [](KeysTest& t) { EXPECT_EQ(t.rv().RunState, 1); EXPECT_EQ(t.e.bookmarks.NewBookmarkCount, 0); }},
         {"RF remote: Right is next bookmark", [](KeysTest& t) { t.st().ControllerType = 21; }, vk::Right, 0,
          [](KeysTest& t) { EXPECT_EQ(t.rv().BookmarkJumpRequest, 1); }},
         {"Shuttle button 1 (F24) reverses", [](KeysTest& t) { t.st().ShuttleButton1Action = 5; }, vk::F24, 0,
@@ -120,7 +120,7 @@ TEST_F(KeysTest, PipelineTable)
         {"5 without a fourth section mark stays", [](KeysTest& t) { t.e.VScroll1->setValue(7); }, 53, 0,
          [](KeysTest& t) { EXPECT_EQ(t.e.VScroll1->Value(), 7); }},
         {"B adds a bookmark once", [](KeysTest& t) { SendKey(t.e, vk::B); }, vk::B, 0,
-         [](KeysTest& t) { EXPECT_EQ(t.e.NewBookmarkCount, 1); EXPECT_EQ(preparation().MarkerCount, 1); }},
+         [](KeysTest& t) { EXPECT_EQ(t.e.bookmarks.NewBookmarkCount, 1); EXPECT_EQ(preparation().MarkerCount, 1); }},
     };
     for (const KeyCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -150,11 +150,11 @@ TEST_F(KeysTest, CommandRowsActOnlyWithTheirShiftAndCondition)
     auto speedStays = [](KeysTest& t) { EXPECT_EQ(double(t.st().ScrollSpeed), 100); };
     const Row rows[] = {
         {"F13 with Shift", looping, vk::F13, ShiftMask, vk::F13, speedStays},
-        {"F14 before the display is ready", [](KeysTest& t) { t.e.DisplayReady = 0; }, vk::F14, 0, 0, speedStays},
+        {"F14 before the display is ready", [](KeysTest& t) { t.e.setup.DisplayReady = 0; }, vk::F14, 0, 0, speedStays},
         {"F24 before the display is ready",
          [](KeysTest& t) {
              t.st().AutoLooping = 1;
-             t.e.DisplayReady = 0;
+             t.e.setup.DisplayReady = 0;
          },
          vk::F24, 0, vk::F24, speedStays},
         {"Shift+F22 while looping stays itself", looping, vk::F22, ShiftMask, vk::F22,
@@ -171,14 +171,14 @@ TEST_F(KeysTest, CommandRowsActOnlyWithTheirShiftAndCondition)
         {"3 goes to the second section mark", [](KeysTest&) { preparation().SectionMarkLines[2] = 30; }, vk::D1 + 2, 0,
          0, [](KeysTest& t) { EXPECT_EQ(t.e.VScroll1->Value(), 30); }},
         {"Backspace with full range reverses", [](KeysTest& t) { t.st().FullRangeSpeedControl = 1; }, vk::Back, 0, 0,
-         [](KeysTest& t) { EXPECT_EQ(t.e.ReverseToBackwardRequested, 1); }},
+         [](KeysTest& t) { EXPECT_EQ(t.e.requests.ReverseToBackwardRequested, 1); }},
         {"Backspace split while looping stays itself", looping, vk::Back, 0, vk::Back,
-         [](KeysTest& t) { EXPECT_EQ(t.e.ReverseToBackwardRequested, 0); }},
-        {"B while looping", looping, vk::B, 0, vk::B, [](KeysTest& t) { EXPECT_EQ(t.e.NewBookmarkCount, 0); }},
+         [](KeysTest& t) { EXPECT_EQ(t.e.requests.ReverseToBackwardRequested, 0); }},
+        {"B while looping", looping, vk::B, 0, vk::B, [](KeysTest& t) { EXPECT_EQ(t.e.bookmarks.NewBookmarkCount, 0); }},
         {"B on a display without the bookmark key", [](KeysTest& t) { t.e.profile.bookmarkKey = false; }, vk::B, 0, 0,
-         [](KeysTest& t) { EXPECT_EQ(t.e.NewBookmarkCount, 0); }},
+         [](KeysTest& t) { EXPECT_EQ(t.e.bookmarks.NewBookmarkCount, 0); }},
         {"B with 998 markers", [](KeysTest&) { preparation().MarkerCount = 998; }, vk::B, 0, 0,
-         [](KeysTest& t) { EXPECT_EQ(t.e.NewBookmarkCount, 0); }},
+         [](KeysTest& t) { EXPECT_EQ(t.e.bookmarks.NewBookmarkCount, 0); }},
         {"F9 while looping", looping, vk::F9, 0, 0, [](KeysTest& t) { EXPECT_EQ(t.st().ArrowVisible, 0); }},
         {"Esc while looping asks to leave and stays", looping, vk::Escape, 0, vk::Escape,
          [](KeysTest& t) { EXPECT_EQ(t.rv().DisplayCommand, 1); }},
@@ -229,19 +229,19 @@ TEST_F(KeysTest, SpeedBarWheelAndMouse)
 
     // Ordinary mouse: a left drag of 3 pixels to the left at 253 gives 255.
     core::settings().ScrollSpeed = 253;
-    e.SkipNextMouseMove = 0;
+    e.input.SkipNextMouseMove = 0;
     TextAreaMouseMove(e, 1, 30, 30);
     TextAreaMouseMove(e, 1, 27, 30);
     EXPECT_EQ(speed(), 255);
     TextAreaMouseUp(e);
     // Trigger controller: 10 pixels right of the middle at 100 gives 95.
-    e.TriggerOrWirelessController = 1;
+    e.setup.TriggerOrWirelessController = 1;
     core::settings().ScrollSpeed = 100;
-    e.DragAnchorX = W / 2;
-    e.DragAnchorY = H / 2;
+    e.input.DragAnchorX = W / 2;
+    e.input.DragAnchorY = H / 2;
     TextAreaMouseMove(e, 0, W / 2 + 10, H / 2);
     EXPECT_EQ(speed(), 95);
-    EXPECT_EQ(e.SkipNextMouseMove, 1);
+    EXPECT_EQ(e.input.SkipNextMouseMove, 1);
 }
 
 // Find Previous scans for the last match before the selection and must give
@@ -252,7 +252,7 @@ TEST_F(KeysTest, FindPreviousKeepsEditorEventsSuppressed)
     rtb.setText("Alpha\nbeta\nalpha\ngamma\n");
     display::Preparation& p = preparation();
     p.LineTable = {{0, 5}, {6, 4}, {11, 5}, {17, 5}};
-    e.ScriptLineCount = 4;
+    e.setup.ScriptLineCount = 4;
     e.VScroll1->setMax(4);
     e.rtb1 = &rtb;
     core::run().SuppressEditorEvents = 1;
@@ -300,7 +300,7 @@ TEST_F(KeysTest, BlankAndRestoreWithATalentWindow)
     rv().RunState = 1;
 
     SendKey(e, vk::F12);
-    ASSERT_EQ(e.ScreenBlanked, 1);
+    ASSERT_EQ(e.requests.ScreenBlanked, 1);
     QImage blank(W, H, QImage::Format_RGB32);
     blank.fill(e.Picture1->BackColor());
     EXPECT_EQ(e.Picture1->snapshot(), blank);
@@ -310,7 +310,7 @@ TEST_F(KeysTest, BlankAndRestoreWithATalentWindow)
         EXPECT_TRUE(w->isHidden()) << w->metaObject()->className();
 
     SendKey(e, vk::F12);
-    EXPECT_EQ(e.ScreenBlanked, 0);
+    EXPECT_EQ(e.requests.ScreenBlanked, 0);
     EXPECT_EQ(e.Picture1->snapshot(), shown);
     EXPECT_EQ(talent.Picture1->snapshot(), talentShown);
     for (QWidget* w : std::initializer_list<QWidget*>{e.VScroll1, e.Picture6, e.Label1, e.Picture3, talent.Picture3})

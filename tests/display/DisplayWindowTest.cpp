@@ -56,10 +56,10 @@ protected:
         originHiddenDuringRun = !origin->isVisible();
         const RunExit exit = exits.at(size_t(loops++));
         if (exit == RunExit::TextSizeChange) {
-            engine.ResizeRestart = 1;
+            engine.requests.ResizeRestart = 1;
         } else {
-            engine.NewBookmarkChars = {0};
-            engine.NewBookmarkCount = 1;
+            engine.bookmarks.NewBookmarkChars = {0};
+            engine.bookmarks.NewBookmarkCount = 1;
             core::run().DisplayCommand = 1;
         }
         return exit;

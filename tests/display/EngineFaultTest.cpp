@@ -94,7 +94,7 @@ protected:
     }
     // The display line (0-based, as the position bar counts) holding
     // character p of the script.
-    int lineOf(int p) const { return preparation().lineOfChar(p, w->engine.ScriptLineCount); }
+    int lineOf(int p) const { return preparation().lineOfChar(p, w->engine.setup.ScriptLineCount); }
 };
 
 } // namespace
@@ -122,8 +122,8 @@ protected:
         e.SetPositionBar(20);
         EXPECT_EQ(e.VScroll1->Value(), 20);
         // The screen lies between the first and the second match.
-        EXPECT_GT(e.LastRenderedLine, lineOf(needles[0]));
-        EXPECT_LT(e.LastRenderedLine, lineOf(needles[1]));
+        EXPECT_GT(e.linePicture.LastRenderedLine, lineOf(needles[0]));
+        EXPECT_LT(e.linePicture.LastRenderedLine, lineOf(needles[1]));
         return e;
     }
 
@@ -221,7 +221,7 @@ TEST_F(EngineWindowTest, AWrappedStoryBreakTitleLeavesItsFurtherLinesBlank)
     const int forcedStart = int(rtb1->Text().indexOf(forced));
     std::vector<int> breakLines; // 1-based
     int forcedLine = 0, afterLine = 0;
-    for (int i = 0; i < e.ScriptLineCount; ++i) {
+    for (int i = 0; i < e.setup.ScriptLineCount; ++i) {
         const int s = p.line(i).start;
         if (s >= breakStart && s < breakEnd)
             breakLines.push_back(i + 1);
@@ -234,7 +234,7 @@ TEST_F(EngineWindowTest, AWrappedStoryBreakTitleLeavesItsFurtherLinesBlank)
     ASSERT_GT(forcedLine, 0);
     ASSERT_GT(afterLine, 0);
 
-    const QRgb back = e.LineImageBackColor.rgb() | 0xFF000000u;
+    const QRgb back = e.linePicture.LineImageBackColor.rgb() | 0xFF000000u;
     auto drawn = [&](int L) {
         e.RenderLine(L);
         return coloursOf(e.Picture2->image());
@@ -288,7 +288,7 @@ TEST_F(EngineWindowTest, ARunWithFontSmoothingOffDrawsCrispLines)
     core::run().Appearance.FontSmoothing = false;
     e.RenderLine(1);
     const std::set<QRgb> colours = coloursOf(e.Picture2->image());
-    EXPECT_EQ(colours, (std::set<QRgb>{e.LineImageBackColor.rgb() | 0xFF000000u, text.rgb() | 0xFF000000u}));
+    EXPECT_EQ(colours, (std::set<QRgb>{e.linePicture.LineImageBackColor.rgb() | 0xFF000000u, text.rgb() | 0xFF000000u}));
     core::run().Appearance.FontSmoothing = true;
     e.RenderLine(1);
     EXPECT_GT(coloursOf(e.Picture2->image()).size(), 2u);
@@ -350,13 +350,13 @@ TEST_F(EngineRunTest, TurboRemainingClockCountsTwoRowsAStep)
     onPump = [&] {
         // The text is worked out at duty 75; from the second cycle on a step
         // time has been measured.
-        if (e.StepCounter == 75 && e.TimeText != timeText && e.StepSeconds > 0) {
-            timeText = e.TimeText;
+        if (e.stats.StepCounter == 75 && e.clocks.TimeText != timeText && e.stats.StepSeconds > 0) {
+            timeText = e.clocks.TimeText;
             rowsLeft = display::preparation().RowMapLastRow - core::run().ScrollRow;
-            stepSeconds = e.StepSeconds;
+            stepSeconds = e.stats.StepSeconds;
             ++cycles;
         }
-        if (cycles >= 1 && e.StepCounter > 80)
+        if (cycles >= 1 && e.stats.StepCounter > 80)
             core::run().DisplayCommand = 1;
     };
     display::RunLoop(e);
@@ -375,7 +375,7 @@ TEST_F(EngineRunTest, FullScreenWithAMouseControllerHidesThePointer)
         SCOPED_TRACE(type);
         core::settings().ControllerType = type;
         core::settings().FullScreenDisplay = 0;
-        e.TriggerOrWirelessController = 1;
+        e.setup.TriggerOrWirelessController = 1;
         e.Picture1->unsetCursor();
         SendKey(e, vk::F10);
         ASSERT_EQ(double(core::settings().FullScreenDisplay), 1);

@@ -54,7 +54,7 @@ TEST_F(Form4Test, TwoDisplayConfigurationsNeedASecondMonitor)
     Form4 single;
     EXPECT_TRUE(single.SetUp());
     EXPECT_TRUE(platform::Dialogs::shown().isEmpty());
-    EXPECT_EQ(single.engine.TextAreaHeight, 1080 - 36);
+    EXPECT_EQ(single.engine.layout.TextAreaHeight, 1080 - 36);
 }
 
 TEST_F(Form4Test, TextAreaFollowsTheSecondMonitorsSize)
@@ -69,9 +69,9 @@ TEST_F(Form4Test, TextAreaFollowsTheSecondMonitorsSize)
     EXPECT_EQ(normal.top(), 0);
     EXPECT_EQ(normal.height(), usable);
     // The column is centred on what the cue strip and the bar leave free.
-    EXPECT_EQ(w.engine.TextColumnLeft, (1920 - 40 - 17 - (640 - 28) * 2) / 2);
-    EXPECT_EQ(normal.left(), w.engine.TextColumnLeft + 40);
-    EXPECT_EQ(normal.width(), 1920 - 39 - 2 * w.engine.TextColumnLeft - 20);
+    EXPECT_EQ(w.engine.layout.TextColumnLeft, (1920 - 40 - 17 - (640 - 28) * 2) / 2);
+    EXPECT_EQ(normal.left(), w.engine.layout.TextColumnLeft + 40);
+    EXPECT_EQ(normal.width(), 1920 - 39 - 2 * w.engine.layout.TextColumnLeft - 20);
     struct Case { int W2, H2; int top, height, dWidth, dLeft; };
     const Case cases[] = {
         {1870, 1020, 0, usable - 24, 39, -20}, // 60 lower, 50 narrower: top -6 clamped to 0
@@ -105,8 +105,8 @@ TEST_F(Form4Test, AcceptedBookmarksLandOnTheirTextAfterARewrap)
     const QString text = rtb1->Text();
     const std::vector<int> at = {int(text.indexOf("Paragraph 7")), int(text.indexOf("Paragraph 2")),
                                  int(text.indexOf("Paragraph 10")), int(text.indexOf("Paragraph 7"))};
-    e.NewBookmarkChars = at;
-    e.NewBookmarkCount = 3;
+    e.bookmarks.NewBookmarkChars = at;
+    e.bookmarks.NewBookmarkCount = 3;
     // A text-size change wraps the lines anew before the run ends.
     rtb1->resize(180, 400);
 
@@ -141,8 +141,8 @@ TEST_F(Form4Test, BookmarksThatShareALineAfterARewrapMarkItOnce)
 
     Form4 w;
     w.engine.rtb1 = rtb1.get();
-    w.engine.NewBookmarkChars = {secondLine, paraStart};
-    w.engine.NewBookmarkCount = 2;
+    w.engine.bookmarks.NewBookmarkChars = {secondLine, paraStart};
+    w.engine.bookmarks.NewBookmarkCount = 2;
     rtb1->resize(2000, 400);
     platform::Dialogs::queueAnswer(platform::Dialogs::Yes);
     w.EndOfRun();
@@ -155,8 +155,8 @@ TEST_F(Form4Test, DeclinedBookmarkLeavesTheScript)
     rtb1->setText(QStringLiteral("one\ntwo"));
     Form4 w;
     w.engine.rtb1 = rtb1.get();
-    w.engine.NewBookmarkChars = {4};
-    w.engine.NewBookmarkCount = 1;
+    w.engine.bookmarks.NewBookmarkChars = {4};
+    w.engine.bookmarks.NewBookmarkCount = 1;
     core::run().SuppressEditorEvents = 1;
     platform::Dialogs::queueAnswer(platform::Dialogs::No);
     w.EndOfRun();
@@ -197,9 +197,9 @@ TEST_F(Form4Test, StagesPrepareAndPlaceAWholeRun)
     DisplayEngine& e = w.engine;
     EXPECT_EQ(e.rtb1, rtb1.get());
     w.PreparationPass();
-    EXPECT_GT(e.FittedFontSize, 54);
-    EXPECT_DOUBLE_EQ(core::run().FontScaleFactor, e.FittedFontSize / 27.0);
-    EXPECT_TRUE(e.rtb2->TextRTF().contains(QStringLiteral("\\fs%1").arg(int(54 * e.FittedFontSize / 27.0))))
+    EXPECT_GT(e.layout.FittedFontSize(), 54);
+    EXPECT_DOUBLE_EQ(core::run().FontScaleFactor, e.layout.FittedFontSize() / 27.0);
+    EXPECT_TRUE(e.rtb2->TextRTF().contains(QStringLiteral("\\fs%1").arg(int(54 * e.layout.FittedFontSize() / 27.0))))
         << e.rtb2->TextRTF().toStdString();
     EXPECT_EQ(e.rtb2->Text(), rtb1->Text());
     const Preparation& p = preparation();
@@ -212,7 +212,7 @@ TEST_F(Form4Test, StagesPrepareAndPlaceAWholeRun)
     EXPECT_EQ(w.geometry(), QRect(-20, 0, 1920, 1080));
     EXPECT_EQ(st.ScrollSpeed.toInt(), 55); // full range folds a fast backward speed
     EXPECT_EQ(e.Picture2->surfaceWidth(), 1920);
-    EXPECT_EQ(e.VScroll1->Max(), e.ScriptLineCount);
+    EXPECT_EQ(e.VScroll1->Max(), e.setup.ScriptLineCount);
     EXPECT_EQ(e.VScroll1->geometry().left(), e.Picture1->geometry().right() + 1);
     EXPECT_EQ(e.Picture3->geometry().right() + 1, e.Picture1->geometry().left());
     EXPECT_EQ(core::run().RunState, 3);
@@ -225,7 +225,7 @@ TEST_F(Form4Test, StagesPrepareAndPlaceAWholeRun)
 
     // Three short lines end within the first screen.
     EXPECT_FALSE(e.FillFirstScreen());
-    EXPECT_EQ(e.EndReached, 1);
+    EXPECT_EQ(e.scroll.EndReached, 1);
     core::run().StopLine = 2;
     w.EndOfRun();
     EXPECT_EQ(core::run().StopLine, 0);
@@ -272,7 +272,7 @@ TEST_F(Form4Test, EveryPassClampsTheArrowAndTheStartLine)
     Form4 w;
     ASSERT_TRUE(w.SetUp());
     DisplayEngine& e = w.engine;
-    e.ResizeRestart = 1; // a later pass: the window is already built
+    e.requests.ResizeRestart = 1; // a later pass: the window is already built
     const int bottom = e.Picture3->height() - 74;
     ASSERT_GT(bottom, 500);
     core::RunValues& rv = core::run();
@@ -297,7 +297,7 @@ TEST_F(Form4Test, EveryPassClampsTheArrowAndTheStartLine)
         EXPECT_EQ(e.Vscroll2->Value(), c.arrowAfter);
         EXPECT_EQ(e.Vscroll2->Min(), bottom);
         EXPECT_EQ(e.Vscroll2->Max(), 0);
-        EXPECT_EQ(e.RunStartLine, c.runStart);
+        EXPECT_EQ(e.setup.RunStartLine, c.runStart);
         EXPECT_EQ(e.VScroll1->Max(), c.lines);
         EXPECT_EQ(e.VScroll1->LargeChange(), c.largeChange);
         EXPECT_EQ(rv.RunState, 3);
@@ -426,14 +426,14 @@ TEST_F(Form4Test, BlankScreenHidesTheTalentWindowsArrowToo)
 
         core::run().RunState = core::RunStatePaused;
         SendKey(e, vk::F12);
-        ASSERT_EQ(e.ScreenBlanked, 1);
+        ASSERT_EQ(e.requests.ScreenBlanked, 1);
         EXPECT_FALSE(e.Picture3->isVisible());
         EXPECT_FALSE(t.Picture3->isVisible());
         EXPECT_TRUE(testsupport::waitUntil([&] { return arrowInk() == 0; }, 10000))
             << arrowInk() << " pixels of the arrow still on the talent's screen";
 
         SendKey(e, vk::F12);
-        ASSERT_EQ(e.ScreenBlanked, 0);
+        ASSERT_EQ(e.requests.ScreenBlanked, 0);
         EXPECT_TRUE(e.Picture3->isVisible());
         EXPECT_TRUE(t.Picture3->isVisible());
         EXPECT_TRUE(testsupport::waitUntil([&] { return arrowInk() > 500; }, 10000)) << "the arrow is back";

@@ -146,10 +146,10 @@ TEST_F(MirroredProfileTest, ClocksPanelAndKeysFollowTheWindow)
     EXPECT_EQ(core::run().RunState, core::RunStatePaused);
     core::run().ScrollRow = 300;
     SendKey(e, vk::B);
-    EXPECT_EQ(e.NewBookmarkCount, 0);
+    EXPECT_EQ(e.bookmarks.NewBookmarkCount, 0);
     e.profile.bookmarkKey = true;
     SendKey(e, vk::B);
-    EXPECT_EQ(e.NewBookmarkCount, 1);
+    EXPECT_EQ(e.bookmarks.NewBookmarkCount, 1);
 }
 
 // In full range a drag with the right or the middle button turns the
@@ -159,25 +159,25 @@ TEST_F(MirroredProfileTest, DragWithAnotherButtonTurnsNothing)
 {
     core::settings().FullRangeSpeedControl = 1;
     core::settings().ControllerType = 0;
-    e.SkipNextMouseMove = 0;
+    e.input.SkipNextMouseMove = 0;
     for (const int buttons : {2, 4, 6}) {
         for (const int dy : {30, -30}) {
             SCOPED_TRACE(testing::Message() << "buttons " << buttons << ", dy " << dy);
             core::run().RunState = core::RunStatePaused;
-            e.DragAnchorX = e.DragAnchorY = 0;
+            e.input.DragAnchorX = e.input.DragAnchorY = 0;
             TextAreaMouseMove(e, buttons, 30, 40);
             TextAreaMouseMove(e, buttons, 30, 40 + dy);
-            EXPECT_EQ(e.ReverseToBackwardRequested, 0);
-            EXPECT_EQ(e.ReverseToForwardRequested, 0);
+            EXPECT_EQ(e.requests.ReverseToBackwardRequested, 0);
+            EXPECT_EQ(e.requests.ReverseToForwardRequested, 0);
             EXPECT_EQ(core::run().RunState, core::RunStatePaused);
             EXPECT_EQ(speed(), 100);
         }
     }
     // The same drag on the standard profile does turn it.
     e.profile = DisplayProfile::forKind(StandardDisplay);
-    e.DragAnchorX = e.DragAnchorY = 0;
+    e.input.DragAnchorX = e.input.DragAnchorY = 0;
     TextAreaMouseMove(e, 2, 30, 40);
     TextAreaMouseMove(e, 2, 30, 70);
-    EXPECT_EQ(e.ReverseToBackwardRequested, 1);
+    EXPECT_EQ(e.requests.ReverseToBackwardRequested, 1);
     EXPECT_EQ(core::run().RunState, core::RunStateRunning);
 }

@@ -14,8 +14,8 @@ public:
     {
         RunFixture::SetUp();
         makeScript(100, 20);
-        e.SkipNextMouseMove = 0;
-        e.DragAnchorX = e.DragAnchorY = 0;
+        e.input.SkipNextMouseMove = 0;
+        e.input.DragAnchorX = e.input.DragAnchorY = 0;
         core::settings().ControllerType = 0; // an ordinary mouse
         core::settings().ScrollSpeed = 100;
         e.PlaceSpeedThumb();
@@ -67,10 +67,10 @@ TEST_F(MouseInputTest, RightDragRequestsADirectionInFullRange)
         const QPoint thumb = e.Image1->pos();
         mouse(e.Picture1, QEvent::MouseMove, QPointF(30, 30), Qt::NoButton, Qt::RightButton);
         mouse(e.Picture1, QEvent::MouseMove, QPointF(30 + c.dx, 30 + c.dy), Qt::NoButton, Qt::RightButton);
-        EXPECT_EQ(e.ReverseToBackwardRequested, c.back);
-        EXPECT_EQ(e.ReverseToForwardRequested, c.fwd);
+        EXPECT_EQ(e.requests.ReverseToBackwardRequested, c.back);
+        EXPECT_EQ(e.requests.ReverseToForwardRequested, c.fwd);
         EXPECT_EQ(core::run().RunState, c.runState);
-        EXPECT_EQ(e.DragAnchorY, c.anchorY);
+        EXPECT_EQ(e.input.DragAnchorY, c.anchorY);
         EXPECT_EQ(speed(), 100);
         EXPECT_EQ(e.Image1->pos(), thumb);
         TearDown();
@@ -94,15 +94,15 @@ TEST_F(MouseInputTest, RightDragDownTurnsARunningScrollBackward)
             mouse(e.Picture1, QEvent::MouseMove, QPointF(30, 30), Qt::NoButton, Qt::RightButton);
             mouse(e.Picture1, QEvent::MouseMove, QPointF(30, 40), Qt::NoButton, Qt::RightButton);
             EXPECT_EQ(core::run().RunState, 0);
-            EXPECT_EQ(e.ReverseToBackwardRequested, 1);
+            EXPECT_EQ(e.requests.ReverseToBackwardRequested, 1);
             rowAtTurn = core::run().ScrollRow;
         } else if (stepsAtDrag >= 0 && steps >= stepsAtDrag + 5) {
             core::run().DisplayCommand = 1;
         }
     };
     RunLoop(e);
-    EXPECT_EQ(e.ScrollDirection, -1);
-    EXPECT_EQ(e.ReverseToBackwardRequested, 0);
+    EXPECT_EQ(e.scroll.ScrollDirection, -1);
+    EXPECT_EQ(e.requests.ReverseToBackwardRequested, 0);
     EXPECT_LT(core::run().ScrollRow, rowAtTurn - (H - 20)); // over to the top edge, then on upward
     EXPECT_TRUE(e.Picture4->isHidden());
     EXPECT_FALSE(e.Picture5->isHidden());

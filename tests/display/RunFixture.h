@@ -43,14 +43,14 @@ public:
         fake.clock.autoAdvance = 20;
         steps = 0;
         pumps = 0;
-        seenBlit = e.LastBlitTime;
+        seenBlit = e.stats.LastBlitTime;
         onPump = nullptr;
-        e.ScrollDirection = 1;
-        e.EndReached = 0;
-        e.ScreenBlanked = 0;
-        e.TextSizeRequest = 0;
-        e.ResizeRestart = 0;
-        e.ReverseToBackwardRequested = e.ReverseToForwardRequested = 0;
+        e.scroll.ScrollDirection = 1;
+        e.scroll.EndReached = 0;
+        e.requests.ScreenBlanked = 0;
+        e.requests.TextSizeRequest = 0;
+        e.requests.ResizeRestart = 0;
+        e.requests.ReverseToBackwardRequested = e.requests.ReverseToForwardRequested = 0;
         QWidget* w = window.get();
         e.window = w;
         e.Picture1 = new display::ScrollSurface(w);
@@ -66,18 +66,18 @@ public:
         e.Command3 = new QPushButton(w);
         e.VScroll1 = new platform::FlatScrollBar(Qt::Vertical, w);
         e.Vscroll2 = new platform::UpDown(w);
-        e.TextAreaHeight = H;
-        e.TextAreaWidth = W;
-        e.CounterFrequency = platform::Clock::kFrequency;
-        e.DisplayReady = 1;
-        e.AxisMaxSeen = 655;
-        e.LinePictureHeight = 40;
-        display::DeadZoneBounds(0, e.DeadZoneLow, e.DeadZoneHigh);
+        e.layout.TextAreaHeight = H;
+        e.layout.TextAreaWidth = W;
+        e.clocks.CounterFrequency = platform::Clock::kFrequency;
+        e.setup.DisplayReady = 1;
+        e.input.AxisMaxSeen = 655;
+        e.linePicture.LinePictureHeight = 40;
+        display::DeadZoneBounds(0, e.setup.DeadZoneLow, e.setup.DeadZoneHigh);
         display::installDisplayInput(e);
         platform::setPumpHook([this] {
             ++pumps;
-            if (e.LastBlitTime != seenBlit) {
-                seenBlit = e.LastBlitTime;
+            if (e.stats.LastBlitTime != seenBlit) {
+                seenBlit = e.stats.LastBlitTime;
                 if (seenBlit != 0)
                     ++steps;
             }
@@ -106,11 +106,11 @@ public:
         p.LineTable.clear();
         for (int l = 0; l < lines + 11; ++l)
             p.LineTable.push_back({l * 10, 9});
-        e.ScriptLineCount = lines;
+        e.setup.ScriptLineCount = lines;
         core::run().LineCount = lines;
         e.VScroll1->setMin(0);
         e.VScroll1->setMax(lines);
-        e.LinePictureHeight = height;
+        e.linePicture.LinePictureHeight = height;
     }
     void setMarkers(std::initializer_list<int> lines)
     {
@@ -123,8 +123,8 @@ public:
     void startForward(double speed = 0)
     {
         core::run().ScrollRow = H - 20;
-        e.ScrollDirection = 1;
-        e.SignedScrollStep = core::settings().ScrollStepPixels;
+        e.scroll.ScrollDirection = 1;
+        e.scroll.SignedScrollStep = core::settings().ScrollStepPixels;
         core::settings().ScrollSpeed = speed;
         e.BuildSpeedTable();
         core::run().RunState = 0;

@@ -39,12 +39,12 @@ TEST_F(RunLoopTest, StepsMoveExactlyTheRowsOfTheStepGeometry)
         e.Picture2->image() = line;
         startForward(c.forward ? 0 : 255);
         if (!c.forward) {
-            e.ScrollDirection = -1;
-            e.SignedScrollStep = -c.s;
+            e.scroll.ScrollDirection = -1;
+            e.scroll.SignedScrollStep = -c.s;
             core::run().ScrollRow = 60; // line 2, 20 rows in
-            e.LastRenderedLine = 1;
+            e.linePicture.LastRenderedLine = 1;
         } else {
-            e.LastRenderedLine = 2; // row 100 lies in line 3
+            e.linePicture.LastRenderedLine = 2; // row 100 lies in line 3
         }
         const int rowBefore = core::run().ScrollRow;
         runSteps(1);
@@ -77,8 +77,8 @@ TEST_F(RunLoopTest, DutyScheduleUpdatesEachClockOnItsStep)
     onPump = [&] {
         if (steps != lastSteps) {
             lastSteps = steps;
-            seen.push_back({e.StepCounter, e.Label1->text(), e.Label4->text(), e.TimeText, e.VScroll1->Value(),
-                            e.StepSeconds, core::run().ScrollRow});
+            seen.push_back({e.stats.StepCounter, e.Label1->text(), e.Label4->text(), e.clocks.TimeText, e.VScroll1->Value(),
+                            e.stats.StepSeconds, core::run().ScrollRow});
         }
         if (steps >= 183)
             core::run().DisplayCommand = 1;
@@ -110,7 +110,7 @@ TEST_F(RunLoopTest, DutyScheduleUpdatesEachClockOnItsStep)
         }
     }
     EXPECT_EQ(seen.front().counter, 0); // the first step after the loop's start does duty 0
-    EXPECT_GT(e.StepSeconds, 0.0);
+    EXPECT_GT(e.stats.StepSeconds, 0.0);
     EXPECT_EQ(seen[91].label4, seen[76].timeText); // the remaining time worked out at 75 shows at 0
     EXPECT_EQ(e.Label1->text(), "00:00");
 }
@@ -145,12 +145,12 @@ TEST_F(RunLoopTest, SplitRangeTurnsOnceForTheSpeedSide)
                 core::run().DisplayCommand = 1;
         };
         RunLoop(e);
-        EXPECT_EQ(e.ScrollDirection, c.direction);
+        EXPECT_EQ(e.scroll.ScrollDirection, c.direction);
         if (c.speed >= 119.5 && c.speed <= 136.5) {
             EXPECT_EQ(core::run().ScrollRow, row + c.rowShift);
         } // stood still after at most one turn
         else
-            EXPECT_EQ(e.ScrollDirection > 0, core::run().ScrollRow > row);
+            EXPECT_EQ(e.scroll.ScrollDirection > 0, core::run().ScrollRow > row);
         TearDown();
     }
 }
@@ -170,7 +170,7 @@ TEST_F(RunLoopTest, EndStopResumesReversedPastTheDeadZone)
         } else if (stopRow >= 0 && pumps > 5000 && double(core::settings().ScrollSpeed) == 120) {
             EXPECT_EQ(core::run().RunState, 1);
             core::settings().ScrollSpeed = 200;
-        } else if (e.ScrollDirection == -1 && firstBack < 0 && steps > stepsAtStop) {
+        } else if (e.scroll.ScrollDirection == -1 && firstBack < 0 && steps > stepsAtStop) {
             firstBack = core::run().ScrollRow;
             core::run().DisplayCommand = 1;
         }
@@ -195,9 +195,9 @@ TEST_F(RunLoopTest, BookmarkJumpWhileStoppedLeavesNoSeam)
         int firstBack = -1;
         onPump = [&] {
             if (core::run().RunState == 1 && core::run().BookmarkJumpRequest == 0 && firstBack < 0
-                && e.ScrollDirection == 1)
+                && e.scroll.ScrollDirection == 1)
                 SendKey(e, vk::PgUp);
-            else if (e.ScrollDirection == -1 && firstBack < 0 && core::run().RunState == 0) {
+            else if (e.scroll.ScrollDirection == -1 && firstBack < 0 && core::run().RunState == 0) {
                 firstBack = core::run().ScrollRow;
                 core::run().DisplayCommand = 1;
             }
@@ -234,7 +234,7 @@ TEST_F(RunLoopTest, BookmarkJumpsWhileWaiting)
         makeScript(50, 20);
         for (int m : c.marks)
             preparation().insertMarker(m);
-        e.ScrollDirection = c.dir;
+        e.scroll.ScrollDirection = c.dir;
         SetPositionBarAndRedraw(e, 10);
         core::run().RunState = 3;
         long long sentAt = -1;
@@ -274,7 +274,7 @@ TEST_F(RunLoopTest, NextBookmarkWithNoLaterMarkReversesLikeAPlainResume)
                 stepsAtStop = steps;
                 barAtStop = e.VScroll1->Value();
                 SendKey(e, vk::PgDn);
-            } else if (e.ScrollDirection == -1 && firstBack < 0 && steps > stepsAtStop) {
+            } else if (e.scroll.ScrollDirection == -1 && firstBack < 0 && steps > stepsAtStop) {
                 firstBack = core::run().ScrollRow;
                 core::run().DisplayCommand = 1;
             }
@@ -301,8 +301,8 @@ TEST_F(RunLoopTest, AutoLoopRestartsAfterItsWaitsAcrossMidnight)
     int64_t firstStepAfter = -1;
     int stepsAtRestart = -1;
     onPump = [&] {
-        if (e.StartWaitTime != lastWait) {
-            lastWait = e.StartWaitTime;
+        if (e.clocks.StartWaitTime != lastWait) {
+            lastWait = e.clocks.StartWaitTime;
             waitStarts.push_back(now());
             if (waitStarts.size() == 3)
                 stepsAtRestart = steps;
@@ -318,7 +318,7 @@ TEST_F(RunLoopTest, AutoLoopRestartsAfterItsWaitsAcrossMidnight)
     const double startWait = double(firstStepAfter - waitStarts[2]) / platform::Clock::kFrequency;
     EXPECT_NEAR(restartWait, 4.0, 0.1);
     EXPECT_NEAR(startWait, 4.0, 0.1);
-    EXPECT_EQ(e.ScrollDirection, 1);
+    EXPECT_EQ(e.scroll.ScrollDirection, 1);
 
     // Esc during the start wait ends the run at once.
     SetUp();
@@ -375,8 +375,8 @@ TEST_F(RunLoopTest, TextSizeChangeMidRunAndFromTheStop)
         for (double size : c.expected)
             expected.insert(expected.end(), 2, size); // two characters each
         EXPECT_EQ(got, expected);
-        EXPECT_EQ(e.TextSizeRequest, 0);
-        EXPECT_EQ(e.ResizeRestart, 1);
+        EXPECT_EQ(e.requests.TextSizeRequest, 0);
+        EXPECT_EQ(e.requests.ResizeRestart, 1);
         EXPECT_EQ(core::run().RunStartMode, 1);
         EXPECT_EQ(core::run().StartLine, e.VScroll1->Value());
         EXPECT_EQ(core::run().DisplayStartLine, e.VScroll1->Value());
@@ -407,13 +407,13 @@ TEST_F(RunLoopTest, PaceHoldsTheTableRateAndMakesUpStalls)
             lastSteps = steps;
             fake.clock.now += 3'000; // each step's drawing costs 0.3 ms
             if (steps == 20) {
-                t20 = e.LastBlitTime;
+                t20 = e.stats.LastBlitTime;
                 row20 = core::run().ScrollRow;
             }
             if (steps == 50)
                 fake.clock.now += stall;
             if (row20 > 0 && core::run().ScrollRow - row20 >= 600 && tEnd == 0) {
-                tEnd = e.LastBlitTime;
+                tEnd = e.stats.LastBlitTime;
                 rowEnd = core::run().ScrollRow;
                 core::run().DisplayCommand = 1;
             }
@@ -468,8 +468,8 @@ TEST_F(RunLoopTest, FastStepsArePaintedAtMostOnceAFrame)
     int64_t first = 0, last = 0;
     onPump = [&] {
         if (steps == 1 && first == 0)
-            first = e.LastBlitTime;
-        last = e.LastBlitTime;
+            first = e.stats.LastBlitTime;
+        last = e.stats.LastBlitTime;
         if (steps >= 600)
             core::run().DisplayCommand = 1;
     };
@@ -513,12 +513,12 @@ TEST_F(RunLoopTest, ShownPixelsFollowTheTextAreaThroughScrollsAndStops)
     int phase = 0;
     onPump = [&] {
         // The line picture holds the noise of the line being drawn.
-        if (e.LastRenderedLine >= 0 && e.LastRenderedLine < int(lines.size()))
-            e.Picture2->image() = lines[size_t(e.LastRenderedLine)];
+        if (e.linePicture.LastRenderedLine >= 0 && e.linePicture.LastRenderedLine < int(lines.size()))
+            e.Picture2->image() = lines[size_t(e.linePicture.LastRenderedLine)];
         if (phase == 0 && steps >= 150) {
             phase = 1;
             EXPECT_EQ(shown(), e.Picture1->snapshot());
-            e.ReverseToBackwardRequested = 1;
+            e.requests.ReverseToBackwardRequested = 1;
         } else if (phase == 1 && steps >= 260) {
             phase = 2;
             core::run().DisplayCommand = 1;

@@ -75,8 +75,8 @@ public:
         p.TotalRows = int(p.RowMap.size());
         p.RowMap.resize(p.RowMap.size() + 1001);
         p.LineTable = {{0, 9}};
-        e.ScriptLineCount = 1;
-        e.LastRenderedLine = 0; // the line is drawn: the picture stays
+        e.setup.ScriptLineCount = 1;
+        e.linePicture.LastRenderedLine = 0; // the line is drawn: the picture stays
         e.Picture1->blitFrom(noise(W, H, 1), 0, 0, 0, 0, W, H);
         e.Picture2->image() = noise(W, 40, 2);
 
@@ -109,8 +109,8 @@ public:
         e.BuildSpeedTable();
         startRow = c.forward ? 5'000 : 15'000;
         core::run().ScrollRow = startRow;
-        e.ScrollDirection = c.forward ? 1 : -1;
-        e.SignedScrollStep = e.ScrollDirection * c.step;
+        e.scroll.ScrollDirection = c.forward ? 1 : -1;
+        e.scroll.SignedScrollStep = e.scroll.ScrollDirection * c.step;
         core::run().RunState = 0;
     }
 
@@ -163,7 +163,7 @@ TEST_F(StallPacingTest, AnUntimedRunMakesUpAtMostHalfASecondGently)
             size_t paintsBefore = 0;
             onPump = [&] {
                 if (steps == 1 && anchor == 0) {
-                    anchor = e.LastBlitTime; // the first step anchors the schedule
+                    anchor = e.stats.LastBlitTime; // the first step anchors the schedule
                     row0 = core::run().ScrollRow;
                 }
                 if (resumed == 0 && steps >= 100) {

@@ -19,11 +19,11 @@ TEST(StepDuties, EachDutyOnItsOwnStepOfTheCycle)
     DisplayEngine e;
     e.VScroll1 = new platform::FlatScrollBar(Qt::Vertical, window.get());
     e.VScroll1->setMax(100);
-    e.CounterFrequency = platform::Clock::kFrequency;
-    e.StepCounter = -1;
-    e.StepWindowStart = 0;
-    e.ElapsedClockStart = fake.clock.timer() - 65; // a run 1:05 old
-    e.TimeText = "02:00";
+    e.clocks.CounterFrequency = platform::Clock::kFrequency;
+    e.stats.StepCounter = -1;
+    e.stats.StepWindowStart = 0;
+    e.clocks.ElapsedClockStart = fake.clock.timer() - 65; // a run 1:05 old
+    e.clocks.TimeText = "02:00";
 
     struct Shown {
         DisplayClock which;
@@ -33,26 +33,26 @@ TEST(StepDuties, EachDutyOnItsOwnStepOfTheCycle)
     std::vector<int> sixty, remaining;
     bool suppressedWhileSet = false;
     QObject::connect(e.VScroll1, &platform::FlatScrollBar::Change,
-                     [&] { suppressedWhileSet = e.SuppressScrollEvent == 1; });
-    e.showClock = [&](DisplayClock which, const QString& text) { shown.push_back({e.StepCounter, {which, text}}); };
-    StepDuties duties(e, {[] { return 42; }, [&] { sixty.push_back(e.StepCounter); },
+                     [&] { suppressedWhileSet = e.scroll.SuppressScrollEvent() == 1; });
+    e.showClock = [&](DisplayClock which, const QString& text) { shown.push_back({e.stats.StepCounter, {which, text}}); };
+    StepDuties duties(e, {[] { return 42; }, [&] { sixty.push_back(e.stats.StepCounter); },
                           [&] {
-                              remaining.push_back(e.StepCounter);
+                              remaining.push_back(e.stats.StepCounter);
                               return QStringLiteral("01:30");
                           }});
 
     for (int i = 0; i <= StepDuties::kCycle; ++i) {
         fake.clock.now += 1000; // each step 0.1 ms
         duties.countStep();
-        ASSERT_EQ(e.StepCounter, i % StepDuties::kCycle);
+        ASSERT_EQ(e.stats.StepCounter, i % StepDuties::kCycle);
         const int barBefore = e.VScroll1->Value();
-        const QString textBefore = e.TimeText;
-        const double stepSecondsBefore = e.StepSeconds;
+        const QString textBefore = e.clocks.TimeText;
+        const double stepSecondsBefore = e.stats.StepSeconds;
         duties.dutyOfStep();
-        SCOPED_TRACE(testing::Message() << "step " << e.StepCounter);
-        EXPECT_EQ(e.VScroll1->Value() != barBefore, e.StepCounter == 15);
-        EXPECT_EQ(e.TimeText != textBefore, e.StepCounter == 30 || e.StepCounter == 75);
-        EXPECT_EQ(e.StepSeconds != stepSecondsBefore, e.StepCounter == 90);
+        SCOPED_TRACE(testing::Message() << "step " << e.stats.StepCounter);
+        EXPECT_EQ(e.VScroll1->Value() != barBefore, e.stats.StepCounter == 15);
+        EXPECT_EQ(e.clocks.TimeText != textBefore, e.stats.StepCounter == 30 || e.stats.StepCounter == 75);
+        EXPECT_EQ(e.stats.StepSeconds != stepSecondsBefore, e.stats.StepCounter == 90);
     }
     ASSERT_EQ(shown.size(), 3u);
     EXPECT_EQ(shown[0].first, 0);
@@ -65,10 +65,10 @@ TEST(StepDuties, EachDutyOnItsOwnStepOfTheCycle)
     EXPECT_EQ(shown[2].second.text, "01:30"); // worked out on step 75
     EXPECT_EQ(e.VScroll1->Value(), 42);
     EXPECT_TRUE(suppressedWhileSet) << "the bar's own redraw must be held back";
-    EXPECT_EQ(e.SuppressScrollEvent, 0);
+    EXPECT_EQ(e.scroll.SuppressScrollEvent(), 0);
     EXPECT_EQ(sixty, std::vector<int>{60});
     EXPECT_EQ(remaining, std::vector<int>{75});
     // 91 steps of 1000 counts at 10,000,000 a second: 0.1 ms a step.
-    EXPECT_DOUBLE_EQ(e.StepSeconds, 91 * 1000.0 / 91.0 / 1e7);
-    EXPECT_EQ(e.StepWindowStart, e.CounterNow);
+    EXPECT_DOUBLE_EQ(e.stats.StepSeconds, 91 * 1000.0 / 91.0 / 1e7);
+    EXPECT_EQ(e.stats.StepWindowStart, e.stats.CounterNow);
 }

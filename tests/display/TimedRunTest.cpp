@@ -199,7 +199,7 @@ TEST_F(TimedRunTest, AScriptOnTheFirstScreenEndsAtOnce)
     play([&] {
         if (!checked && core::run().RunState == 3 && Command1->text() == "Reset") {
             checked = true;
-            EXPECT_EQ(e.EndReached, 1);
+            EXPECT_EQ(e.scroll.EndReached, 1);
             core::run().DisplayCommand = 1;
         }
     });
@@ -375,7 +375,7 @@ TEST_F(TimedRunTest, FullScreenKeyWhileLeavingRunsAfterIt)
 TEST_F(TimedRunTest, AStartLineRunsThroughTheLeadIn)
 {
     makeTimedScript(5, 40);
-    e.RunStartLine = 3;
+    e.setup.RunStartLine = 3;
     core::run().RunStartMode = 1;
     core::settings().TimedDurationSeconds = 10;
     bool started = false;

@@ -86,16 +86,16 @@ QRect Form20::textAreaRect(int, int, int, int) const
     const core::RunValues& rv = core::run();
     const int rtbWidth = engine.rtb1 ? engine.rtb1->width() : 0;
     auto* self = const_cast<Form20*>(this);
-    self->engine.TextColumnLeft = mirroredTextColumnLeft(rv.ScreenWidthPx, rtbWidth);
-    return mirroredTextArea(rv.ScreenWidthPx, rv.ScreenHeightPx, engine.TextColumnLeft);
+    self->engine.layout.TextColumnLeft = mirroredTextColumnLeft(rv.ScreenWidthPx, rtbWidth);
+    return mirroredTextArea(rv.ScreenWidthPx, rv.ScreenHeightPx, engine.layout.TextColumnLeft);
 }
 
 void Form20::layoutControlStrip()
 {
     display::DisplayEngine& e = engine;
     const core::RunValues& rv = core::run();
-    e.LayoutOffsetX = (rv.ScreenWidthPx - 640) / 2.0;
-    e.LayoutOffsetY = rv.ScreenHeightPx - 480;
+    e.layout.LayoutOffsetX = (rv.ScreenWidthPx - 640) / 2.0;
+    e.layout.LayoutOffsetY = rv.ScreenHeightPx - 480;
     const MirroredStrip s = mirroredStrip(rv.ScreenWidthPx, rv.ScreenHeightPx);
     e.Vscroll2->setGeometry(s.Vscroll2);
     for (platform::Picture* p : {e.Picture4, e.Picture5, e.Picture7})

@@ -147,8 +147,8 @@ void TimedDisplayWindow::layoutControlStrip()
     const double W = rv.ScreenWidthPx;
     const int T = platform::roundHalfEven(rv.ScreenHeightPx - 35);
     const int G = durationGroupLeft(W);
-    e.LayoutOffsetX = W - 39;
-    e.LayoutOffsetY = rv.ScreenHeightPx - 36;
+    e.layout.LayoutOffsetX = W - 39;
+    e.layout.LayoutOffsetY = rv.ScreenHeightPx - 36;
     e.Vscroll2->setGeometry(0, T, 18, 32);
     e.Label6->setGeometry(G, T + 1, 65, 15);
     e.Label5->setGeometry(G, T + 18, 65, 15);
@@ -232,7 +232,7 @@ display::RunExit TimedDisplayWindow::runLoop()
     // The row at the top of the text area may lie before the row table
     // (a run that started inside the lead-in): that is the script's start.
     core::RunValues& rv = core::run();
-    if (engine.EndReached != 1 && !display::preparation().hasRow(rv.ScrollRow - engine.TextAreaHeight + 20))
+    if (!engine.scroll.EndReached && !display::preparation().hasRow(rv.ScrollRow - engine.layout.TextAreaHeight + 20))
         rv.StopLine = 0;
     return display::RunExit::EndOfRun;
 }

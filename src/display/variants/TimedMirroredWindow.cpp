@@ -143,8 +143,8 @@ QRect TimedMirroredWindow::textAreaRect(int, int, int, int) const
     const core::RunValues& rv = core::run();
     const int rtbWidth = engine.rtb1 ? engine.rtb1->width() : 0;
     auto* self = const_cast<TimedMirroredWindow*>(this);
-    self->engine.TextColumnLeft = mirroredTextColumnLeft(rv.ScreenWidthPx, rtbWidth, kStoredBarWidth);
-    return mirroredTextArea(rv.ScreenWidthPx, rv.ScreenHeightPx, engine.TextColumnLeft);
+    self->engine.layout.TextColumnLeft = mirroredTextColumnLeft(rv.ScreenWidthPx, rtbWidth, kStoredBarWidth);
+    return mirroredTextArea(rv.ScreenWidthPx, rv.ScreenHeightPx, engine.layout.TextColumnLeft);
 }
 
 void TimedMirroredWindow::layoutControlStrip()
@@ -164,8 +164,8 @@ void TimedMirroredWindow::layoutControlStrip()
     Remainingtime->setGeometry(s.Remainingtime);
     Picture12->setGeometry(s.Picture12);
     Picture11->setGeometry(s.Picture11);
-    e.LayoutOffsetX = W - 39;
-    e.LayoutOffsetY = rv.ScreenHeightPx - 36;
+    e.layout.LayoutOffsetX = W - 39;
+    e.layout.LayoutOffsetY = rv.ScreenHeightPx - 36;
     colourDepthLooks();
     for (QWidget* w : std::initializer_list<QWidget*>{e.Picture4, e.Picture5, e.Picture6, e.Picture7})
         w->hide();

@@ -40,10 +40,10 @@ TEST_F(Form20FaultTest, PositionBarJumpsLeaveTheStandardRowAndNoEndOfScript)
     stage(w, 80);
     display::DisplayEngine& e = w.engine;
     const display::Preparation& p = display::preparation();
-    const int screenRows = e.TextAreaHeight - 20;
+    const int screenRows = e.layout.TextAreaHeight - 20;
     for (const int line : {20, 77}) {
         SCOPED_TRACE(line);
-        e.EndReached = 0;
+        e.scroll.EndReached = 0;
         e.SetPositionBar(line);
         int first = p.firstRowOfLine(line + 1);
         first = std::min(first, p.RowMapLastRow - screenRows);
@@ -51,14 +51,14 @@ TEST_F(Form20FaultTest, PositionBarJumpsLeaveTheStandardRowAndNoEndOfScript)
         // brings in the row after it, not a copy of it.
         EXPECT_EQ(core::run().ScrollRow, first + screenRows);
         // A jump that shows the script's end is no stop at the end.
-        EXPECT_EQ(e.EndReached, 0);
+        EXPECT_EQ(e.scroll.EndReached, 0);
     }
     // Backward, the row at the top edge.
-    e.ScrollDirection = -1;
+    e.scroll.ScrollDirection = -1;
     e.SetPositionBar(20);
     EXPECT_EQ(core::run().ScrollRow, p.firstRowOfLine(21));
     // Back at the first row the stop line reads row 0, never row -1.
-    e.ScrollDirection = 1;
+    e.scroll.ScrollDirection = 1;
     e.SetPositionBar(0);
     EXPECT_EQ(core::run().ScrollRow, screenRows);
     core::run().StopLine = 7;
@@ -116,21 +116,21 @@ TEST_F(Form20FaultTest, TextSizeChangeKeepsTheRunsBookmarks)
             if (watch.steps >= 300) {
                 key(d, Qt::Key_Space);
                 key(d, Qt::Key_B);
-                ASSERT_EQ(e.NewBookmarkCount, 1);
-                bookmarkChar = e.NewBookmarkChars.at(0);
+                ASSERT_EQ(e.bookmarks.NewBookmarkCount, 1);
+                bookmarkChar = e.bookmarks.NewBookmarkChars.at(0);
                 key(d, Qt::Key_BracketRight);
                 phase = Resizing;
             }
             break;
         case Resizing:
-            if (e.ResizeRestart == 0 && watch.ready(e))
+            if (e.requests.ResizeRestart == 0 && watch.ready(e))
                 phase = Again;
             break;
         case Again: {
             // The bookmark stands on the line that now holds its text.
             const display::Preparation& p = display::preparation();
-            const int line = p.lineOfChar(bookmarkChar, e.ScriptLineCount);
-            EXPECT_EQ(e.NewBookmarkCount, 1);
+            const int line = p.lineOfChar(bookmarkChar, e.setup.ScriptLineCount);
+            EXPECT_EQ(e.bookmarks.NewBookmarkCount, 1);
             bool marked = false;
             for (int i = 0; i < int(p.MarkerCount); ++i)
                 marked = marked || p.MarkerLines[size_t(i)] == line;
@@ -172,13 +172,13 @@ TEST_F(Form20FaultTest, SpeedBetweenTheTwoCentreValuesStandsStill)
                 core::settings().ScrollSpeed = 127.5;
                 core::run().RunState = 0;
                 startRow = core::run().ScrollRow;
-                lastDirection = e.ScrollDirection;
+                lastDirection = e.scroll.ScrollDirection;
             }
             return;
         }
-        if (e.ScrollDirection != lastDirection) {
+        if (e.scroll.ScrollDirection != lastDirection) {
             ++turns;
-            lastDirection = e.ScrollDirection;
+            lastDirection = e.scroll.ScrollDirection;
         }
         if (++pumpsRunning == 2000)
             core::run().DisplayCommand = 1;
@@ -216,9 +216,9 @@ TEST_F(Form20FaultTest, TextAreaTallerThanTheRowTable)
     w.PreparationPass();
     w.Placement();
     display::DisplayEngine& e = w.engine;
-    ASSERT_GT(e.TextAreaHeight, int(display::preparation().RowMap.size()));
+    ASSERT_GT(e.layout.TextAreaHeight, int(display::preparation().RowMap.size()));
     EXPECT_FALSE(e.FillFirstScreen());
-    EXPECT_EQ(e.EndReached, 1);
+    EXPECT_EQ(e.scroll.EndReached, 1);
     e.SetPositionBar(1);
     display::SendKey(e, display::vk::B);
     e.ComputeStopLine();

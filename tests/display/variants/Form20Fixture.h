@@ -108,8 +108,8 @@ struct RunWatch {
     // Call once per pump; returns true on a pump that follows a new step.
     bool stepped(const display::DisplayEngine& e)
     {
-        if (e.LastBlitTime != lastBlit) {
-            lastBlit = e.LastBlitTime;
+        if (e.stats.LastBlitTime != lastBlit) {
+            lastBlit = e.stats.LastBlitTime;
             ++steps;
             return true;
         }

@@ -89,7 +89,7 @@ TEST_F(Form20RunTest, EveryRowIsTheStandardDisplaysRowMirrored)
 
     ASSERT_EQ(want.size(), 5u);
     ASSERT_EQ(got.size(), want.size());
-    EXPECT_EQ(mirrored.engine.TextAreaWidth, plain.engine.TextAreaWidth);
+    EXPECT_EQ(mirrored.engine.layout.TextAreaWidth, plain.engine.layout.TextAreaWidth);
     for (size_t i = 0; i < want.size(); ++i) {
         SCOPED_TRACE(i);
         ASSERT_EQ(got[i].size(), want[i].size());

@@ -76,7 +76,7 @@ TEST_F(Form20Test, StagesLayTheMirroredWindowOut)
 
     // Text column rounded half to even; the bar on its left, the 50-pixel
     // cue strip on its right.
-    EXPECT_EQ(e.TextColumnLeft, 360); // (1920 - 57 - 2 x (599 - 28)) / 2 = 360.5
+    EXPECT_EQ(e.layout.TextColumnLeft, 360); // (1920 - 57 - 2 x (599 - 28)) / 2 = 360.5
     const QRect area = e.Picture1->geometry();
     EXPECT_EQ(area, variants::mirroredTextArea(1920, 1080, 360));
     EXPECT_EQ(e.VScroll1->geometry().right() + 1, area.left());
@@ -98,7 +98,7 @@ TEST_F(Form20Test, FullScreenAtLoadShiftsLeftAndHidesTheClockPanel)
     Form20 w;
     stage(w);
     display::DisplayEngine& e = w.engine;
-    const QRect normal = variants::mirroredTextArea(1920, 1080, e.TextColumnLeft);
+    const QRect normal = variants::mirroredTextArea(1920, 1080, e.layout.TextColumnLeft);
     EXPECT_EQ(e.Picture1->pos(), normal.topLeft() + QPoint(-10, 20));
     EXPECT_EQ(e.Picture3->pos(), QPoint(normal.right() + 1 - 10, 20));
     EXPECT_FALSE(w.Statuspic->isVisible());
@@ -144,7 +144,7 @@ TEST_F(Form20Test, RemoteLeavesFullScreenWithTheControllerLayout)
         w->Placement();
         w->engine.FillFirstScreen();
         display::DisplayEngine& e = w->engine;
-        ASSERT_EQ(e.TriggerOrWirelessController, 1);
+        ASSERT_EQ(e.setup.TriggerOrWirelessController, 1);
         ASSERT_FALSE(e.Command3->isVisible());
         const QPoint normal = e.Picture1->pos();
 
@@ -225,14 +225,14 @@ TEST_F(Form20Test, BlankScreenHidesTheClockPanelAndIgnoresTheRightButton)
     core::run().RunState = 1;
     const QImage before = e.Picture1->snapshot();
     display::SendKey(e, display::vk::F12);
-    ASSERT_EQ(e.ScreenBlanked, 1);
+    ASSERT_EQ(e.requests.ScreenBlanked, 1);
     EXPECT_FALSE(w.Statuspic->isVisible());
     EXPECT_FALSE(e.Picture3->isVisible());
     // A right click on the blank screen neither resumes nor pauses.
     press(e.Picture1, 50, Qt::RightButton);
     EXPECT_EQ(core::run().RunState, 1);
     display::SendKey(e, display::vk::F12);
-    EXPECT_EQ(e.ScreenBlanked, 0);
+    EXPECT_EQ(e.requests.ScreenBlanked, 0);
     EXPECT_TRUE(w.Statuspic->isVisible());
     EXPECT_EQ(e.Picture1->snapshot(), before);
     w.EndOfRun();
@@ -313,8 +313,8 @@ TEST_F(Form20Test, EndOfRunAsksTheMirroredQuestion)
         stage(w, 6);
         display::DisplayEngine& e = w.engine;
         const QString text = rtb1->Text();
-        e.NewBookmarkChars = {int(text.indexOf(QStringLiteral("Line 3")))};
-        e.NewBookmarkCount = 1;
+        e.bookmarks.NewBookmarkChars = {int(text.indexOf(QStringLiteral("Line 3")))};
+        e.bookmarks.NewBookmarkCount = 1;
         bool asked = false;
         operatorStep = nullptr;
         platform::setPumpHook([&] {

@@ -70,7 +70,7 @@ TEST_F(Form21Test, WholeRunEndsOnTimeAndReturns)
         EXPECT_FALSE(w->engine.Picture6->isVisible());
         EXPECT_EQ(w->engine.Picture1->cursor().shape(), Qt::ArrowCursor);
         // The first screen: the script's first row at the bottom, the rest blank.
-        EXPECT_EQ(core::run().ScrollRow, w->engine.TextAreaHeight - 20);
+        EXPECT_EQ(core::run().ScrollRow, w->engine.layout.TextAreaHeight - 20);
         started = true;
         emit w->Command1->Click();
         EXPECT_EQ(w->Command1->text(), QStringLiteral("Reset"));
@@ -180,7 +180,7 @@ TEST_F(Form21Test, TextColumnMarginUsesTheTimedPositionBar)
     Form21 w;
     w.engine.rtb1 = rtb1.get();
     const QRect area = w.textAreaRect(1024, 768, 0, 0);
-    EXPECT_EQ(w.engine.TextColumnLeft, 29);
+    EXPECT_EQ(w.engine.layout.TextColumnLeft, 29);
     EXPECT_EQ(area.left(), 69);
     EXPECT_EQ(area.width(), 907);
     EXPECT_EQ(area.height(), 768 - 36);

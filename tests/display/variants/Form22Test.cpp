@@ -209,7 +209,7 @@ TEST_F(Form22Test, FullScreenStartAndToggleAreMirrored)
     prepare(w);
     DisplayEngine& e = w.engine;
     const QPoint area = e.Picture1->pos(), cue = e.Picture3->pos();
-    EXPECT_EQ(area, QPoint(e.TextColumnLeft + 19 - 10, 20));
+    EXPECT_EQ(area, QPoint(e.layout.TextColumnLeft + 19 - 10, 20));
     EXPECT_EQ(cue.x(), area.x() + e.Picture1->width());
     for (QWidget* c : std::initializer_list<QWidget*>{w.Command1, w.Command2, w.Command3, w.Image2, w.Picture4,
                                                       w.HScroll1, w.ElapsedTime, w.Remainingtime, w.Picture11,
@@ -262,7 +262,7 @@ TEST_F(Form22Test, EndOfScriptResetAndReadOut)
                 readout = w->Picture4->image().copy();
                 core::settings().TimedDurationSeconds = 10;
                 w->HScroll1->setValue(10);
-                t.afterPass = [&] { timeTextInRun = w->engine.TimeText; };
+                t.afterPass = [&] { timeTextInRun = w->engine.clocks.TimeText; };
                 t.StartReset();
                 stage = 1;
             } else if (stage == 1 && t.lastRowShownTick >= 0 && core::run().RunState == 3) {
@@ -270,7 +270,7 @@ TEST_F(Form22Test, EndOfScriptResetAndReadOut)
                 EXPECT_TRUE(w->Command1->isHidden());
                 EXPECT_EQ(w->Command2->isHidden(), full == 1);
                 EXPECT_EQ(w->HScroll1->isHidden(), full == 1);
-                EXPECT_EQ(w->engine.TimeText, timeTextInRun);
+                EXPECT_EQ(w->engine.clocks.TimeText, timeTextInRun);
                 key(w->engine.Picture1, Qt::Key_Space, QStringLiteral(" "));
                 stage = 2;
             } else if (stage == 2 && t.waitingForStart()) {
@@ -388,7 +388,7 @@ TEST_F(Form22Test, TextColumnAndTheBarsBesideIt)
         Form22 w;
         w.engine.rtb1 = rtb1.get();
         const QRect area = w.textAreaRect(1024, 768, 0, 0);
-        EXPECT_EQ(w.engine.TextColumnLeft, c.left) << c.rtbWidth;
+        EXPECT_EQ(w.engine.layout.TextColumnLeft, c.left) << c.rtbWidth;
         EXPECT_EQ(area, QRect(c.left + 19, 0, 985 - 2 * c.left - 20, 768 - 36));
     }
     core::run().ScreenWidthPx = 1920;

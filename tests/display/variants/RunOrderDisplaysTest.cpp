@@ -37,7 +37,7 @@ protected:
     {
         w.engine.SetPositionBar(top);
         key(w, Qt::Key_B);
-        const std::vector<int>& chars = w.engine.NewBookmarkChars;
+        const std::vector<int>& chars = w.engine.bookmarks.NewBookmarkChars;
         return chars.empty() ? -1 : w.engine.rtb1->GetLineFromChar(chars.back());
     }
     // Stages `w` on a two-script run order: it runs MainBox as `kind`, with
@@ -95,7 +95,7 @@ TEST_F(RunOrderDisplaysTest, Form25DiffersFromTheStandardDisplayWhereTheRunOrder
     for (int k : {Qt::Key_BracketRight, Qt::Key_BracketLeft}) {
         key(w, k);
         EXPECT_EQ(core::run().RunState, 3);
-        EXPECT_EQ(e.TextSizeRequest, 0);
+        EXPECT_EQ(e.requests.TextSizeRequest, 0);
     }
     w.EndOfRun();
     EXPECT_TRUE(platform::Dialogs::shown().isEmpty());
@@ -132,7 +132,7 @@ TEST_F(RunOrderDisplaysTest, Form26DiffersFromTheMirroredDisplayWhereTheRunOrder
     const int markers = display::preparation().MarkerCount;
     e.SetPositionBar(10);
     key(w, Qt::Key_B);
-    EXPECT_EQ(e.NewBookmarkCount, 0);
+    EXPECT_EQ(e.bookmarks.NewBookmarkCount, 0);
     EXPECT_EQ(display::preparation().MarkerCount, markers);
     w.EndOfRun();
     EXPECT_EQ(questionsAnswered, 0);
@@ -183,7 +183,7 @@ TEST_F(RunOrderDisplaysTest, Form25BookmarksGoIntoTheEditorsOwnText)
         EXPECT_LT(bookmarkFrom(w, 5), 20) << "a mark in the file's text";
         const int later = bookmarkFrom(w, editorFirstLine + 9) - editorFirstLine;
         const int earlier = bookmarkFrom(w, editorFirstLine + 2) - editorFirstLine;
-        ASSERT_EQ(w.engine.NewBookmarkCount, 3);
+        ASSERT_EQ(w.engine.bookmarks.NewBookmarkCount, 3);
         ASSERT_GT(earlier, 0);
         ASSERT_GT(later, earlier);
         platform::Dialogs::queueAnswer(answer);

@@ -62,7 +62,7 @@ TYPED_TEST(RunOrderRunTest, WholeRunOnTheJoinedTextAndBack)
         runOrderHidden = !this->runOrderWindow->isVisible();
         if (watch.steps < 700)
             return false;
-        shownLine = display::preparation().row(core::run().ScrollRow - e.TextAreaHeight + 20).line;
+        shownLine = display::preparation().row(core::run().ScrollRow - e.layout.TextAreaHeight + 20).line;
         return true;
     });
     EXPECT_TRUE(runOrderHidden);
@@ -117,8 +117,8 @@ TYPED_TEST(RunOrderRunTest, PositionBarRedrawLeavesTheStandardRow)
     display::DisplayEngine& e = w.engine;
     const display::Preparation& p = display::preparation();
     e.SetPositionBar(30);
-    EXPECT_EQ(core::run().ScrollRow, p.firstRowOfLine(31) + e.TextAreaHeight - 20);
-    e.ScrollDirection = -1;
+    EXPECT_EQ(core::run().ScrollRow, p.firstRowOfLine(31) + e.layout.TextAreaHeight - 20);
+    e.scroll.ScrollDirection = -1;
     e.SetPositionBar(20);
     EXPECT_EQ(core::run().ScrollRow, p.firstRowOfLine(21));
     w.EndOfRun();
@@ -134,8 +134,8 @@ TYPED_TEST(RunOrderRunTest, SpeedBetweenTheCentreValuesStandsStill)
     int turns = 0, last = 1, passes = 0;
     this->runStarted(w, [&](display::DisplayEngine& e, RunWatch& watch) {
         EXPECT_EQ(watch.steps, 0);
-        turns += e.ScrollDirection != last;
-        last = e.ScrollDirection;
+        turns += e.scroll.ScrollDirection != last;
+        last = e.scroll.ScrollDirection;
         return ++passes >= 3000;
     });
     EXPECT_LE(turns, 1);
@@ -151,8 +151,8 @@ TYPED_TEST(RunOrderRunTest, AutoLoopWaitsAcrossMidnightAndUnderEsc)
     // The counter when each 4 s wait began (the time of day it began at).
     auto watchWaits = [this](std::function<void(display::DisplayWindow&, int64_t)> atWait) {
         return [this, atWait, seen = 0.0](display::DisplayWindow& d) mutable {
-            if (d.engine.StartWaitTime != seen) {
-                seen = d.engine.StartWaitTime;
+            if (d.engine.clocks.StartWaitTime != seen) {
+                seen = d.engine.clocks.StartWaitTime;
                 atWait(d, this->fake.clock.now);
             }
         };
@@ -165,7 +165,7 @@ TYPED_TEST(RunOrderRunTest, AutoLoopWaitsAcrossMidnightAndUnderEsc)
         auto waits = watchWaits([&](display::DisplayWindow& d, int64_t now) {
             if (waitBegan < 0) {
                 waitBegan = now;
-                beganAt = d.engine.StartWaitTime;
+                beganAt = d.engine.clocks.StartWaitTime;
             }
         });
         this->run(w, [&](display::DisplayWindow& d) {
@@ -205,12 +205,12 @@ TYPED_TEST(RunOrderRunTest, TextAreaTallerThanTheRowTable)
     w.PreparationPass();
     w.Placement();
     display::DisplayEngine& e = w.engine;
-    ASSERT_GT(e.TextAreaHeight, display::preparation().rowCount());
+    ASSERT_GT(e.layout.TextAreaHeight, display::preparation().rowCount());
     EXPECT_FALSE(e.FillFirstScreen());
-    EXPECT_EQ(e.EndReached, 1);
+    EXPECT_EQ(e.scroll.EndReached, 1);
     e.SetPositionBar(1);
-    e.ScrollDirection = -1;
-    core::run().ScrollRow = e.TextAreaHeight + 5000;
+    e.scroll.ScrollDirection = -1;
+    core::run().ScrollRow = e.layout.TextAreaHeight + 5000;
     e.ComputeStopLine();
     EXPECT_GE(core::run().StopLine, 0);
     EXPECT_LE(core::run().StopLine, 1);
@@ -238,7 +238,7 @@ TYPED_TEST(RunOrderRunTest, BlankScreenComesBackAsItWasLeft)
             }
             return false;
         case Blanked:
-            if (e.ScreenBlanked == 0)
+            if (e.requests.ScreenBlanked == 0)
                 return false;
             if (left.isNull()) {
                 left = e.Picture10->image().copy();
@@ -257,7 +257,7 @@ TYPED_TEST(RunOrderRunTest, BlankScreenComesBackAsItWasLeft)
             EXPECT_EQ(watch.steps, stepsBlanked);
             EXPECT_EQ(core::run().ScrollRow, rowLeft);
             this->key(*d, Qt::Key_F12);
-            EXPECT_EQ(e.ScreenBlanked, 0);
+            EXPECT_EQ(e.requests.ScreenBlanked, 0);
             EXPECT_EQ(e.Picture1->snapshot(), left);
             phase = Restored;
             return false;
