@@ -10,6 +10,8 @@ namespace platform {
 // main-keyboard digits, 65..90 letters, 96..105 keypad digits, 112..135
 // F1..F24, 219/221 the brackets).
 namespace vk {
+// The codes stand in rows as the numbering groups them.
+// clang-format off
 enum : int {
     Back = 8, Tab = 9, Enter = 13, Shift = 16, Control = 17, Alt = 18, Escape = 27, Space = 32,
     PgUp = 33, PgDn = 34, End = 35, Home = 36, Left = 37, Up = 38, Right = 39, Down = 40,
@@ -20,6 +22,7 @@ enum : int {
     F17 = 128, F18 = 129, F19 = 130, F20 = 131, F21 = 132, F22 = 133, F23 = 134, F24 = 135,
     BracketOpen = 219, BracketClose = 221,
 };
+// clang-format on
 }
 
 // Shift-state bits of a key press.
