@@ -25,7 +25,6 @@ inline QString scriptRtf(int words)
     return s;
 }
 
-
 inline void printFigure(const std::string& name, double value, const std::string& unit)
 {
     std::printf("figure %s %.3f %s\n", name.c_str(), value, unit.c_str());
@@ -36,18 +35,18 @@ inline void printFigure(const std::string& name, double value, const std::string
 
 // main() for a benchmark program: runs the registered benchmarks, then the
 // function that prints the figures.
-#define CORVANE_BENCH_MAIN(printFigures)                                 \
-    int main(int argc, char** argv)                                      \
-    {                                                                    \
-        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))              \
-            qputenv("QT_QPA_PLATFORM", "offscreen");                     \
-        platform::configureTextRendering();                              \
-        platform::configureScreenTransport();                            \
-        QApplication app(argc, argv);                                    \
-        platform::widenScreenSendBuffer();                               \
-        ::benchmark::Initialize(&argc, argv);                            \
-        ::benchmark::RunSpecifiedBenchmarks();                           \
-        ::benchmark::Shutdown();                                         \
-        printFigures();                                                  \
-        return 0;                                                        \
+#define CORVANE_BENCH_MAIN(printFigures)                                                                               \
+    int main(int argc, char** argv)                                                                                    \
+    {                                                                                                                  \
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))                                                            \
+            qputenv("QT_QPA_PLATFORM", "offscreen");                                                                   \
+        platform::configureTextRendering();                                                                            \
+        platform::configureScreenTransport();                                                                          \
+        QApplication app(argc, argv);                                                                                  \
+        platform::widenScreenSendBuffer();                                                                             \
+        ::benchmark::Initialize(&argc, argv);                                                                          \
+        ::benchmark::RunSpecifiedBenchmarks();                                                                         \
+        ::benchmark::Shutdown();                                                                                       \
+        printFigures();                                                                                                \
+        return 0;                                                                                                      \
     }

@@ -60,8 +60,8 @@ public:
         // The server picks a free display and writes its number once it
         // accepts clients, so nothing has to guess a number or poll a socket.
         server_.start(QStringLiteral("Xvfb"),
-                      {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"), QStringLiteral("0"),
-                       QStringLiteral("%1x%2x24").arg(2 * w).arg(h), QStringLiteral("-noreset"),
+                      {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
+                       QStringLiteral("0"), QStringLiteral("%1x%2x24").arg(2 * w).arg(h), QStringLiteral("-noreset"),
                        QStringLiteral("-nolisten"), QStringLiteral("tcp")});
         if (!server_.waitForStarted(10000)) {
             std::printf("Xvfb did not start: install xvfb\n");
@@ -85,9 +85,9 @@ public:
         };
         const QString mm = QStringLiteral("%1/%2x%3/%4").arg(w).arg(w * 254 / 960).arg(h).arg(h * 254 / 960);
         if (!xr({QStringLiteral("--setmonitor"), QStringLiteral("*LEFT"), mm + QStringLiteral("+0+0"),
-                 QStringLiteral("screen")})
-            || !xr({QStringLiteral("--setmonitor"), QStringLiteral("RIGHT"), mm + QStringLiteral("+%1+0").arg(w),
-                    QStringLiteral("none")})) {
+                 QStringLiteral("screen")}) ||
+            !xr({QStringLiteral("--setmonitor"), QStringLiteral("RIGHT"), mm + QStringLiteral("+%1+0").arg(w),
+                 QStringLiteral("none")})) {
             std::printf("xrandr could not split the screen into two monitors: install x11-xserver-utils\n");
             return false;
         }

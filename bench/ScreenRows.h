@@ -52,9 +52,9 @@ private:
 
     std::vector<uint64_t> read()
     {
-        xcb_get_image_cookie_t c = xcb_get_image(conn_, XCB_IMAGE_FORMAT_Z_PIXMAP, root_, int16_t(band_.x()),
-                                                 int16_t(band_.y()), uint16_t(band_.width()),
-                                                 uint16_t(band_.height()), ~0u);
+        xcb_get_image_cookie_t c =
+            xcb_get_image(conn_, XCB_IMAGE_FORMAT_Z_PIXMAP, root_, int16_t(band_.x()), int16_t(band_.y()),
+                          uint16_t(band_.width()), uint16_t(band_.height()), ~0u);
         xcb_get_image_reply_t* r = xcb_get_image_reply(conn_, c, nullptr);
         std::vector<uint64_t> rows;
         if (!r)

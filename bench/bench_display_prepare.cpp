@@ -60,7 +60,6 @@ double prepareMs(int words)
     return runs[runs.size() / 2];
 }
 
-
 double renderLineUs()
 {
     core::run().ScreenWidthPx = 1920;

@@ -21,8 +21,8 @@ namespace {
 // `target` as every tenth word when given.
 QString scriptWords(const QString& target)
 {
-    static const char* words[] = {"the", "script", "scrolls", "slowly", "while", "presenter", "reads", "aloud",
-                                  "every", "line"};
+    static const char* words[] = {"the",       "script", "scrolls", "slowly", "while",
+                                  "presenter", "reads",  "aloud",   "every",  "line"};
     QString s;
     for (int i = 0; i < 10000; ++i) {
         s += (!target.isEmpty() && i % 10 == 5) ? target : QString::fromLatin1(words[i % 10]);

@@ -40,7 +40,6 @@ constexpr const char* kChildVar = "CORVANE_PROMPT_CHILD";
 // ---------------------------------------------------------------------------
 // The child: one real run of the standard display.
 
-
 // Processor seconds the process `pid` has used so far (user + system), or
 // -1 when it cannot be read.
 double processCpuSeconds(qint64 pid)
@@ -97,7 +96,10 @@ int childRun(int words, double seconds, const QByteArray& display, int speed, co
     const int freezeMs = mode.startsWith("freeze") ? mode.mid(6).toInt() : 0;
     int64_t freezeStart = -1, freezeEnd = -1;
     int freezeRow = 0;
-    struct Shown { int64_t at; int row; };
+    struct Shown {
+        int64_t at;
+        int row;
+    };
     std::vector<Shown> shown;
     platform::setPumpHook([&] {
         const int64_t now = clk.counter();
@@ -139,7 +141,8 @@ int childRun(int words, double seconds, const QByteArray& display, int speed, co
                     const QPoint at = area->mapToGlobal(QPoint(0, 0));
                     const int w = std::min(area->width(), 480);
                     screen = std::make_unique<benchsupport::ScreenRows>(
-                        qEnvironmentVariable("DISPLAY"), QRect(at.x() + (area->width() - w) / 2, at.y(), w, area->height()));
+                        qEnvironmentVariable("DISPLAY"),
+                        QRect(at.x() + (area->width() - w) / 2, at.y(), w, area->height()));
                     screenRows0 = screen->rows();
                 }
                 serverCpu0 = processCpuSeconds(serverPid);
@@ -174,8 +177,7 @@ int childRun(int words, double seconds, const QByteArray& display, int speed, co
                 rv.DisplayCommand = 1;
             }
             break;
-        case Done:
-            break;
+        case Done: break;
         }
     });
     platform::Forms::load(display);
@@ -279,8 +281,8 @@ void figures()
     if (stalled.contains(QStringLiteral("rate_ratio")))
         benchsupport::printFigure("pacing_stalled_ratio", stalled.value(QStringLiteral("rate_ratio")), "ratio");
     if (screenStalled.contains(QStringLiteral("screen_rate_ratio")))
-        benchsupport::printFigure("pacing_screen_stalled_ratio", screenStalled.value(QStringLiteral("screen_rate_ratio")),
-                                  "ratio");
+        benchsupport::printFigure("pacing_screen_stalled_ratio",
+                                  screenStalled.value(QStringLiteral("screen_rate_ratio")), "ratio");
     if (shortFreeze.contains(QStringLiteral("catchup_peak_ratio")))
         benchsupport::printFigure("stall_catchup_peak_ratio", shortFreeze.value(QStringLiteral("catchup_peak_ratio")),
                                   "ratio");

@@ -21,22 +21,30 @@ namespace {
 // change every few words, a paragraph every 40-80 words.
 QByteArray makeScript(int bytes)
 {
-    static const char* words[] = {"the", "teleprompter", "script", "reads", "smoothly", "across", "a", "wide",
-                                  "screen", "while", "presenters", "speak", "clearly", "and", "calmly", "to"};
-    QByteArray out = "{\\rtf1\\ansi\\ansicpg1252\\deff0{\\fonttbl{\\f0\\fnil\\fcharset0 Arial;}"
-                     "{\\f1\\fnil\\fcharset0 Times New Roman;}{\\f2\\fnil\\fcharset0 Courier New;}}\n"
-                     "{\\colortbl ;\\red255\\green0\\blue0;\\red0\\green128\\blue0;\\red255\\green255\\blue0;}\n\\pard ";
+    static const char* words[] = {"the",     "teleprompter", "script", "reads", "smoothly",   "across",
+                                  "a",       "wide",         "screen", "while", "presenters", "speak",
+                                  "clearly", "and",          "calmly", "to"};
+    QByteArray out =
+        "{\\rtf1\\ansi\\ansicpg1252\\deff0{\\fonttbl{\\f0\\fnil\\fcharset0 Arial;}"
+        "{\\f1\\fnil\\fcharset0 Times New Roman;}{\\f2\\fnil\\fcharset0 Courier New;}}\n"
+        "{\\colortbl ;\\red255\\green0\\blue0;\\red0\\green128\\blue0;\\red255\\green255\\blue0;}\n\\pard ";
     out.reserve(bytes + 1024);
     unsigned seed = 12345;
-    auto rnd = [&] { seed = seed * 1103515245u + 12345u; return (seed >> 16) & 0x7fff; };
+    auto rnd = [&] {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 16) & 0x7fff;
+    };
     int inPara = 0, paraLen = 60;
     while (out.size() < bytes) {
         if (rnd() % 6 == 0) {
             out += "\\plain\\f" + QByteArray::number(rnd() % 3) + "\\fs" + QByteArray::number(24 + 4 * (rnd() % 6));
             const unsigned c = rnd() % 5;
-            if (c == 1 || c == 2) out += "\\cf" + QByteArray::number(c);
-            if (c == 3) out += "\\highlight3";
-            if (c == 4) out += "\\b";
+            if (c == 1 || c == 2)
+                out += "\\cf" + QByteArray::number(c);
+            if (c == 3)
+                out += "\\highlight3";
+            if (c == 4)
+                out += "\\b";
             out += ' ';
         }
         out += words[rnd() % 16];
@@ -51,8 +59,16 @@ QByteArray makeScript(int bytes)
     return out;
 }
 
-const QByteArray& script1() { static const QByteArray s = makeScript(1 << 20); return s; }
-const QByteArray& script10() { static const QByteArray s = makeScript(10 << 20); return s; }
+const QByteArray& script1()
+{
+    static const QByteArray s = makeScript(1 << 20);
+    return s;
+}
+const QByteArray& script10()
+{
+    static const QByteArray s = makeScript(10 << 20);
+    return s;
+}
 
 double medianMs(int runs, const std::function<void()>& f)
 {
@@ -112,8 +128,8 @@ void printPrompterLineFigures()
     f.setPointSize(160);
     doc.setDefaultFont(f);
     QString text;
-    static const char* words[] = {"the", "prompter", "script", "reads", "smoothly", "across", "a", "wide",
-                                  "screen", "while", "presenters", "speak", "clearly", "and", "calmly", "to"};
+    static const char* words[] = {"the",    "prompter", "script",     "reads", "smoothly", "across", "a",      "wide",
+                                  "screen", "while",    "presenters", "speak", "clearly",  "and",    "calmly", "to"};
     std::vector<std::pair<int, int>> lines;
     for (int i = 0; i < 400; ++i) {
         const int start = int(text.size());
@@ -161,16 +177,22 @@ void printFigures()
 {
     const QString rtf1 = QString::fromLatin1(script1());
     const QString rtf10 = QString::fromLatin1(script10());
-    benchsupport::printFigure("rtf_read_1mb_ms", medianMs(5, [&] {
-        platform::RichTextBox box;
-        showControl(box);
-        loadIntoControl(box, rtf1);
-    }), "ms");
-    benchsupport::printFigure("rtf_read_10mb_ms", medianMs(3, [&] {
-        platform::RichTextBox box;
-        showControl(box);
-        loadIntoControl(box, rtf10);
-    }), "ms");
+    benchsupport::printFigure("rtf_read_1mb_ms",
+                              medianMs(5,
+                                       [&] {
+                                           platform::RichTextBox box;
+                                           showControl(box);
+                                           loadIntoControl(box, rtf1);
+                                       }),
+                              "ms");
+    benchsupport::printFigure("rtf_read_10mb_ms",
+                              medianMs(3,
+                                       [&] {
+                                           platform::RichTextBox box;
+                                           showControl(box);
+                                           loadIntoControl(box, rtf10);
+                                       }),
+                              "ms");
     QTextDocument doc;
     platform::rtf::read(script1(), &doc);
     benchsupport::printFigure("rtf_write_1mb_ms", medianMs(5, [&] { platform::rtf::write(&doc); }), "ms");

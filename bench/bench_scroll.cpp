@@ -156,8 +156,8 @@ double pacingError(int fullRange, int speed, double seconds)
     const double measured = double(lastRow - firstRow) / (double(last - first) / platform::Clock::kFrequency);
     const double wanted = 1000.0 / r.e.speedTable.at(speed);
     const double err = std::abs(measured - wanted) / wanted * 100.0;
-    std::printf("pacing speed %d (%s): %.2f rows/s, table %.2f, error %.3f%%\n", speed,
-                fullRange ? "full" : "split", measured, wanted, err);
+    std::printf("pacing speed %d (%s): %.2f rows/s, table %.2f, error %.3f%%\n", speed, fullRange ? "full" : "split",
+                measured, wanted, err);
     return err;
 }
 
@@ -168,8 +168,8 @@ void figures()
     std::printf("scroll step at 1080 rows: %.2f us, at 2160 rows: %.2f us\n", g_stepUs, tall);
     g_mirroredStepUs = measureStep(1080, true);
     // 10 s of the real clock per speed.
-    g_pacingWorst = std::max({pacingError(1, 0, 10), pacingError(1, 60, 10), pacingError(1, 127, 10),
-                              pacingError(0, 100, 10)});
+    g_pacingWorst =
+        std::max({pacingError(1, 0, 10), pacingError(1, 60, 10), pacingError(1, 127, 10), pacingError(0, 100, 10)});
     benchsupport::printFigure("scroll_step_us", g_stepUs, "us");
     benchsupport::printFigure("scroll_step_mirrored_us", g_mirroredStepUs, "us");
     benchsupport::printFigure("pacing_error_pct", g_pacingWorst, "%");

@@ -104,13 +104,12 @@ void figures()
         return childRun(parts.value(0), parts.value(1).toInt(), parts.value(2).toDouble(), parts.value(3));
     });
     benchsupport::measureInChildren(
-        kChildVar,
-        {{"Form21 paced to 60 s (real clock), 3,000 words, talent window on monitor 2:",
-          QStringLiteral("end:3000:60:Form21"), 60.0, "end_error_ms", "timed_end_error_ms", "ms"},
-         {"Form22 paced to 60 s (real clock), 3,000 words, one mirrored monitor:",
-          QStringLiteral("end:3000:60:Form22"), 60.0, "end_error_ms", "timed_mirrored_end_error_ms", "ms"},
-         {"Form21 paced to 30 min, 10,000 words, talent window, measured over 10 s:",
-          QStringLiteral("cpu:10000:10:Form21"), 10.0, "cpu_pct", "timed_cpu_pct", "%"}});
+        kChildVar, {{"Form21 paced to 60 s (real clock), 3,000 words, talent window on monitor 2:",
+                     QStringLiteral("end:3000:60:Form21"), 60.0, "end_error_ms", "timed_end_error_ms", "ms"},
+                    {"Form22 paced to 60 s (real clock), 3,000 words, one mirrored monitor:",
+                     QStringLiteral("end:3000:60:Form22"), 60.0, "end_error_ms", "timed_mirrored_end_error_ms", "ms"},
+                    {"Form21 paced to 30 min, 10,000 words, talent window, measured over 10 s:",
+                     QStringLiteral("cpu:10000:10:Form21"), 10.0, "cpu_pct", "timed_cpu_pct", "%"}});
 }
 
 } // namespace

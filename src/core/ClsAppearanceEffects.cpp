@@ -35,14 +35,14 @@ bool ClsAppearanceEffects::check(bool ok) const
     return ok;
 }
 
-#define CORVANE_BOOL_SWITCH(Name)                                                                            \
-    bool ClsAppearanceEffects::Name() const { return check(!sw().Refuse) && sw().Name; }                    \
-    void ClsAppearanceEffects::set##Name(bool v)                                                            \
-    {                                                                                                        \
-        if (!check(!sw().Refuse))                                                                            \
-            return;                                                                                          \
-        sw().Name = v;                                                                                       \
-        notifyWindows(WinIniFlags);                                                                          \
+#define CORVANE_BOOL_SWITCH(Name)                                                                                      \
+    bool ClsAppearanceEffects::Name() const { return check(!sw().Refuse) && sw().Name; }                               \
+    void ClsAppearanceEffects::set##Name(bool v)                                                                       \
+    {                                                                                                                  \
+        if (!check(!sw().Refuse))                                                                                      \
+            return;                                                                                                    \
+        sw().Name = v;                                                                                                 \
+        notifyWindows(WinIniFlags);                                                                                    \
     }
 
 CORVANE_BOOL_SWITCH(DropShadows)

@@ -123,8 +123,7 @@ const TipSpec kTooltips[] = {
     {"Combo2", "Font Size"},
 };
 
-QLabel* makeLabel(QWidget* parent, const char* name, const QString& caption, Qt::Alignment align,
-                  const QColor& colour)
+QLabel* makeLabel(QWidget* parent, const char* name, const QString& caption, Qt::Alignment align, const QColor& colour)
 {
     auto* l = new QLabel(caption, parent);
     l->setObjectName(QString::fromLatin1(name));
@@ -258,11 +257,39 @@ std::vector<platform::CB*> Form1::allButtons() const
         for (platform::CB* b : *row)
             v.push_back(b);
     // The order of the low-colour step; RecentFiles (kept normal) last.
-    for (platform::CB* b : {ShortCutsButton, FindButton, ReplaceButton, PrintButton, SetupButton, RunOrderButton,
-                            StartButton, LoadText, SaveText, ClearText, BookMarkUp, BookMarkDown, InsertBookMark,
-                            SectionBreak, StoryBreak, Undo, Redo, Spelling, SelectAll, Cut, Copy, Paste, BoldButton,
-                            ItalicButton, UnderLineButton, StrikeThruButton, LeftAlign, Centered, RightAlign,
-                            AllCaps, AllLC, ExitButton, RecentFiles})
+    for (platform::CB* b : {ShortCutsButton,
+                            FindButton,
+                            ReplaceButton,
+                            PrintButton,
+                            SetupButton,
+                            RunOrderButton,
+                            StartButton,
+                            LoadText,
+                            SaveText,
+                            ClearText,
+                            BookMarkUp,
+                            BookMarkDown,
+                            InsertBookMark,
+                            SectionBreak,
+                            StoryBreak,
+                            Undo,
+                            Redo,
+                            Spelling,
+                            SelectAll,
+                            Cut,
+                            Copy,
+                            Paste,
+                            BoldButton,
+                            ItalicButton,
+                            UnderLineButton,
+                            StrikeThruButton,
+                            LeftAlign,
+                            Centered,
+                            RightAlign,
+                            AllCaps,
+                            AllLC,
+                            ExitButton,
+                            RecentFiles})
         v.push_back(b);
     return v;
 }
@@ -361,10 +388,7 @@ void Form1::formLoad()
     CheckSecondMonitor();
 }
 
-void Form1::applyEditorZoom()
-{
-    rtb1->setZoom(roundHalfEven(run().LayoutScaleX * 10), 10);
-}
+void Form1::applyEditorZoom() { rtb1->setZoom(roundHalfEven(run().LayoutScaleX * 10), 10); }
 
 void Form1::LayoutMainWindow()
 {
@@ -461,10 +485,7 @@ void Form1::BuildSettingsReadout()
                      (double(st.StartAtCurrentLine) == 0 ? "First" : "Current"));
 }
 
-void Form1::setSliderRightEnd(int v)
-{
-    HScroll1->setMax(v);
-}
+void Form1::setSliderRightEnd(int v) { HScroll1->setMax(v); }
 
 void Form1::applyTextWidth()
 {
@@ -650,8 +671,7 @@ void Form1::StartPrompting()
         effects.setFontSmoothing(false);
     }
 
-    const QByteArray display =
-        ChooseDisplay(int(double(settings().DisplayConfiguration)), settings().TimedDisplay);
+    const QByteArray display = ChooseDisplay(int(double(settings().DisplayConfiguration)), settings().TimedDisplay);
     bool ran = false;
     rv.DisplayEndedAtOnce = 0;
     if (!display.isEmpty() && platform::Forms::hasFactory(display)) {

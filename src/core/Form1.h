@@ -41,12 +41,12 @@ public:
     std::array<platform::CB*, 8> SC{};
     std::array<platform::CB*, 8> TC{};
     std::array<platform::CB*, 8> TB{};
-    platform::CB *SC1 = nullptr, *SC2 = nullptr, *SC3 = nullptr, *SC4 = nullptr, *SC5 = nullptr,
-                 *SC6 = nullptr, *SC7 = nullptr, *SC8 = nullptr;
-    platform::CB *TC1 = nullptr, *TC2 = nullptr, *TC3 = nullptr, *TC4 = nullptr, *TC5 = nullptr,
-                 *TC6 = nullptr, *TC7 = nullptr, *TC8 = nullptr;
-    platform::CB *TB1 = nullptr, *TB2 = nullptr, *TB3 = nullptr, *TB4 = nullptr, *TB5 = nullptr,
-                 *TB6 = nullptr, *TB7 = nullptr, *TB8 = nullptr;
+    platform::CB *SC1 = nullptr, *SC2 = nullptr, *SC3 = nullptr, *SC4 = nullptr, *SC5 = nullptr, *SC6 = nullptr,
+                 *SC7 = nullptr, *SC8 = nullptr;
+    platform::CB *TC1 = nullptr, *TC2 = nullptr, *TC3 = nullptr, *TC4 = nullptr, *TC5 = nullptr, *TC6 = nullptr,
+                 *TC7 = nullptr, *TC8 = nullptr;
+    platform::CB *TB1 = nullptr, *TB2 = nullptr, *TB3 = nullptr, *TB4 = nullptr, *TB5 = nullptr, *TB6 = nullptr,
+                 *TB7 = nullptr, *TB8 = nullptr;
 
     // Command buttons.
     platform::CB* ShortCutsButton = nullptr;

@@ -39,8 +39,7 @@ QString Form11::noticeText()
                           "don't know how to configure multiple monitors.");
 }
 
-Form11::Form11(QWidget* parent)
-    : QWidget(parent, Qt::Dialog | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)
+Form11::Form11(QWidget* parent) : QWidget(parent, Qt::Dialog | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)
 {
     setObjectName(QStringLiteral("Form11"));
     setAutoFillBackground(true);
@@ -124,10 +123,7 @@ void Form11::okClick()
     platform::Forms::unload<Form11>();
 }
 
-void Form11::closeEvent(QCloseEvent* e)
-{
-    e->ignore();
-}
+void Form11::closeEvent(QCloseEvent* e) { e->ignore(); }
 
 void Form11::animate()
 {

@@ -36,8 +36,7 @@ platform::CB* makeButton(QWidget* parent, const QString& name, int coltype)
 }
 } // namespace
 
-Form17::Form17(QWidget* parent)
-    : QWidget(parent, Qt::Dialog | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)
+Form17::Form17(QWidget* parent) : QWidget(parent, Qt::Dialog | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)
 {
     setObjectName(QStringLiteral("Form17"));
     setAutoFillBackground(true);

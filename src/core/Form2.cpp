@@ -25,8 +25,7 @@ using platform::roundHalfEven;
 
 namespace {
 
-template <class Op>
-void rasterBlt(QImage& dst, int dx, int dy, int w, int h, const QImage& src, int sx, int sy, Op op)
+template <class Op> void rasterBlt(QImage& dst, int dx, int dy, int w, int h, const QImage& src, int sx, int sy, Op op)
 {
     if (dst.format() != QImage::Format_RGB32 || src.format() != QImage::Format_RGB32)
         return;

@@ -29,10 +29,7 @@ Form31::Form31(QWidget* parent) : QWidget(parent, Qt::Tool | Qt::FramelessWindow
         move(s->geometry().center() - rect().center());
 }
 
-void Form31::formLoad()
-{
-    platform::pumpEvents();
-}
+void Form31::formLoad() { platform::pumpEvents(); }
 
 void showStatus(const QString& text)
 {

@@ -37,19 +37,55 @@ Cell operator-(Cell a, Cell b)
 }
 
 // Grid values scaled and rounded down.
-Cell X(double v) { return Cell([v](const Ctx& c) { return std::floor(c.in.scaleX * v); }); }
-Cell Y(double v) { return Cell([v](const Ctx& c) { return std::floor(c.in.scaleY * v); }); }
+Cell X(double v)
+{
+    return Cell([v](const Ctx& c) { return std::floor(c.in.scaleX * v); });
+}
+Cell Y(double v)
+{
+    return Cell([v](const Ctx& c) { return std::floor(c.in.scaleY * v); });
+}
 // Fields of a control already placed.
-Cell L(QString n) { return Cell([n](const Ctx& c) { return c.of(n).left; }); }
-Cell T(QString n) { return Cell([n](const Ctx& c) { return c.of(n).top; }); }
-Cell W(QString n) { return Cell([n](const Ctx& c) { return c.of(n).width; }); }
-Cell H(QString n) { return Cell([n](const Ctx& c) { return c.of(n).height; }); }
-Cell R(QString n) { return Cell([n](const Ctx& c) { return c.of(n).right(); }); }
-Cell B(QString n) { return Cell([n](const Ctx& c) { return c.of(n).bottom(); }); }
-Cell Int(Cell a) { return Cell([a](const Ctx& c) { return std::floor(a.f(c)); }); }
-Cell ScaledX(double v) { return Cell([v](const Ctx& c) { return c.in.scaleX * v; }); }
-Cell ScaledY(double v) { return Cell([v](const Ctx& c) { return c.in.scaleY * v; }); }
-Cell Half(Cell a) { return Cell([a](const Ctx& c) { return a.f(c) * 0.5; }); }
+Cell L(QString n)
+{
+    return Cell([n](const Ctx& c) { return c.of(n).left; });
+}
+Cell T(QString n)
+{
+    return Cell([n](const Ctx& c) { return c.of(n).top; });
+}
+Cell W(QString n)
+{
+    return Cell([n](const Ctx& c) { return c.of(n).width; });
+}
+Cell H(QString n)
+{
+    return Cell([n](const Ctx& c) { return c.of(n).height; });
+}
+Cell R(QString n)
+{
+    return Cell([n](const Ctx& c) { return c.of(n).right(); });
+}
+Cell B(QString n)
+{
+    return Cell([n](const Ctx& c) { return c.of(n).bottom(); });
+}
+Cell Int(Cell a)
+{
+    return Cell([a](const Ctx& c) { return std::floor(a.f(c)); });
+}
+Cell ScaledX(double v)
+{
+    return Cell([v](const Ctx& c) { return c.in.scaleX * v; });
+}
+Cell ScaledY(double v)
+{
+    return Cell([v](const Ctx& c) { return c.in.scaleY * v; });
+}
+Cell Half(Cell a)
+{
+    return Cell([a](const Ctx& c) { return a.f(c) * 0.5; });
+}
 const Cell Unchanged;
 
 struct Row {
@@ -70,15 +106,15 @@ std::vector<Row> buildTable()
         t.push_back({first, X(11), Y(tops[r]), X(17), Y(19)});
         for (int k = 2; k <= 8; ++k) {
             const QString prev = QString::fromLatin1(rows[r]) + QString::number(k - 1);
-            t.push_back({QString::fromLatin1(rows[r]) + QString::number(k), R(prev) + 1.0, T(first), W(first),
-                         H(first)});
+            t.push_back(
+                {QString::fromLatin1(rows[r]) + QString::number(k), R(prev) + 1.0, T(first), W(first), H(first)});
         }
     }
     t.push_back({"ShortCutsButton", X(16), Y(127), X(129), Y(28)});
     t.push_back({"FindButton", X(16), Y(160), X(129), Y(28)});
     t.push_back({"ReplaceButton", L("FindButton"), B("FindButton"), W("FindButton"), H("FindButton")});
-    t.push_back({"Spelling", L("ShortCutsButton"), B("ReplaceButton") + ScaledY(6), W("ReplaceButton"),
-                 H("ReplaceButton")});
+    t.push_back(
+        {"Spelling", L("ShortCutsButton"), B("ReplaceButton") + ScaledY(6), W("ReplaceButton"), H("ReplaceButton")});
     t.push_back({"PrintButton", X(16), Y(254), X(129), Y(28)});
     t.push_back({"SetupButton", L("PrintButton"), B("PrintButton"), W("PrintButton"), H("PrintButton")});
     t.push_back({"RunOrderButton", X(8), Y(392), X(80), Y(33)});
@@ -87,15 +123,14 @@ std::vector<Row> buildTable()
     t.push_back({"SaveText", L("LoadText"), B("LoadText"), X(121), Y(32)});
     t.push_back({"RecentFiles", R("LoadText"), T("LoadText"), W("SaveText") - W("LoadText"), H("LoadText")});
     t.push_back({"ClearText", L("SaveText"), B("SaveText"), W("SaveText"), H("SaveText")});
-    t.push_back({"InsertBookMark", L("SaveText") + Int(W("SaveText") - ScaledX(90)), B("ClearText"), X(90),
-                 H("SaveText")});
+    t.push_back(
+        {"InsertBookMark", L("SaveText") + Int(W("SaveText") - ScaledX(90)), B("ClearText"), X(90), H("SaveText")});
     t.push_back({"BookMarkUp", L("SaveText"), T("InsertBookMark"), W("SaveText") - W("InsertBookMark"),
                  Int(Half(H("SaveText")))});
-    t.push_back({"BookMarkDown", L("BookMarkUp"), B("BookMarkUp"), W("BookMarkUp"),
-                 H("InsertBookMark") - H("BookMarkUp")});
+    t.push_back(
+        {"BookMarkDown", L("BookMarkUp"), B("BookMarkUp"), W("BookMarkUp"), H("InsertBookMark") - H("BookMarkUp")});
     t.push_back({"SectionBreak", L("SaveText"), B("InsertBookMark"), W("SaveText"), H("SaveText")});
-    t.push_back({"StoryBreak", L("SaveText"), T("SectionBreak") + H("InsertBookMark"), W("SaveText"),
-                 H("SaveText")});
+    t.push_back({"StoryBreak", L("SaveText"), T("SectionBreak") + H("InsertBookMark"), W("SaveText"), H("SaveText")});
     t.push_back({"Undo", L("SaveText"), B("StoryBreak"), X(60), H("SaveText")});
     t.push_back({"Redo", R("Undo"), T("Undo"), W("StoryBreak") - W("Undo"), H("Undo")});
     t.push_back({"SelectAll", L("SaveText"), B("Redo"), W("SaveText"), H("SaveText")});
@@ -173,10 +208,7 @@ double mainWindowFontFactor(double scaleX, double scaleY, double twipsPerPixelX,
     return scaleX <= scaleY ? scaleX * twipsPerPixelX / 15.0 : scaleY * twipsPerPixelY / 15.0;
 }
 
-double layoutScaleXFor(float w)
-{
-    return double(w) / 640.0;
-}
+double layoutScaleXFor(float w) { return double(w) / 640.0; }
 
 double layoutScaleYFor(float h)
 {

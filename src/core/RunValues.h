@@ -47,18 +47,18 @@ struct RunOrderSegment {
 // Add a field here (with a comment) rather than a global of your own.
 struct RunValues {
     // ---- run ----
-    int StartLine = 0;          // where a run starts (0-based line)
-    int StopLine = 0;           // line at the top of the screen when the run stopped
-    int RunState = 3;           // 0 running, 1 paused, 3 ready, 10/11 text-size requests
-    int DisplayCommand = 0;     // 0 none, 1 exit, 3 reset
+    int StartLine = 0;           // where a run starts (0-based line)
+    int StopLine = 0;            // line at the top of the screen when the run stopped
+    int RunState = 3;            // 0 running, 1 paused, 3 ready, 10/11 text-size requests
+    int DisplayCommand = 0;      // 0 none, 1 exit, 3 reset
     int BookmarkJumpRequest = 0; // 0 none, 1 next, 2 previous
-    int ScrollRow = 0;          // the display's current row in RowMap
+    int ScrollRow = 0;           // the display's current row in RowMap
     int SuppressEditorEvents = 0;
     bool PrompterRunning = false;
-    QString ScriptRtf;          // RTF handed to a display
-    int ControllerApi = 0;      // 0 none, 1 multimedia joystick, 2 DirectInput
-    int DisplayOpen = 0;        // 1 while a display window's run is on the stack
-    int PrintLineStart = 0;     // first line printed; a run puts a negative value back to 0
+    QString ScriptRtf;      // RTF handed to a display
+    int ControllerApi = 0;  // 0 none, 1 multimedia joystick, 2 DirectInput
+    int DisplayOpen = 0;    // 1 while a display window's run is on the stack
+    int PrintLineStart = 0; // first line printed; a run puts a negative value back to 0
     // Set to 1 by a display that ended without running (e.g. "Display 2 Not
     // Available"); the editor then keeps its caret. Cleared before each load.
     int DisplayEndedAtOnce = 0;
@@ -95,7 +95,7 @@ struct RunValues {
     double LayoutScaleY = 2.25;
     int ScreenBitsPerPixel = 32;
     int HighColorScreen = 0;
-    QString ProgramFolder;      // the executable's folder, ending with "/"
+    QString ProgramFolder; // the executable's folder, ending with "/"
 
     // GetMonitorRect's out values.
     int MonitorLeft = 0;
@@ -111,10 +111,10 @@ struct RunValues {
 
     // ---- dialogs ----
     int DialogDone = 0;
-    int LastAnswer = 0;         // 6 Yes, 7 No, 2 Cancel
-    int BookmarkAnswer = 0;     // the mirrored bookmark question: 1 Yes, 0 No
+    int LastAnswer = 0;     // 6 Yes, 7 No, 2 Cancel
+    int BookmarkAnswer = 0; // the mirrored bookmark question: 1 Yes, 0 No
     int NoticeClosed = 1;
-    QString LastSearchText;     // last text searched anywhere (display or editor)
+    QString LastSearchText; // last text searched anywhere (display or editor)
     // Search protocol between a find dialog and its caller: the dialog's text
     // when a search button was pressed (empty = the dialog was left) and what
     // was asked (1 find next, -1 find previous; the editor adds its own codes).

@@ -22,8 +22,8 @@ double roundClamped(double v, double lo, double hi)
 
 int Number::toInt() const
 {
-    return static_cast<int>(roundClamped(double(*this), double(std::numeric_limits<int>::min()),
-                                         double(std::numeric_limits<int>::max())));
+    return static_cast<int>(
+        roundClamped(double(*this), double(std::numeric_limits<int>::min()), double(std::numeric_limits<int>::max())));
 }
 
 int colorChannel(const Number& n) { return static_cast<int>(roundClamped(double(n), 0, 255)); }

@@ -10,12 +10,18 @@ namespace core {
 // (0 when it holds text).
 struct Number {
     double value = 0;
-    QString text;       // the item's text when isText
+    QString text; // the item's text when isText
     bool isText = false;
 
     Number() = default;
     Number(double v) : value(v) {}
-    Number& operator=(double v) { value = v; isText = false; text.clear(); return *this; }
+    Number& operator=(double v)
+    {
+        value = v;
+        isText = false;
+        text.clear();
+        return *this;
+    }
     operator double() const { return isText ? 0.0 : value; }
     Number& operator+=(double d) { return *this = double(*this) + d; }
     Number& operator-=(double d) { return *this = double(*this) - d; }
@@ -30,53 +36,53 @@ enum ControllerTypeCode : int {
     UsbHandController = 10,
     NoController = 11,
     UsbFootController = 12,
-    TriggerController = 20,     // acts as a mouse on the text area
-    RfWirelessController = 21,  // acts as a mouse; its right button toggles full screen
+    TriggerController = 20,    // acts as a mouse on the text area
+    RfWirelessController = 21, // acts as a mouse; its right button toggles full screen
 };
 // The controllers that act as a mouse on the display's text area.
 constexpr bool isMouseController(int type) { return type == TriggerController || type == RfWirelessController; }
 
 struct Settings {
-    int TextWidthSetting = 160;              // 1
-    int AutoLooping = 0;                     // 2
-    Number ScrollSpeed{60};                  // 3
-    Number StartAtCurrentLine{0};            // 4
-    Number ControllerType{0};                // 5 (corrected to 11 at start-up)
-    int ReservedSetting6 = 1;                // 6
-    Number DisplayConfiguration{0};          // 7
-    Number LineSpacingIndex{26};             // 8
-    Number FullScreenDisplay{0};             // 9
-    int SuppressDualScreenNotice = 0;        // 10
-    int ReservedSetting11 = 0;               // 11
-    int ArrowPosition = 493;                 // 12
-    double EditorBackColor = 0;              // 13 (RGB, red in the low byte)
-    double EditorTextColor = 16777215;       // 14
+    int TextWidthSetting = 160;                       // 1
+    int AutoLooping = 0;                              // 2
+    Number ScrollSpeed{60};                           // 3
+    Number StartAtCurrentLine{0};                     // 4
+    Number ControllerType{0};                         // 5 (corrected to 11 at start-up)
+    int ReservedSetting6 = 1;                         // 6
+    Number DisplayConfiguration{0};                   // 7
+    Number LineSpacingIndex{26};                      // 8
+    Number FullScreenDisplay{0};                      // 9
+    int SuppressDualScreenNotice = 0;                 // 10
+    int ReservedSetting11 = 0;                        // 11
+    int ArrowPosition = 493;                          // 12
+    double EditorBackColor = 0;                       // 13 (RGB, red in the low byte)
+    double EditorTextColor = 16777215;                // 14
     QString EditorFontName = QStringLiteral("Arial"); // 15
-    int EditorFontSize = 27;                 // 16
-    QString LastScriptFolder;                // 17
-    int ControllerButton1Action = 0;         // 18
-    int ControllerButton2Action = 1;         // 19
-    int PrintLayout = 0;                     // 20
-    int PrintInArial14 = 0;                  // 21
-    int TurboMode = 0;                       // 22
-    int FullRangeSpeedControl = 0;           // 23
-    int ArrowVisible = 1;                    // 24
-    int PrintLineNumbers = 0;                // 25
-    int TimedDurationSeconds = 30;           // 26
-    int TimedDisplay = 0;                    // 27
-    int ShuttleButton1Action = 5;            // 28
-    int ShuttleButton2Action = 4;            // 29
-    int ShuttleButton3Action = 8;            // 30
-    int ShuttleButton4Action = 2;            // 31
-    int ShuttleButton5Action = 3;            // 32
+    int EditorFontSize = 27;                          // 16
+    QString LastScriptFolder;                         // 17
+    int ControllerButton1Action = 0;                  // 18
+    int ControllerButton2Action = 1;                  // 19
+    int PrintLayout = 0;                              // 20
+    int PrintInArial14 = 0;                           // 21
+    int TurboMode = 0;                                // 22
+    int FullRangeSpeedControl = 0;                    // 23
+    int ArrowVisible = 1;                             // 24
+    int PrintLineNumbers = 0;                         // 25
+    int TimedDurationSeconds = 30;                    // 26
+    int TimedDisplay = 0;                             // 27
+    int ShuttleButton1Action = 5;                     // 28
+    int ShuttleButton2Action = 4;                     // 29
+    int ShuttleButton3Action = 8;                     // 30
+    int ShuttleButton4Action = 2;                     // 31
+    int ShuttleButton5Action = 3;                     // 32
     // Colour slot k (1..24) is element k + 1; elements 0 and 1 are working
     // values of the colour editor and are not stored.          // 33-56
     std::array<Number, 26> ColorSlotRed{};
     std::array<Number, 26> ColorSlotGreen{};
     std::array<Number, 26> ColorSlotBlue{};
-    QString RunOrderFolder;                  // 57
-    int DeadZoneSize = 0;                    // 58
-    int RetainFontOnPaste = 0;               // 59
+    QString RunOrderFolder;    // 57
+    int DeadZoneSize = 0;      // 58
+    int RetainFontOnPaste = 0; // 59
 
     // Derived at load, not stored.
     Number EditorWidthRead{160};

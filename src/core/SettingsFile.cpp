@@ -23,14 +23,13 @@ const QString kFileName = QStringLiteral("corvane.ini");
 
 // Default red, green, blue of colour slots 1..24 (screen colours, text
 // colours, text back colours).
-struct Rgb { int r, g, b; };
+struct Rgb {
+    int r, g, b;
+};
 constexpr std::array<Rgb, 24> kSlotDefaults = {{
-    {0, 0, 0}, {0, 0, 128}, {0, 128, 128}, {0, 128, 0},
-    {128, 0, 128}, {128, 0, 0}, {128, 128, 0}, {255, 255, 255},
-    {0, 0, 0}, {0, 0, 255}, {0, 255, 255}, {0, 255, 0},
-    {255, 0, 255}, {255, 0, 0}, {255, 255, 0}, {255, 255, 255},
-    {0, 0, 0}, {0, 0, 128}, {0, 128, 128}, {0, 128, 0},
-    {128, 0, 128}, {128, 0, 0}, {128, 128, 0}, {255, 255, 255},
+    {0, 0, 0}, {0, 0, 128}, {0, 128, 128}, {0, 128, 0}, {128, 0, 128}, {128, 0, 0}, {128, 128, 0}, {255, 255, 255},
+    {0, 0, 0}, {0, 0, 255}, {0, 255, 255}, {0, 255, 0}, {255, 0, 255}, {255, 0, 0}, {255, 255, 0}, {255, 255, 255},
+    {0, 0, 0}, {0, 0, 128}, {0, 128, 128}, {0, 128, 0}, {128, 0, 128}, {128, 0, 0}, {128, 128, 0}, {255, 255, 255},
 }};
 constexpr std::array<int, 5> kShuttleDefaults = {5, 4, 8, 2, 3};
 
@@ -366,23 +365,23 @@ void ApplySettingDefaults() { applyDefaults(settings()); }
 bool ParseSettingsFile(const QByteArray& content, Settings& s)
 {
     ItemReader in(content);
-    bool ok = in.readNumber(s.EditorWidthRead) && in.readInteger(s.AutoLooping) && in.readNumber(s.ScrollSpeed)
-              && in.readNumber(s.StartAtCurrentLine) && in.readNumber(s.ControllerType)
-              && in.readInteger(s.ReservedSetting6) && in.readNumber(s.DisplayConfiguration)
-              && in.readNumber(s.LineSpacingIndex) && in.readNumber(s.FullScreenDisplay)
-              && in.readInteger(s.SuppressDualScreenNotice) && in.readInteger(s.ReservedSetting11)
-              && in.readInteger(s.ArrowPosition) && in.readDouble(s.EditorBackColor)
-              && in.readDouble(s.EditorTextColor) && in.readText(s.EditorFontName)
-              && in.readInteger(s.EditorFontSize) && in.readText(s.LastScriptFolder)
-              && in.readInteger(s.ControllerButton1Action) && in.readInteger(s.ControllerButton2Action)
-              && in.readInteger(s.PrintLayout) && in.readInteger(s.PrintInArial14) && in.readInteger(s.TurboMode)
-              && in.readInteger(s.FullRangeSpeedControl) && in.readInteger(s.ArrowVisible)
-              && in.readInteger(s.PrintLineNumbers) && in.readInteger(s.TimedDurationSeconds)
-              && in.readInteger(s.TimedDisplay);
+    bool ok = in.readNumber(s.EditorWidthRead) && in.readInteger(s.AutoLooping) && in.readNumber(s.ScrollSpeed) &&
+              in.readNumber(s.StartAtCurrentLine) && in.readNumber(s.ControllerType) &&
+              in.readInteger(s.ReservedSetting6) && in.readNumber(s.DisplayConfiguration) &&
+              in.readNumber(s.LineSpacingIndex) && in.readNumber(s.FullScreenDisplay) &&
+              in.readInteger(s.SuppressDualScreenNotice) && in.readInteger(s.ReservedSetting11) &&
+              in.readInteger(s.ArrowPosition) && in.readDouble(s.EditorBackColor) && in.readDouble(s.EditorTextColor) &&
+              in.readText(s.EditorFontName) && in.readInteger(s.EditorFontSize) && in.readText(s.LastScriptFolder) &&
+              in.readInteger(s.ControllerButton1Action) && in.readInteger(s.ControllerButton2Action) &&
+              in.readInteger(s.PrintLayout) && in.readInteger(s.PrintInArial14) && in.readInteger(s.TurboMode) &&
+              in.readInteger(s.FullRangeSpeedControl) && in.readInteger(s.ArrowVisible) &&
+              in.readInteger(s.PrintLineNumbers) && in.readInteger(s.TimedDurationSeconds) &&
+              in.readInteger(s.TimedDisplay);
     for (int i = 0; ok && i < 5; ++i)
         ok = in.readInteger(*shuttleAction(s, i));
     for (size_t k = 2; ok && k < 26; ++k)
-        ok = in.readNumber(s.ColorSlotRed[k]) && in.readNumber(s.ColorSlotGreen[k]) && in.readNumber(s.ColorSlotBlue[k]);
+        ok =
+            in.readNumber(s.ColorSlotRed[k]) && in.readNumber(s.ColorSlotGreen[k]) && in.readNumber(s.ColorSlotBlue[k]);
     ok = ok && in.readText(s.RunOrderFolder) && in.readInteger(s.DeadZoneSize) && in.readInteger(s.RetainFontOnPaste);
     if (!ok)
         return false;
@@ -403,15 +402,15 @@ QByteArray FormatSettingsFile(const Settings& s)
     lines << numberForm(s.TextWidthSetting) << numberForm(s.AutoLooping == 1 ? 1 : 0) << valueForm(s.ScrollSpeed)
           << valueForm(s.StartAtCurrentLine) << valueForm(s.ControllerType) << numberForm(s.ReservedSetting6)
           << valueForm(s.DisplayConfiguration) << valueForm(s.LineSpacingIndex) << valueForm(s.FullScreenDisplay)
-          << numberForm(s.SuppressDualScreenNotice) << numberForm(s.ReservedSetting11)
-          << numberForm(s.ArrowPosition) << numberForm(s.EditorBackColor) << numberForm(s.EditorTextColor)
-          << encodeText(s.EditorFontName) << numberForm(s.EditorFontSize) << encodeText(s.LastScriptFolder)
-          << numberForm(s.ControllerButton1Action) << numberForm(s.ControllerButton2Action)
-          << numberForm(s.PrintLayout) << numberForm(s.PrintInArial14) << numberForm(s.TurboMode)
-          << numberForm(s.FullRangeSpeedControl) << numberForm(s.ArrowVisible) << numberForm(s.PrintLineNumbers)
-          << numberForm(s.TimedDurationSeconds) << numberForm(s.TimedDisplay) << numberForm(s.ShuttleButton1Action)
-          << numberForm(s.ShuttleButton2Action) << numberForm(s.ShuttleButton3Action)
-          << numberForm(s.ShuttleButton4Action) << numberForm(s.ShuttleButton5Action);
+          << numberForm(s.SuppressDualScreenNotice) << numberForm(s.ReservedSetting11) << numberForm(s.ArrowPosition)
+          << numberForm(s.EditorBackColor) << numberForm(s.EditorTextColor) << encodeText(s.EditorFontName)
+          << numberForm(s.EditorFontSize) << encodeText(s.LastScriptFolder) << numberForm(s.ControllerButton1Action)
+          << numberForm(s.ControllerButton2Action) << numberForm(s.PrintLayout) << numberForm(s.PrintInArial14)
+          << numberForm(s.TurboMode) << numberForm(s.FullRangeSpeedControl) << numberForm(s.ArrowVisible)
+          << numberForm(s.PrintLineNumbers) << numberForm(s.TimedDurationSeconds) << numberForm(s.TimedDisplay)
+          << numberForm(s.ShuttleButton1Action) << numberForm(s.ShuttleButton2Action)
+          << numberForm(s.ShuttleButton3Action) << numberForm(s.ShuttleButton4Action)
+          << numberForm(s.ShuttleButton5Action);
     for (size_t k = 2; k < 26; ++k) {
         QByteArray line = valueForm(s.ColorSlotRed[k]);
         padToZone(line);

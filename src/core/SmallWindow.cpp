@@ -28,9 +28,6 @@ QImage makeIconStrip(int frames, int w, int h, int step, int x0, int y0, int str
     return strip;
 }
 
-double smallWindowFactor()
-{
-    return platform::Screens::twipsPerPixelX() / 15.0;
-}
+double smallWindowFactor() { return platform::Screens::twipsPerPixelX() / 15.0; }
 
 } // namespace core

@@ -13,12 +13,9 @@ QByteArray pick(int displayConfiguration, int timedDisplay, const char* standard
     switch (displayConfiguration) {
     case 0:
     case 3:
-    case 4:
-        return QByteArray(timed ? standardTimed : standard);
-    case 1:
-        return QByteArray(timed ? mirroredTimed : mirrored);
-    default:
-        return {};
+    case 4: return QByteArray(timed ? standardTimed : standard);
+    case 1: return QByteArray(timed ? mirroredTimed : mirrored);
+    default: return {};
     }
 }
 

@@ -29,8 +29,7 @@ int tabsToBlanks(QTextDocument* doc)
     int n = 0;
     QTextCursor c(doc);
     c.beginEditBlock();
-    for (QTextCursor f = doc->find(QStringLiteral("\t")); !f.isNull();
-         f = doc->find(QStringLiteral("\t"), f)) {
+    for (QTextCursor f = doc->find(QStringLiteral("\t")); !f.isNull(); f = doc->find(QStringLiteral("\t"), f)) {
         const QTextCharFormat fmt = f.charFormat(); // the tab's own format
         f.insertText(QStringLiteral(" "), fmt);
         ++n;

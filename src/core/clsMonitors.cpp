@@ -71,8 +71,12 @@ int clsMonitors::GetMonitorFromXYPoint(int x, int y, int flags) const
         int best = screens.first().handle;
         long long bestDist = -1;
         for (const platform::ScreenInfo& s : screens) {
-            const long long dx = x < s.geometry.left() ? s.geometry.left() - x : x > s.geometry.right() ? x - s.geometry.right() : 0;
-            const long long dy = y < s.geometry.top() ? s.geometry.top() - y : y > s.geometry.bottom() ? y - s.geometry.bottom() : 0;
+            const long long dx = x < s.geometry.left()    ? s.geometry.left() - x
+                                 : x > s.geometry.right() ? x - s.geometry.right()
+                                                          : 0;
+            const long long dy = y < s.geometry.top()      ? s.geometry.top() - y
+                                 : y > s.geometry.bottom() ? y - s.geometry.bottom()
+                                                           : 0;
             if (bestDist < 0 || dx * dx + dy * dy < bestDist) {
                 bestDist = dx * dx + dy * dy;
                 best = s.handle;

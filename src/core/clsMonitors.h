@@ -2,7 +2,6 @@
 #include <QString>
 #include <vector>
 
-
 namespace core {
 
 // One monitor's rectangles, in physical pixels of the virtual desktop.

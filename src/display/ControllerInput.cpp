@@ -158,8 +158,8 @@ bool DisplayInput::handleEvent(QObject* o, QEvent* ev)
             const int button = m->button() == Qt::LeftButton ? 1 : m->button() == Qt::RightButton ? 2 : 4;
             TextAreaMouseDown(e, button);
         } else if (t == QEvent::MouseMove) {
-            const int buttons = (m->buttons() & Qt::LeftButton ? 1 : 0) | (m->buttons() & Qt::RightButton ? 2 : 0)
-                                | (m->buttons() & Qt::MiddleButton ? 4 : 0);
+            const int buttons = (m->buttons() & Qt::LeftButton ? 1 : 0) | (m->buttons() & Qt::RightButton ? 2 : 0) |
+                                (m->buttons() & Qt::MiddleButton ? 4 : 0);
             TextAreaMouseMove(e, buttons, pos.x(), pos.y());
         } else {
             TextAreaMouseUp(e);
@@ -188,19 +188,14 @@ bool DisplayInput::handleEvent(QObject* o, QEvent* ev)
 void SpeedBarMouseDown(DisplayEngine& e, int x)
 {
     switch (e.profile.barZone(x)) {
-    case DisplayProfile::BarZone::Run:
-        rv().RunState = core::RunStateRunning;
-        break;
-    case DisplayProfile::BarZone::Pause:
-        togglePause(e);
-        break;
+    case DisplayProfile::BarZone::Run: rv().RunState = core::RunStateRunning; break;
+    case DisplayProfile::BarZone::Pause: togglePause(e); break;
     case DisplayProfile::BarZone::Speed:
         setSpeed(e.profile.barSpeed(x));
         clampSpeed();
         e.PlaceSpeedThumb();
         break;
-    case DisplayProfile::BarZone::Nothing:
-        break;
+    case DisplayProfile::BarZone::Nothing: break;
     }
     focusTextArea(e);
 }

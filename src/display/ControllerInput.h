@@ -30,9 +30,9 @@ public:
     std::array<int16_t, 5> SpeedHistory{};
     int RawAxisValue = 0;
     platform::DirectInputState DirectInputState;
-    bool DirectInputReadOk = true;   // the last poll answered
-    double LastSpeedKeyTime = 0;     // ms clock of the last F13/F14, 0 before the first
-    int ThumbDragStartX = 0;         // pixels
+    bool DirectInputReadOk = true; // the last poll answered
+    double LastSpeedKeyTime = 0;   // ms clock of the last F13/F14, 0 before the first
+    int ThumbDragStartX = 0;       // pixels
     // Button markers of one controller reading.
     int Button1Pressed = 0, Button2Pressed = 0, Button3Pressed = 0;
     // Counter reading of the last DirectInput poll of the foot controller.

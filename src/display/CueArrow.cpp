@@ -8,15 +8,17 @@ void drawCueArrow(QImage& strip, int top, QRgb back, bool mirrored)
 {
     strip.fill(back);
     const QColor dark(128, 128, 128), light(192, 192, 192), white(255, 255, 255);
-    struct Seg { int x1, y1, x2, y2; const QColor* c; };
+    struct Seg {
+        int x1, y1, x2, y2;
+        const QColor* c;
+    };
     // Five one-pixel bands along the edges (dark, light, white, light, dark),
     // each band a top edge, a back edge and a bottom edge.
     const Seg edges[] = {
-        {0, 0, 37, 37, &dark},  {0, 0, 0, 73, &dark},   {0, 73, 37, 36, &dark},
-        {1, 2, 36, 37, &light}, {1, 2, 1, 72, &light},  {1, 71, 36, 36, &light},
-        {2, 4, 35, 37, &white}, {2, 4, 2, 70, &white},  {2, 69, 35, 36, &white},
-        {3, 6, 34, 37, &light}, {3, 6, 3, 68, &light},  {3, 67, 34, 36, &light},
-        {4, 8, 33, 37, &dark},  {4, 8, 4, 66, &dark},   {4, 65, 33, 36, &dark},
+        {0, 0, 37, 37, &dark},   {0, 0, 0, 73, &dark},    {0, 73, 37, 36, &dark}, {1, 2, 36, 37, &light},
+        {1, 2, 1, 72, &light},   {1, 71, 36, 36, &light}, {2, 4, 35, 37, &white}, {2, 4, 2, 70, &white},
+        {2, 69, 35, 36, &white}, {3, 6, 34, 37, &light},  {3, 6, 3, 68, &light},  {3, 67, 34, 36, &light},
+        {4, 8, 33, 37, &dark},   {4, 8, 4, 66, &dark},    {4, 65, 33, 36, &dark},
     };
     QPainter p(&strip);
     // A line drawn the old way leaves out its last point; QPainter's cosmetic

@@ -35,20 +35,11 @@ const QString kStoryBreak = QStringLiteral("^----");
 DisplayEngine::DisplayEngine() : renderer_(std::make_unique<platform::LineRenderer>()) {}
 DisplayEngine::~DisplayEngine() = default;
 
-double DisplayEngine::timer()
-{
-    return platform::clock().timer();
-}
+double DisplayEngine::timer() { return platform::clock().timer(); }
 
-int DisplayEngine::screenWidthPx() const
-{
-    return roundHalfEven(core::run().ScreenWidthPx);
-}
+int DisplayEngine::screenWidthPx() const { return roundHalfEven(core::run().ScreenWidthPx); }
 
-int DisplayEngine::scrollStepPixels() const
-{
-    return std::max(1, core::settings().ScrollStepPixels);
-}
+int DisplayEngine::scrollStepPixels() const { return std::max(1, core::settings().ScrollStepPixels); }
 
 // ---------------------------------------------------------------------------
 // Speed values and the speed table
@@ -278,9 +269,9 @@ void DisplayEngine::RenderLine(int L)
     // line, the lines it wraps onto stay blank in the back colour.
     // A forced line break inside the paragraph ends the break's title.
     const QTextBlock paragraph = doc->findBlock(start);
-    const bool storyBreakTail = !storyBreak && paragraph.isValid() && paragraph.position() < start
-                                && startsStoryBreak(paragraph.position(), paragraph.length())
-                                && !paragraph.text().left(start - paragraph.position()).contains(QChar::LineSeparator);
+    const bool storyBreakTail = !storyBreak && paragraph.isValid() && paragraph.position() < start &&
+                                startsStoryBreak(paragraph.position(), paragraph.length()) &&
+                                !paragraph.text().left(start - paragraph.position()).contains(QChar::LineSeparator);
     linePicture.RenderedLineCaret_ = storyBreak || storyBreakTail || length == 0 ? start : start + length - 1;
     if (storyBreakTail) {
         Picture2->changed();
@@ -314,7 +305,8 @@ void DisplayEngine::RenderLine(int L)
             linePicture.LineOffsetX = linePicture.CentreOffsetX;
         } else if (linePicture.ScriptAlignment == 2) {
             opt.alignment = Qt::AlignRight;
-            linePicture.LineOffsetX = roundHalfEven(double(screenWidthPx()) - (Picture1 ? Picture1->surfaceWidth() : 0) + 12);
+            linePicture.LineOffsetX =
+                roundHalfEven(double(screenWidthPx()) - (Picture1 ? Picture1->surfaceWidth() : 0) + 12);
         }
         renderer_->render(pic, doc, start, length, opt);
         if (talentPic)
@@ -343,11 +335,15 @@ void DisplayEngine::RenderLine(int L)
         const int yHalf = int(std::floor(H * 0.5));
         const int yThreeQuarter = int(std::floor(H * 0.75));
         for (int y = yQuarter; y <= yHalf; ++y) {
-            vr += stepR; vg += stepG; vb += stepB;
+            vr += stepR;
+            vg += stepG;
+            vb += stepB;
             drawRow(y);
         }
         for (int y = yHalf; y <= yThreeQuarter; ++y) {
-            vr -= stepR; vg -= stepG; vb -= stepB;
+            vr -= stepR;
+            vg -= stepG;
+            vb -= stepB;
             drawRow(y);
         }
     }
@@ -391,10 +387,7 @@ void DisplayEngine::StepCopy(bool forward)
         TalentTopStrip();
 }
 
-void DisplayEngine::StripToTextArea(int destY)
-{
-    StripToTextArea(core::run().ScrollRow, destY, scrollStepPixels());
-}
+void DisplayEngine::StripToTextArea(int destY) { StripToTextArea(core::run().ScrollRow, destY, scrollStepPixels()); }
 
 void DisplayEngine::StripToTextArea(int row, int destY, int height)
 {
@@ -402,7 +395,8 @@ void DisplayEngine::StripToTextArea(int row, int destY, int height)
         return;
     // Mirrored, the strip's first column lands at the right edge.
     Picture1->blitFrom(Picture2->image(), linePicture.LineOffsetX, preparation().row(row).offset,
-                       profile.mirrored ? layout.TextAreaWidth - 1 : 0, destY, layout.TextAreaWidth, height, profile.mirrored);
+                       profile.mirrored ? layout.TextAreaWidth - 1 : 0, destY, layout.TextAreaWidth, height,
+                       profile.mirrored);
 }
 
 bool DisplayEngine::DrawScreenFromRow(int startRow)
@@ -562,7 +556,8 @@ void DisplayEngine::ArrowChanged()
 
 int DisplayEngine::TopRowLine(bool* ok) const
 {
-    const int row = scroll.ScrollDirection == 1 ? core::run().ScrollRow - layout.TextAreaHeight + 20 : core::run().ScrollRow;
+    const int row =
+        scroll.ScrollDirection == 1 ? core::run().ScrollRow - layout.TextAreaHeight + 20 : core::run().ScrollRow;
     const bool has = preparation().hasRow(row);
     if (ok)
         *ok = has;

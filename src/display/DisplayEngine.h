@@ -33,18 +33,18 @@ enum class DisplayClock { Elapsed, Remaining };
 
 // How a run loop hands back to the display window.
 enum class RunExit {
-    EndOfRun,        // DisplayCommand was 1: go to the end of the run
-    TextSizeChange,  // ResizeRestart is set: prepare and lay out again
+    EndOfRun,       // DisplayCommand was 1: go to the end of the run
+    TextSizeChange, // ResizeRestart is set: prepare and lay out again
 };
 
 // The paragraph-format record the line renderer gives every printed line:
 // only the line spacing (twips) is used, so a printed line is exactly as
 // high as the line picture.
 struct LineParaFormatRecord {
-    int mask = 0;           // 0x100: line spacing only
+    int mask = 0;            // 0x100: line spacing only
     int lineSpacingRule = 0; // 3: spacing in twips
-    int size = 0;           // 188 once set
-    int dyLineSpacing = 0;  // line picture height in twips
+    int size = 0;            // 188 once set
+    int dyLineSpacing = 0;   // line picture height in twips
 };
 
 class DisplayEngine;
@@ -97,9 +97,9 @@ struct InputRequests {
 // Where the run stands and which way it goes.
 class ScrollState {
 public:
-    int ScrollDirection = 1;    // 1 forward, -1 backward
-    int SignedScrollStep = 1;   // rows a step moves ScrollRow: ScrollDirection x ScrollStepPixels
-    bool EndReached = false;    // the script ended on the screen: the run waits at its end
+    int ScrollDirection = 1;  // 1 forward, -1 backward
+    int SignedScrollStep = 1; // rows a step moves ScrollRow: ScrollDirection x ScrollStepPixels
+    bool EndReached = false;  // the script ended on the screen: the run waits at its end
     // True while the engine sets the position bar itself: its change
     // handler then only keeps the focus instead of redrawing.
     bool SuppressScrollEvent() const { return SuppressScrollEvent_; }
@@ -117,11 +117,11 @@ private:
 // Values the window's set-up and each preparation pass fix for the run.
 class RunSetup {
 public:
-    int ScriptLineCount = 0;   // display lines of the prepared script
-    int RunStartLine = 0;      // line the run starts from (0: the top)
-    int DeadZoneLow = 120;     // split-range speeds from DeadZoneLow ...
-    int DeadZoneHigh = 136;    // ... to DeadZoneHigh stand still
-    bool DisplayReady = false; // the window is set up: the keys that wait for it act
+    int ScriptLineCount = 0;                  // display lines of the prepared script
+    int RunStartLine = 0;                     // line the run starts from (0: the top)
+    int DeadZoneLow = 120;                    // split-range speeds from DeadZoneLow ...
+    int DeadZoneHigh = 136;                   // ... to DeadZoneHigh stand still
+    bool DisplayReady = false;                // the window is set up: the keys that wait for it act
     bool TriggerOrWirelessController = false; // the controller drives the mouse (trigger or wireless)
     // While set no key command acts.
     bool EscapeBlocked() const { return EscapeBlocked_; }
@@ -151,11 +151,11 @@ private:
 // drawn and copied.
 class LinePicture {
 public:
-    int LinePictureHeight = 0;   // height of the line picture (the present row's line)
-    int LastRenderedLine = -1;   // 0-based line now in the line picture
-    int LineOffsetX = 0;         // source x of strips in the line picture
-    int CentreOffsetX = 0;       // LineOffsetX of a centred script
-    int ScriptAlignment = 0;     // 0 left, 1 centred, 2 right
+    int LinePictureHeight = 0;            // height of the line picture (the present row's line)
+    int LastRenderedLine = -1;            // 0-based line now in the line picture
+    int LineOffsetX = 0;                  // source x of strips in the line picture
+    int CentreOffsetX = 0;                // LineOffsetX of a centred script
+    int ScriptAlignment = 0;              // 0 left, 1 centred, 2 right
     QColor LineImageBackColor{Qt::black}; // the line picture's back colour
     // Where the drawing of a line leaves the script's caret: on the last
     // character of the line drawn last (on its first for an empty or
@@ -178,12 +178,12 @@ private:
 // window's set-up resets (the input side's own memory is in DisplayInput).
 struct InputValues {
     bool SkipNextMouseMove = false; // ignore the next text-area mouse move (one the program caused)
-    int DragAnchorX = 0;      // where the present drag began (0: none yet)
-    int DragAnchorY = 0;      // the same in y
-    int AxisMaxSeen = 0;      // largest controller axis reading so far
-    int AxisMinSeen = 0;      // smallest controller axis reading so far
-    int JoystickReadResult = 0; // result of the last multimedia joystick read (0: read)
-    int PreviousSpeed = 0;    // speed before the last controller read
+    int DragAnchorX = 0;            // where the present drag began (0: none yet)
+    int DragAnchorY = 0;            // the same in y
+    int AxisMaxSeen = 0;            // largest controller axis reading so far
+    int AxisMinSeen = 0;            // smallest controller axis reading so far
+    int JoystickReadResult = 0;     // result of the last multimedia joystick read (0: read)
+    int PreviousSpeed = 0;          // speed before the last controller read
 };
 
 // The bookmarks the B key adds during this run.
@@ -238,23 +238,23 @@ public:
     // Picture6, Label1, Label4, Label5, Label6, VScroll1 and Vscroll2.
     std::vector<QWidget*> panel() const;
     platform::FlatScrollBar* VScroll1 = nullptr; // position bar, Value = 0-based top line
-    platform::UpDown* Vscroll2 = nullptr;   // cue-arrow up-down: Min (bottom) .. 0 (top)
-    platform::RichTextBox* rtb1 = nullptr;  // the script source (editor or run order)
-    platform::RichTextBox* rtb2 = nullptr;  // scaled working copy (hidden)
-    platform::RichTextBox* RTB3 = nullptr;  // one-line copy (hidden)
-    TalentWindow* talent = nullptr;         // SpeakerScript / SpeakerScriptM, or none
+    platform::UpDown* Vscroll2 = nullptr;        // cue-arrow up-down: Min (bottom) .. 0 (top)
+    platform::RichTextBox* rtb1 = nullptr;       // the script source (editor or run order)
+    platform::RichTextBox* rtb2 = nullptr;       // scaled working copy (hidden)
+    platform::RichTextBox* RTB3 = nullptr;       // one-line copy (hidden)
+    TalentWindow* talent = nullptr;              // SpeakerScript / SpeakerScriptM, or none
 
     // ---- values of the run, by concern ----
-    RunClocks clocks;         // what the clocks are worked out from
-    StepStats stats;          // duty-cycle step and measured step time
-    InputRequests requests;   // what input asks of the run, served at its next pass
-    ScrollState scroll;       // direction, step and end of the run
-    RunSetup setup;           // fixed by the set-up and each preparation pass
-    DisplayLayout layout;     // text area and control strip on the screen
-    LinePicture linePicture;  // the line picture and how its strips are copied
-    InputValues input;        // what the mouse and controller handlers keep
-    RunBookmarks bookmarks;   // bookmarks added this run
-    SpeedTable speedTable;    // the step wait of every speed, built for each first screen
+    RunClocks clocks;        // what the clocks are worked out from
+    StepStats stats;         // duty-cycle step and measured step time
+    InputRequests requests;  // what input asks of the run, served at its next pass
+    ScrollState scroll;      // direction, step and end of the run
+    RunSetup setup;          // fixed by the set-up and each preparation pass
+    DisplayLayout layout;    // text area and control strip on the screen
+    LinePicture linePicture; // the line picture and how its strips are copied
+    InputValues input;       // what the mouse and controller handlers keep
+    RunBookmarks bookmarks;  // bookmarks added this run
+    SpeedTable speedTable;   // the step wait of every speed, built for each first screen
 
     // ---- hooks the input side installs ----
     // Events of Picture1, Picture6, VScroll1, Vscroll2 and the window go here

@@ -97,7 +97,6 @@ void setCueVisible(DisplayEngine& e, bool on)
         e.talent->Picture3->setVisible(on);
 }
 
-
 // The engine's bookmark also shows the indicator and starts its 2 s.
 void addBookmark(DisplayEngine& e) { e.AddBookmarkAtTop(); }
 
@@ -105,15 +104,42 @@ void addBookmark(DisplayEngine& e) { e.AddBookmarkAtTop(); }
 bool shuttleKey(int action, int& key, int& shift)
 {
     switch (action) {
-    case 1: key = vk::Escape; shift = 0; return true;
-    case 2: key = vk::F23; shift = ShiftMask; return true;
-    case 3: key = vk::F23; shift = 0; return true;
-    case 4: key = vk::F22; shift = ShiftMask; return true;
-    case 5: key = vk::F24; shift = 0; return true;
-    case 6: key = vk::F9; shift = 0; return true;
-    case 7: key = vk::F12; shift = 0; return true;
-    case 8: key = vk::F10; shift = 0; return true;
-    default: key = 0; shift = 0; return false;
+    case 1:
+        key = vk::Escape;
+        shift = 0;
+        return true;
+    case 2:
+        key = vk::F23;
+        shift = ShiftMask;
+        return true;
+    case 3:
+        key = vk::F23;
+        shift = 0;
+        return true;
+    case 4:
+        key = vk::F22;
+        shift = ShiftMask;
+        return true;
+    case 5:
+        key = vk::F24;
+        shift = 0;
+        return true;
+    case 6:
+        key = vk::F9;
+        shift = 0;
+        return true;
+    case 7:
+        key = vk::F12;
+        shift = 0;
+        return true;
+    case 8:
+        key = vk::F10;
+        shift = 0;
+        return true;
+    default:
+        key = 0;
+        shift = 0;
+        return false;
     }
 }
 
@@ -160,7 +186,8 @@ void ToggleBlankScreen(DisplayEngine& e)
         if (t && t->Picture10 && t->Picture1 && e.Picture1) {
             t->Picture10->setSurfaceSize(e.Picture1->surfaceWidth(), e.Picture1->surfaceHeight());
             t->Picture10->move(t->Picture10->x(), int(rv().ScreenHeightPx) + 100);
-            t->Picture10->image() = t->Picture1->image().copy(0, 0, e.Picture1->surfaceWidth(), e.Picture1->surfaceHeight());
+            t->Picture10->image() =
+                t->Picture1->image().copy(0, 0, e.Picture1->surfaceWidth(), e.Picture1->surfaceHeight());
         }
         if (withControls)
             SetPanelVisible(e, false);

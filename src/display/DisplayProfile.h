@@ -6,17 +6,17 @@ namespace display {
 // What differs between the eight display windows. The engine reads it; the
 // window shell fills it (forKind gives a kind's defaults).
 struct DisplayProfile {
-    int kind = 1;              // PreparingDisplayKind: 1-4 editor script, 11-14 run order
-    bool leadIn = false;       // timed kinds: the row table starts with a blank screen
-    bool timed = false;        // paced by the run time instead of the speed
+    int kind = 1;        // PreparingDisplayKind: 1-4 editor script, 11-14 run order
+    bool leadIn = false; // timed kinds: the row table starts with a blank screen
+    bool timed = false;  // paced by the run time instead of the speed
     // The operator's own screen reads mirrored: every strip of text is copied
     // mirrored into the text area (the self-copies that scroll it stay
     // plain), the cue arrow points left from a strip on the right, and the
     // speed bar runs from slow on the left to fast on the right.
     bool mirrored = false;
-    bool runOrder = false;     // returns to the run order instead of the editor
-    bool textSizeKeys = true;  // ] and [ change the text size during the run
-    bool bookmarkKey = true;   // B adds a bookmark
+    bool runOrder = false;    // returns to the run order instead of the editor
+    bool textSizeKeys = true; // ] and [ change the text size during the run
+    bool bookmarkKey = true;  // B adds a bookmark
     // The text area's mouse: a drag with a button other than the left one
     // turns the direction only on the standard display; and leaving full
     // screen with the RF remote keeps the controller's layout on the

@@ -21,7 +21,6 @@
 #include "platform/Rounding.h"
 #include "platform/Screens.h"
 
-
 #include <QApplication>
 #include <QBitmap>
 #include <QCursor>
@@ -226,15 +225,9 @@ platform::RichTextBox* DisplayWindow::scriptSource() const
     return nullptr;
 }
 
-QWidget* DisplayWindow::editorWindow() const
-{
-    return platform::Forms::instance<core::Form1>();
-}
+QWidget* DisplayWindow::editorWindow() const { return platform::Forms::instance<core::Form1>(); }
 
-int DisplayWindow::configuration() const
-{
-    return core::settings().DisplayConfiguration.toInt();
-}
+int DisplayWindow::configuration() const { return core::settings().DisplayConfiguration.toInt(); }
 
 // ---------------------------------------------------------------------------
 // The run
@@ -548,7 +541,8 @@ void DisplayWindow::Placement()
             e.input.AxisMaxSeen = 655;
             e.input.AxisMinSeen = 0;
             if (rv.DirectInputJoystickReady == 1) {
-                rv.ControllerApi = core::EnumerateDirectInputJoysticks() >= 1 ? core::DirectInputJoystick : core::NoControllerApi;
+                rv.ControllerApi =
+                    core::EnumerateDirectInputJoysticks() >= 1 ? core::DirectInputJoystick : core::NoControllerApi;
             } else {
                 e.input.JoystickReadResult = core::CountJoysticks(true);
                 rv.ControllerApi = e.input.JoystickReadResult != 0 ? core::WinmmJoystick : core::NoControllerApi;
@@ -638,8 +632,8 @@ void DisplayWindow::EndOfRun()
             // insertion moves a place still to come.
             std::vector<int> at;
             const size_t count = std::min(e.bookmarks.NewBookmarkChars.size(), size_t(e.bookmarks.NewBookmarkCount));
-            const std::vector<int> places =
-                bookmarkPlaces(std::vector<int>(e.bookmarks.NewBookmarkChars.begin(), e.bookmarks.NewBookmarkChars.begin() + long(count)));
+            const std::vector<int> places = bookmarkPlaces(std::vector<int>(
+                e.bookmarks.NewBookmarkChars.begin(), e.bookmarks.NewBookmarkChars.begin() + long(count)));
             int notKept = 0;
             for (int place : places) {
                 if (place < 0) {
@@ -713,15 +707,9 @@ void DisplayWindow::placeAroundTextArea(const QRect& area)
     e.Picture3->setSurfaceSize(40, area.height());
 }
 
-void DisplayWindow::firstScreen()
-{
-    engine.FillFirstScreen();
-}
+void DisplayWindow::firstScreen() { engine.FillFirstScreen(); }
 
-RunExit DisplayWindow::runLoop()
-{
-    return RunLoop(engine);
-}
+RunExit DisplayWindow::runLoop() { return RunLoop(engine); }
 
 bool DisplayWindow::eventFilter(QObject* o, QEvent* ev)
 {

@@ -29,7 +29,8 @@ const QImage& measuringSurface()
 
 QString fontFitSample()
 {
-    return QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZ abcdefghijklmnopqrstuvwxyz1234567890`~!@#$%^&*()-_=+\\|[]{};':,./<>?");
+    return QStringLiteral(
+        "ABCDEFGHIJKLMNOPQRSTUVWXYZ abcdefghijklmnopqrstuvwxyz1234567890`~!@#$%^&*()-_=+\\|[]{};':,./<>?");
 }
 
 int sampleWidth(const QString& fontName, int points)
@@ -62,7 +63,7 @@ QStringList rtfFontNames(const QByteArray& rtf)
     platform::rtf::Tokenizer tok(rtf);
     QStringList names;
     int depth = 0;
-    int tableDepth = -1;    // depth of the font table group while inside it
+    int tableDepth = -1; // depth of the font table group while inside it
     bool groupJustOpened = false;
     QString name;
     for (Token t = tok.next(); t.kind != Token::End; t = tok.next()) {
@@ -104,8 +105,7 @@ QStringList rtfFontNames(const QByteArray& rtf)
                 }
             }
             break;
-        default:
-            break;
+        default: break;
         }
         groupJustOpened = false;
     }

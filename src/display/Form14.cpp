@@ -38,10 +38,7 @@ template <class Stop> void waitPumping(double seconds, Stop stop)
 }
 } // namespace
 
-QString Form14::promptText()
-{
-    return QStringLiteral("Enter text to search for.\r\nSearch is not case sensitive.");
-}
+QString Form14::promptText() { return QStringLiteral("Enter text to search for.\r\nSearch is not case sensitive."); }
 
 Form14::Form14(QWidget* parent) : QDialog(parent)
 {

@@ -21,7 +21,7 @@ struct PreparationInputs {
     double lineHeightFactor = 2.05; // display rows per pixel row of the source
     double fontScaleFactor = 1.0;   // the display's fitted size / 27
     int lineSpacingIndex = 26;
-    int textAreaHeight = 0;         // the display's Picture1 height (lead-in kinds; the tallest line)
+    int textAreaHeight = 0; // the display's Picture1 height (lead-in kinds; the tallest line)
 };
 
 // Measures the script source's wrapped lines and builds the line table, the

@@ -12,10 +12,7 @@ constexpr int kTwoDisplaysMirrored = 4;
 
 Form4::Form4(QWidget* parent) : Form4(StandardDisplay, parent) {}
 
-Form4::Form4(int kind, QWidget* parent) : DisplayWindow(kind, parent)
-{
-    setObjectName(QStringLiteral("Form4"));
-}
+Form4::Form4(int kind, QWidget* parent) : DisplayWindow(kind, parent) { setObjectName(QStringLiteral("Form4")); }
 
 DisplayWindow::Talent Form4::talentWindow() const
 {

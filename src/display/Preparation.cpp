@@ -47,10 +47,7 @@ bool Preparation::storeNewBookmark(int count, int line)
     return true;
 }
 
-void Preparation::reset()
-{
-    *this = Preparation{};
-}
+void Preparation::reset() { *this = Preparation{}; }
 
 Preparation& preparation()
 {
@@ -58,10 +55,7 @@ Preparation& preparation()
     return p;
 }
 
-void resetPreparation()
-{
-    preparation().reset();
-}
+void resetPreparation() { preparation().reset(); }
 
 QString lineSpacingText(int index)
 {

@@ -29,10 +29,10 @@ struct LineSpan {
 // the empty entry (what a skipped statement left behind in the old program),
 // a write outside a table or into a full list is refused.
 struct Preparation {
-    static constexpr int kMarkerSlots = 1001;      // MarkerLines 0..1000
-    static constexpr int kNewBookmarkSlots = 401;  // NewBookmarkLines 0..400
-    static constexpr int kSectionSlots = 11;       // SectionMarkLines 0..10
-    static constexpr int kMaxSectionMarks = 8;     // entries 1..8 are used
+    static constexpr int kMarkerSlots = 1001;     // MarkerLines 0..1000
+    static constexpr int kNewBookmarkSlots = 401; // NewBookmarkLines 0..400
+    static constexpr int kSectionSlots = 11;      // SectionMarkLines 0..10
+    static constexpr int kMaxSectionMarks = 8;    // entries 1..8 are used
     // A script is prompted whole. These bounds only keep the tables' sizes
     // and the row arithmetic safe, far above what a script reaches: a
     // 100,000-word novel at 1920 x 1080 has about 50,000 lines and 13

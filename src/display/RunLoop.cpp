@@ -52,12 +52,21 @@ int StepSpeed() { return roundHalfEven(double(core::settings().ScrollSpeed)); }
 namespace {
 
 constexpr int64_t kFreq = platform::Clock::kFrequency;
-constexpr int64_t kFootRepeat = 80'000;       // counts between repeated foot keys
-constexpr int64_t kStartWait = 4 * kFreq;     // the auto-loop waits
+constexpr int64_t kFootRepeat = 80'000;   // counts between repeated foot keys
+constexpr int64_t kStartWait = 4 * kFreq; // the auto-loop waits
 
 enum class Next {
-    StartWait, StartOfLoop, Head, StateCheck, Step, Stop, StopEndReached, FirstScreen,
-    TextSize, TextSizeFromStop, EndOfRun
+    StartWait,
+    StartOfLoop,
+    Head,
+    StateCheck,
+    Step,
+    Stop,
+    StopEndReached,
+    FirstScreen,
+    TextSize,
+    TextSizeFromStop,
+    EndOfRun
 };
 
 class Runner {
@@ -78,10 +87,12 @@ private:
     StepPacer pacer_;
     // The run keeps the bar where the top row's line is; a row without a
     // line (0) asks for -1, which the bar refuses, so it stays.
-    StepDuties duties_{
-        e,
-        {[this] { return prep.row(rv.ScrollRow).line - 1; }, [this] { expireBookmarkIndicator(); },
-         [this] { return RemainingText(prep.RowMapLastRow - rv.ScrollRow, e.stats.StepSeconds, e.scrollStepPixels()); }}};
+    StepDuties duties_{e,
+                       {[this] { return prep.row(rv.ScrollRow).line - 1; }, [this] { expireBookmarkIndicator(); },
+                        [this] {
+                            return RemainingText(prep.RowMapLastRow - rv.ScrollRow, e.stats.StepSeconds,
+                                                 e.scrollStepPixels());
+                        }}};
 
     // ---- small helpers ----
     static int64_t counter() { return platform::clock().counter(); }
@@ -143,10 +154,7 @@ private:
     {
         return rv.ControllerApi == core::WinmmJoystick ? rv.JoyGetPosResult != 0 : !in.DirectInputReadOk;
     }
-    bool anyDirectDown() const
-    {
-        return directButtonDown(in, 0) || directButtonDown(in, 1) || directButtonDown(in, 2);
-    }
+    bool anyDirectDown() const { return directButtonDown(in, 0) || directButtonDown(in, 1) || directButtonDown(in, 2); }
     // Holds the run while `held` says a button is down, re-reading with
     // `read` and pumping events. Returns true when a reading showed the
     // button released; false when the wait ended on Esc, a failed read or
@@ -258,8 +266,8 @@ int Runner::readFoot(bool spaced)
             in.Button1Pressed = 1;
         else if (directButtonDown(in, 1))
             in.Button2Pressed = 1;
-        else if (directButtonDown(in, 2)
-                 && waitRelease([this] { joyread4(e); }, [this] { return directButtonDown(in, 2); }))
+        else if (directButtonDown(in, 2) &&
+                 waitRelease([this] { joyread4(e); }, [this] { return directButtonDown(in, 2); }))
             in.Button3Pressed = 1;
     }
     return in.Button1Pressed ? 1 : in.Button2Pressed ? 2 : in.Button3Pressed ? 3 : 0;
@@ -315,14 +323,14 @@ void Runner::pollWaiting()
             return;
         }
         joyread(e);
-        if (!readFailed() && rv.JoystickInfo.wButtons != 0
-            && waitRelease([this] { readJoy(); }, [this] { return rv.JoystickInfo.wButtons != 0; }))
+        if (!readFailed() && rv.JoystickInfo.wButtons != 0 &&
+            waitRelease([this] { readJoy(); }, [this] { return rv.JoystickInfo.wButtons != 0; }))
             rv.RunState = core::RunStateRunning;
     } else if (rv.ControllerApi == core::DirectInputJoystick) {
         if (hand()) {
             joyread2(e);
-            if (!readFailed() && anyDirectDown()
-                && waitRelease([this] { joyread2(e); }, [this] { return anyDirectDown(); }))
+            if (!readFailed() && anyDirectDown() &&
+                waitRelease([this] { joyread2(e); }, [this] { return anyDirectDown(); }))
                 rv.RunState = core::RunStateRunning;
             return;
         }
@@ -335,8 +343,8 @@ void Runner::pollWaiting()
         } else if (directButtonDown(in, 1)) {
             SendKey(e, vk::Left);
             footRepeatWait();
-        } else if (directButtonDown(in, 2)
-                   && waitRelease([this] { joyread4(e); }, [this] { return directButtonDown(in, 2); })) {
+        } else if (directButtonDown(in, 2) &&
+                   waitRelease([this] { joyread4(e); }, [this] { return directButtonDown(in, 2); })) {
             rv.RunState = core::RunStateRunning;
         }
     }
@@ -702,7 +710,8 @@ Next Runner::stopProper()
     if (e.requests.TextSizeRequest == 1 || e.requests.TextSizeRequest == 2)
         return Next::TextSizeFromStop;
     e.scroll.ScrollDirection = -e.scroll.ScrollDirection;
-    const int m = jumped ? e.layout.TextAreaHeight - 20 : (step() == 1 ? e.layout.TextAreaHeight - 19 : e.layout.TextAreaHeight - 18);
+    const int m = jumped ? e.layout.TextAreaHeight - 20
+                         : (step() == 1 ? e.layout.TextAreaHeight - 19 : e.layout.TextAreaHeight - 18);
     rv.ScrollRow += e.scroll.ScrollDirection == -1 ? -m : m;
     e.scroll.SignedScrollStep = e.scroll.ScrollDirection * step();
     if (!fullScreen()) {
@@ -726,7 +735,10 @@ void changeScriptFontSizes(platform::RichTextBox& rtb, int delta)
         const int whole = roundHalfEven(size > 0 ? size : fallback);
         return delta > 0 ? std::min(whole + 1, 100) : std::max(whole - 1, 5);
     };
-    struct Span { int pos, len; double size; };
+    struct Span {
+        int pos, len;
+        double size;
+    };
     std::vector<Span> spans;
     std::vector<std::pair<int, double>> blocks;
     for (QTextBlock b = doc->begin(); b.isValid(); b = b.next()) {
@@ -758,7 +770,7 @@ void changeScriptFontSizes(platform::RichTextBox& rtb, int delta)
 void Runner::textSizeChange(bool fromStop)
 {
     const int request = e.requests.TextSizeRequest;
-    core::showStatus(fromStop ? QStringLiteral("Resizing Prompter Text")
+    core::showStatus(fromStop       ? QStringLiteral("Resizing Prompter Text")
                      : request == 1 ? QStringLiteral("Enlarging Text Size")
                                     : QStringLiteral("Reducing Text Size"));
     if (e.rtb1)
@@ -792,18 +804,10 @@ RunExit Runner::run()
             e.stats.StepWindowStart = counter();
             next = Next::StateCheck;
             break;
-        case Next::StateCheck:
-            next = waitWhileStopped();
-            break;
-        case Next::Step:
-            next = scrollPass();
-            break;
-        case Next::Stop:
-            next = enterStop(false);
-            break;
-        case Next::StopEndReached:
-            next = enterStop(true);
-            break;
+        case Next::StateCheck: next = waitWhileStopped(); break;
+        case Next::Step: next = scrollPass(); break;
+        case Next::Stop: next = enterStop(false); break;
+        case Next::StopEndReached: next = enterStop(true); break;
         case Next::FirstScreen:
             if (!e.FillFirstScreen()) {
                 next = Next::StopEndReached;
@@ -812,15 +816,9 @@ RunExit Runner::run()
                 next = Next::StartWait;
             }
             break;
-        case Next::TextSize:
-            textSizeChange(false);
-            return RunExit::TextSizeChange;
-        case Next::TextSizeFromStop:
-            textSizeChange(true);
-            return RunExit::TextSizeChange;
-        case Next::EndOfRun:
-            present(true);
-            return RunExit::EndOfRun;
+        case Next::TextSize: textSizeChange(false); return RunExit::TextSizeChange;
+        case Next::TextSizeFromStop: textSizeChange(true); return RunExit::TextSizeChange;
+        case Next::EndOfRun: present(true); return RunExit::EndOfRun;
         }
     }
 }

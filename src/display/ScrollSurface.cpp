@@ -16,10 +16,26 @@ constexpr int kBpp = 4; // Format_RGB32
 // Clips a w×h block copy to both surfaces, as the platform block copy does.
 bool clipBlock(int& dx, int& dy, int& w, int& h, int& sx, int& sy, int dw, int dh, int sw, int sh)
 {
-    if (sx < 0) { dx -= sx; w += sx; sx = 0; }
-    if (sy < 0) { dy -= sy; h += sy; sy = 0; }
-    if (dx < 0) { sx -= dx; w += dx; dx = 0; }
-    if (dy < 0) { sy -= dy; h += dy; dy = 0; }
+    if (sx < 0) {
+        dx -= sx;
+        w += sx;
+        sx = 0;
+    }
+    if (sy < 0) {
+        dy -= sy;
+        h += sy;
+        sy = 0;
+    }
+    if (dx < 0) {
+        sx -= dx;
+        w += dx;
+        dx = 0;
+    }
+    if (dy < 0) {
+        sy -= dy;
+        h += dy;
+        dy = 0;
+    }
     w = std::min({w, sw - sx, dw - dx});
     h = std::min({h, sh - sy, dh - dy});
     return w > 0 && h > 0;
@@ -344,8 +360,7 @@ void ScrollSurface::presentDirect()
     }
     const int H = ring_.height();
     const bool moved = !band_.isNull() && bandShift_ != 0;
-    if (allDirty_ || !inkKnown_ || shownInk_.size() != size_t(H) ||
-        (moved && std::abs(bandShift_) >= band_.height())) {
+    if (allDirty_ || !inkKnown_ || shownInk_.size() != size_t(H) || (moved && std::abs(bandShift_) >= band_.height())) {
         paintDirect();
         return;
     }
@@ -372,7 +387,7 @@ void ScrollSurface::moveShown(int shift)
 {
     const int H = ring_.height();
     std::vector<char> sent(size_t(H), 0);
-    for (const QRect& r : dirty_ & QRect(0, 0, ring_.width(), H))
+    for (const QRect& r : dirty_& QRect(0, 0, ring_.width(), H))
         std::fill(sent.begin() + r.top(), sent.begin() + r.bottom() + 1, 1);
     const int top = band_.top(), bottom = band_.bottom() + 1;
     const int up = shift > 0 ? shift : -shift;

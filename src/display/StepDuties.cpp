@@ -39,7 +39,8 @@ void StepDuties::dutyOfStep()
         e.clocks.TimeText = h.remainingText();
         break;
     case 90: { // the time of one step, measured over the cycle now ending
-        const int64_t frequency = e.clocks.CounterFrequency > 0 ? e.clocks.CounterFrequency : platform::Clock::kFrequency;
+        const int64_t frequency =
+            e.clocks.CounterFrequency > 0 ? e.clocks.CounterFrequency : platform::Clock::kFrequency;
         e.stats.CounterNow = platform::clock().counter();
         e.stats.StepWindowTicks_ = e.stats.CounterNow - e.stats.StepWindowStart;
         e.stats.StepWindowStart = e.stats.CounterNow;

@@ -100,8 +100,7 @@ int64_t StepPacer::wait(const std::function<void()>& pump, const std::function<i
             break;
     }
     // No pumping here: the gap is a handful of counts.
-    while ((now = clk.counter()) - lastStart_ < kMinStepGap) {
-    }
+    while ((now = clk.counter()) - lastStart_ < kMinStepGap) {}
     return now;
 }
 

@@ -14,7 +14,7 @@ namespace {
 // loop's timers count whole milliseconds) is one sleep to the exact
 // deadline. Sleeping the tail in slices with events pumped between them
 // cost more wake-ups than the whole frame's drawing.
-constexpr int64_t kIdleTail = 10'000;  // 1 ms
+constexpr int64_t kIdleTail = 10'000; // 1 ms
 } // namespace
 
 int64_t TimedPacing::stepsFor(int64_t rowsLeft, int stepPixels)

@@ -5,8 +5,8 @@ namespace editor {
 // What an editor key does. The key handler looks the key up here and then
 // runs the command, so the table can be read (and tested) on its own.
 enum class EditorCommand {
-    None,          // handed on to the text control unchanged
-    InsertTab,     // one tab character replaces the selection
+    None,      // handed on to the text control unchanged
+    InsertTab, // one tab character replaces the selection
     Paste,
     Find,
     Replace,
@@ -14,20 +14,20 @@ enum class EditorCommand {
     Bold,
     Italic,
     Underline,
-    TextColor,     // arg: button index 0..7 (TC1..TC8)
+    TextColor, // arg: button index 0..7 (TC1..TC8)
     Load,
     Print,
     RecentFiles,
     Save,
     Copy,
     Cut,
-    ControlRedo,   // the text control's own redo
+    ControlRedo, // the text control's own redo
     BookmarkUp,
     BookmarkDown,
-    Bullet,        // "• " before the selection
+    Bullet, // "• " before the selection
     StartFromFirstLine,
     StartFromCaretLine,
-    Swallow,       // F3..F12: nothing, but withheld from the control
+    Swallow, // F3..F12: nothing, but withheld from the control
 };
 
 struct KeyBinding {

@@ -14,15 +14,24 @@ const QList<Form15::Section>& Form15::chart()
 {
     static const QList<Section> c = {
         {QStringLiteral("Shortcuts Active In The Editor"),
-         {{"Ctrl L", "Load"},         {"Ctrl S", "Save"},
-          {"Ctrl P", "Print"},        {"Ctrl F", "Find"},
-          {"Ctrl Z", "Undo"},         {"Ctrl Y", "Redo"},
-          {"Ctrl X", "Cut"},          {"Ctrl C", "Copy"},
-          {"Ctrl V", "Paste"},        {"Ctrl B", "Bold"},
-          {"Ctrl I", "Italic"},       {"Ctrl U", "Underline"},
-          {"Ctrl A", "Select All"},   {"Ctrl M", "Bookmark"},
-          {"Ctrl R", "Recent Files"}, {"Ctrl 1 to 8", "Text Color"},
-          {"F1", "Scroll From First Line"}, {"F2", "Scroll From Current Line"}}},
+         {{"Ctrl L", "Load"},
+          {"Ctrl S", "Save"},
+          {"Ctrl P", "Print"},
+          {"Ctrl F", "Find"},
+          {"Ctrl Z", "Undo"},
+          {"Ctrl Y", "Redo"},
+          {"Ctrl X", "Cut"},
+          {"Ctrl C", "Copy"},
+          {"Ctrl V", "Paste"},
+          {"Ctrl B", "Bold"},
+          {"Ctrl I", "Italic"},
+          {"Ctrl U", "Underline"},
+          {"Ctrl A", "Select All"},
+          {"Ctrl M", "Bookmark"},
+          {"Ctrl R", "Recent Files"},
+          {"Ctrl 1 to 8", "Text Color"},
+          {"F1", "Scroll From First Line"},
+          {"F2", "Scroll From Current Line"}}},
         {QStringLiteral("Shortcuts Active In The Scroller"),
          {{"left and right arrows", "Slow Adjust"},
           {"down and up arrows", "Fast Adjust"},
@@ -48,10 +57,10 @@ namespace {
 
 constexpr int kChartWidth = 600;
 constexpr int kChartHeight = 422;
-constexpr int kMargin = 8;       // around the picture and between the columns
+constexpr int kMargin = 8; // around the picture and between the columns
 constexpr int kTitleHeight = 26;
-constexpr int kCapGap = 3;       // between two caps of one entry
-constexpr int kLabelGap = 10;    // between the caps and the label
+constexpr int kCapGap = 3;    // between two caps of one entry
+constexpr int kLabelGap = 10; // between the caps and the label
 
 // The caps of one entry: "Ctrl L" is two caps, the arrow keys show their
 // arrows, anything else is one cap as written.
@@ -132,8 +141,8 @@ QList<Form15::ChartText> Form15::chartLayout()
         int titlePx = 15;
         while (titlePx > 9 && QFontMetrics(chartFont(titlePx, true)).horizontalAdvance(sections[si].title) > colW)
             --titlePx;
-        out.append({ChartText::Title, sections[si].title, QRect(x0, 4, colW, kTitleHeight - 4),
-                    chartFont(titlePx, true)});
+        out.append(
+            {ChartText::Title, sections[si].title, QRect(x0, 4, colW, kTitleHeight - 4), chartFont(titlePx, true)});
 
         const auto& entries = sections[si].entries;
         const int rowH = std::min(22, (kChartHeight - kTitleHeight - 6) / std::max<int>(1, entries.size()));

@@ -35,9 +35,18 @@ void attach(core::Form1& f)
     c.startPrompting = [form] { form->StartPrompting(); };
     // The file commands belong to the script-files subsystem, which connects
     // itself to these buttons; the keys run the same events.
-    c.loadScript = [form] { if (form->LoadText) emit form->LoadText->Click(); };
-    c.printScript = [form] { if (form->PrintButton) emit form->PrintButton->Click(); };
-    c.showRecentFiles = [form] { if (form->RecentFiles) emit form->RecentFiles->MouseDown(1); };
+    c.loadScript = [form] {
+        if (form->LoadText)
+            emit form->LoadText->Click();
+    };
+    c.printScript = [form] {
+        if (form->PrintButton)
+            emit form->PrintButton->Click();
+    };
+    c.showRecentFiles = [form] {
+        if (form->RecentFiles)
+            emit form->RecentFiles->MouseDown(1);
+    };
     c.saveScript = [] {
         if (core::services().SaveScript)
             core::services().SaveScript();

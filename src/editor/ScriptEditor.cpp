@@ -46,8 +46,8 @@ double leadingNumber(const QString& s)
 
 QColor factoryColor(int slot)
 {
-    static const int screen[8][3] = {{0, 0, 0},     {0, 0, 128},   {0, 128, 128}, {0, 128, 0},
-                                     {128, 0, 128}, {128, 0, 0},   {128, 128, 0}, {255, 255, 255}};
+    static const int screen[8][3] = {{0, 0, 0},     {0, 0, 128}, {0, 128, 128}, {0, 128, 0},
+                                     {128, 0, 128}, {128, 0, 0}, {128, 128, 0}, {255, 255, 255}};
     static const int text[8][3] = {{0, 0, 0},     {0, 0, 255}, {0, 255, 255}, {0, 255, 0},
                                    {255, 0, 255}, {255, 0, 0}, {255, 255, 0}, {255, 255, 255}};
     if (slot < 1 || slot > 24)
@@ -348,7 +348,10 @@ bool ScriptEditor::keyDown(int k, int shift)
     using C = EditorCommand;
     switch (b.command) {
     case C::None: return false;
-    case C::InsertTab: r->setSelText(QStringLiteral("\t")); focus(); break;
+    case C::InsertTab:
+        r->setSelText(QStringLiteral("\t"));
+        focus();
+        break;
     case C::Paste: Paste(); break;
     case C::Find: FindLoop(); break;
     case C::Replace: ReplaceLoop(); break;

@@ -114,9 +114,9 @@ public:
     void Case(bool upper);
 
     // ---- colour buttons
-    void ScreenColorClick(int index);  // 0..7: SC1..SC8
-    void TextColorClick(int index);    // TC1..TC8
-    void TextBackColorClick(int index);// TB1..TB8
+    void ScreenColorClick(int index);   // 0..7: SC1..SC8
+    void TextColorClick(int index);     // TC1..TC8
+    void TextBackColorClick(int index); // TB1..TB8
     // Mouse-down on the button of slot s (1..24) with the mouse-button code.
     void ColorButtonMouseDown(int slot, int button);
     platform::CB* buttonOfSlot(int slot) const;

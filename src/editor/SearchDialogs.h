@@ -30,11 +30,11 @@ public:
     // 1 and the dialog has hidden itself.
     void showModal();
 
-    QLabel* Label1 = nullptr;      // prompt or message
-    QLineEdit* Text1 = nullptr;    // search text
+    QLabel* Label1 = nullptr;              // prompt or message
+    QLineEdit* Text1 = nullptr;            // search text
     platform::Picture* Picture1 = nullptr; // animated icon
-    QWidget* Picture3 = nullptr;   // panel of Label1
-    QImage Picture2;               // filmstrip: 28 frames, 44 px apart
+    QWidget* Picture3 = nullptr;           // panel of Label1
+    QImage Picture2;                       // filmstrip: 28 frames, 44 px apart
     int SearchHoldActive = 0;
 
     QString prompt() const { return prompt_; }

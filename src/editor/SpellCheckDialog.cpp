@@ -15,8 +15,7 @@
 
 namespace editor {
 
-SpellCheckDialog::SpellCheckDialog(SpellCheckSession& session, QWidget* parent)
-    : QDialog(parent), session_(session)
+SpellCheckDialog::SpellCheckDialog(SpellCheckSession& session, QWidget* parent) : QDialog(parent), session_(session)
 {
     setObjectName(QStringLiteral("SpellCheckDialog"));
     setWindowTitle(QStringLiteral("Spelling"));

@@ -20,17 +20,16 @@ SpellChecker::~SpellChecker() = default;
 
 QStringList SpellChecker::dictionaryFolders()
 {
-    return {QDir::homePath() + QStringLiteral("/.local/share/hunspell"),
-            QStringLiteral("/usr/local/share/hunspell"), QStringLiteral("/usr/share/hunspell"),
-            QStringLiteral("/usr/share/myspell"), QStringLiteral("/usr/share/myspell/dicts")};
+    return {QDir::homePath() + QStringLiteral("/.local/share/hunspell"), QStringLiteral("/usr/local/share/hunspell"),
+            QStringLiteral("/usr/share/hunspell"), QStringLiteral("/usr/share/myspell"),
+            QStringLiteral("/usr/share/myspell/dicts")};
 }
 
 bool SpellChecker::loadFiles(const QString& affPath, const QString& dicPath)
 {
     if (!QFileInfo(affPath).isFile() || !QFileInfo(dicPath).isFile())
         return false;
-    auto h = std::make_unique<Hunspell>(QFile::encodeName(affPath).constData(),
-                                        QFile::encodeName(dicPath).constData());
+    auto h = std::make_unique<Hunspell>(QFile::encodeName(affPath).constData(), QFile::encodeName(dicPath).constData());
     encoding_ = QString::fromStdString(h->get_dict_encoding());
     hunspell_ = std::move(h);
     dicPath_ = dicPath;

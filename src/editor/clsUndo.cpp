@@ -51,10 +51,7 @@ int matchingChars(QStringView a, QStringView b, bool fromRight)
 
 } // namespace
 
-int MatchingChars(const QString& a, const QString& b, bool fromRight)
-{
-    return matchingChars(a, b, fromRight);
-}
+int MatchingChars(const QString& a, const QString& b, bool fromRight) { return matchingChars(a, b, fromRight); }
 
 clsUndo::clsUndo(QObject* parent) : QObject(parent) {}
 
@@ -92,8 +89,7 @@ bool clsUndo::AssignToRichTextBox(QWidget* controls, platform::RichTextBox* rtb,
     return ok;
 }
 
-bool clsUndo::AssignToAccess(QWidget* controls, const Access& access, const QString& name, int delay,
-                             QWidget* watched)
+bool clsUndo::AssignToAccess(QWidget* controls, const Access& access, const QString& name, int delay, QWidget* watched)
 {
     detach();
     acc_ = access;
@@ -159,8 +155,8 @@ void clsUndo::FlushPendingSnapshot()
 
 void clsUndo::FlushOnKey(int keyCode)
 {
-    const bool grouping = keyCode == vbKeyReturn || (keyCode >= 32 && keyCode <= 44) ||
-                          (keyCode >= 112 && keyCode <= 123);
+    const bool grouping =
+        keyCode == vbKeyReturn || (keyCode >= 32 && keyCode <= 44) || (keyCode >= 112 && keyCode <= 123);
     if (grouping)
         FlushPendingSnapshot();
 }

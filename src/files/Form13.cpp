@@ -143,8 +143,8 @@ void Form13::formLoad()
     Label2->setFont(title);
     QFont small(QStringLiteral("Arial"));
     small.setPointSizeF(11 * fontScale);
-    for (QWidget* w : std::initializer_list<QWidget*>{Label3, Label4, Label5, Label6, Label7, Label8, Option1,
-                                                      Option2, Option3, Option4, Option5, Check1})
+    for (QWidget* w : std::initializer_list<QWidget*>{Label3, Label4, Label5, Label6, Label7, Label8, Option1, Option2,
+                                                      Option3, Option4, Option5, Check1})
         w->setFont(small);
     // The labels keep their places; a caption that would be cut gets a
     // slightly smaller type.

@@ -20,10 +20,7 @@ bool hasDestination(const QPrinter& printer)
     return printer.isValid();
 }
 
-PrinterDevice::PrinterDevice(QPrinter* printer) : printer_(printer)
-{
-    setFont(QStringLiteral("Arial"), 14);
-}
+PrinterDevice::PrinterDevice(QPrinter* printer) : printer_(printer) { setFont(QStringLiteral("Arial"), 14); }
 
 PrinterDevice::~PrinterDevice()
 {
@@ -46,15 +43,9 @@ void PrinterDevice::begin()
     painter_->scale(scale, scale);
 }
 
-double PrinterDevice::Width() const
-{
-    return printer_ ? printer_->pageLayout().fullRectPoints().width() * 20.0 : 0;
-}
+double PrinterDevice::Width() const { return printer_ ? printer_->pageLayout().fullRectPoints().width() * 20.0 : 0; }
 
-double PrinterDevice::Height() const
-{
-    return printer_ ? printer_->pageLayout().fullRectPoints().height() * 20.0 : 0;
-}
+double PrinterDevice::Height() const { return printer_ ? printer_->pageLayout().fullRectPoints().height() * 20.0 : 0; }
 
 double PrinterDevice::TwipsPerPixelY() const
 {
@@ -68,15 +59,9 @@ void PrinterDevice::setFont(const QString& name, double points)
     font_.setPixelSize(std::max(1, qRound(points * 20.0)));
 }
 
-double PrinterDevice::TextWidth(const QString& text) const
-{
-    return QFontMetricsF(font_).horizontalAdvance(text);
-}
+double PrinterDevice::TextWidth(const QString& text) const { return QFontMetricsF(font_).horizontalAdvance(text); }
 
-double PrinterDevice::TextHeight(const QString&) const
-{
-    return QFontMetricsF(font_).height();
-}
+double PrinterDevice::TextHeight(const QString&) const { return QFontMetricsF(font_).height(); }
 
 void PrinterDevice::print(const QString& text, bool lineEnd)
 {

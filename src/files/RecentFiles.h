@@ -18,9 +18,9 @@ public:
 
     // Result of reading files.ini.
     struct ReadResult {
-        bool exists = false;  // the file was there
-        int pairs = 0;        // complete pairs read into rows 1..pairs
-        bool broken = false;  // unreadable, or it ended between the two lines of a pair
+        bool exists = false; // the file was there
+        int pairs = 0;       // complete pairs read into rows 1..pairs
+        bool broken = false; // unreadable, or it ended between the two lines of a pair
     };
     // Reads up to maxPairs pairs into rows 1..; rows past the pairs read keep
     // what they held.

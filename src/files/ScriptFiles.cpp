@@ -41,8 +41,8 @@ namespace {
 
 namespace D = platform::Dialogs;
 
-const QString kOpenFilter = QStringLiteral(
-    "Supported Formats (*.txt *.rtf *.doc *.docx *.TXT *.RTF *.DOC *.DOCX);;All Documents (*)");
+const QString kOpenFilter =
+    QStringLiteral("Supported Formats (*.txt *.rtf *.doc *.docx *.TXT *.RTF *.DOC *.DOCX);;All Documents (*)");
 const QString kTextFilter = QStringLiteral("Text Files (*.txt *.TXT)");
 const QString kRtfFilter = QStringLiteral("Rich Text (*.rtf *.RTF)");
 
@@ -133,8 +133,8 @@ bool readRegularFile(const QString& path, QByteArray& bytes, QString& why)
     }
     struct stat st {};
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        why = S_ISDIR(st.st_mode) ? QString::fromLocal8Bit(std::strerror(EISDIR))
-                                  : QStringLiteral("Not a regular file");
+        why =
+            S_ISDIR(st.st_mode) ? QString::fromLocal8Bit(std::strerror(EISDIR)) : QStringLiteral("Not a regular file");
         ::close(fd);
         return false;
     }
@@ -274,8 +274,8 @@ void ScriptFiles::closeStatus()
 
 void ScriptFiles::LoadScript()
 {
-    const QString path = D::getOpenFileName(a_.owner, QStringLiteral("Open"), core::settings().LastScriptFolder,
-                                            kOpenFilter);
+    const QString path =
+        D::getOpenFileName(a_.owner, QStringLiteral("Open"), core::settings().LastScriptFolder, kOpenFilter);
     if (path.isEmpty()) {
         endQuietly();
         return;
@@ -315,8 +315,7 @@ bool ScriptFiles::loadPath(const QString& path)
             platform::pumpEvents();
     }
 
-    status(ScriptFileType > ScriptTypeText ? QStringLiteral("Converting Word File.")
-                                           : QStringLiteral("Loading File."));
+    status(ScriptFileType > ScriptTypeText ? QStringLiteral("Converting Word File.") : QStringLiteral("Loading File."));
 
     // The file is read and prepared in a scratch document, then inserted as a
     // whole, so a failure leaves the editor untouched.
@@ -335,8 +334,8 @@ bool ScriptFiles::loadPath(const QString& path)
         fits = insertPlain(std::move(plainText), append, insertAt);
     } else {
         prepareScratch(scratch, false, append);
-        fits = a_.rtb1->insertWithinHeight(
-            [&](QTextCursor& c) { c.insertFragment(QTextDocumentFragment(&scratch)); }, insertAt, insertAt);
+        fits = a_.rtb1->insertWithinHeight([&](QTextCursor& c) { c.insertFragment(QTextDocumentFragment(&scratch)); },
+                                           insertAt, insertAt);
     }
     if (!fits) {
         loadFailed(QStringLiteral("The script is too long for the editor at this screen size."));
@@ -452,8 +451,8 @@ void ScriptFiles::loadFailed(const QString& why)
     QString text = QStringLiteral("I could not load ") + CurrentScriptPath + u'.';
     if (!why.isEmpty())
         text += QStringLiteral("\r\n\r\n") + why;
-    core::run().LastAnswer = D::message(a_.owner, QStringLiteral("Could Not Load File"), text, D::Icon::Critical,
-                                        D::Buttons::Ok);
+    core::run().LastAnswer =
+        D::message(a_.owner, QStringLiteral("Could Not Load File"), text, D::Icon::Critical, D::Buttons::Ok);
 }
 
 // ---- recent files -----------------------------------------------------------
@@ -486,8 +485,8 @@ void ScriptFiles::ShowRecentFiles()
     const auto& rv = core::run();
     const double dpiScale = 96.0 / std::max(1, list->logicalDpiX());
     const double dpiScaleY = 96.0 / std::max(1, list->logicalDpiY());
-    const double points = rv.LayoutScaleX <= rv.LayoutScaleY ? 8 * rv.LayoutScaleX * dpiScale
-                                                              : 8 * rv.LayoutScaleY * dpiScaleY;
+    const double points =
+        rv.LayoutScaleX <= rv.LayoutScaleY ? 8 * rv.LayoutScaleX * dpiScale : 8 * rv.LayoutScaleY * dpiScaleY;
     QFont font(QStringLiteral("Arial"));
     font.setBold(false);
     font.setPointSizeF(std::max(1.0, points));
@@ -587,9 +586,8 @@ void ScriptFiles::SaveScript()
 
     if (CurrentScriptPath.isEmpty())
         CurrentScriptPath = QStringLiteral("Untitled.rtf");
-    QString selected = CurrentScriptPath.right(4).compare(QLatin1String(".TXT"), Qt::CaseInsensitive) == 0
-                           ? kTextFilter
-                           : kRtfFilter;
+    QString selected =
+        CurrentScriptPath.right(4).compare(QLatin1String(".TXT"), Qt::CaseInsensitive) == 0 ? kTextFilter : kRtfFilter;
     QString start = CurrentScriptPath;
     if (!QFileInfo(start).isAbsolute())
         start = core::settings().LastScriptFolder + start;
@@ -627,8 +625,7 @@ void ScriptFiles::SaveScript()
     // that the changed extension would replace needs its own yes.
     if (target != chosen && QFileInfo::exists(target)) {
         const int answer = D::message(a_.owner, QStringLiteral("Save Text"),
-                                      QStringLiteral("%1 already exists.\r\nDo you want to replace it?")
-                                          .arg(target),
+                                      QStringLiteral("%1 already exists.\r\nDo you want to replace it?").arg(target),
                                       D::Icon::Warning, D::Buttons::YesNo, D::No); // Enter keeps the file
         if (answer != D::Yes) {
             failed();

@@ -28,10 +28,10 @@ enum ScriptType { ScriptTypeRtf = 0, ScriptTypeText = 1, ScriptTypeDoc = 9, Scri
 // fills it (see Install.cpp); a test fills it with a bare RichTextBox.
 struct EditorAccess {
     platform::RichTextBox* rtb1 = nullptr;
-    QWidget* owner = nullptr;                 // parent of dialogs and of the recent list
-    std::function<QString()> fontName;        // the editor's font list (Combo1)
-    std::function<double()> fontSize;         // the editor's size list (Combo2)
-    std::function<void()> applyZoom;          // the editor's zoom, applied again after a change
+    QWidget* owner = nullptr;                       // parent of dialogs and of the recent list
+    std::function<QString()> fontName;              // the editor's font list (Combo1)
+    std::function<double()> fontSize;               // the editor's size list (Combo2)
+    std::function<void()> applyZoom;                // the editor's zoom, applied again after a change
     std::function<void(const QString&)> showStatus; // the status window
     std::function<void()> closeStatus;
     int* ScriptChanged = nullptr;

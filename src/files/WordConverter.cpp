@@ -271,8 +271,9 @@ int WordConverter::removeStaleFolders(const QString& tempFolder)
                                          QStringLiteral("(\\d+)-(\\d+)-"));
     int removed = 0;
     const QFileInfoList entries =
-        QDir(tempFolder).entryInfoList({QLatin1String(kFolderPrefix) + QLatin1Char('*')},
-                                       QDir::Dirs | QDir::NoDotAndDotDot | QDir::NoSymLinks | QDir::Hidden);
+        QDir(tempFolder)
+            .entryInfoList({QLatin1String(kFolderPrefix) + QLatin1Char('*')},
+                           QDir::Dirs | QDir::NoDotAndDotDot | QDir::NoSymLinks | QDir::Hidden);
     for (const QFileInfo& e : entries) {
         const QRegularExpressionMatch m = name.match(e.fileName());
         // Only this user's folders, and only those whose program is gone.
@@ -340,8 +341,9 @@ WordConverter::Result WordConverter::convert(const QString& path, const std::fun
     // outside the folder, and LibreOffice's own temporary files go there too.
     QTemporaryDir work(QDir(QDir::tempPath()).filePath(folderStem(::getpid()) + QStringLiteral("XXXXXX")));
     if (!work.isValid())
-        return fail(Failure::CouldNotStart,
-                    QStringLiteral("No temporary folder could be made for the conversion: %1.").arg(work.errorString()));
+        return fail(
+            Failure::CouldNotStart,
+            QStringLiteral("No temporary folder could be made for the conversion: %1.").arg(work.errorString()));
     work_ = work.path();
     GroupGuard guard(work.path());
     const QString profile = work.filePath(QStringLiteral("profile"));
@@ -353,15 +355,16 @@ WordConverter::Result WordConverter::convert(const QString& path, const std::fun
     {
         QFile copy(path);
         if (!copy.copy(input))
-            return fail(Failure::CouldNotRead, QStringLiteral("The file could not be read: %1.").arg(copy.errorString()));
+            return fail(Failure::CouldNotRead,
+                        QStringLiteral("The file could not be read: %1.").arg(copy.errorString()));
     }
 
     QProcess proc;
     proc.setProgram(program);
     proc.setArguments({QStringLiteral("--headless"), QStringLiteral("--norestore"),
                        QStringLiteral("-env:UserInstallation=") + QUrl::fromLocalFile(profile).toString(),
-                       QStringLiteral("--convert-to"), QStringLiteral("rtf"), QStringLiteral("--outdir"),
-                       outDir, input});
+                       QStringLiteral("--convert-to"), QStringLiteral("rtf"), QStringLiteral("--outdir"), outDir,
+                       input});
     proc.setProcessChannelMode(QProcess::MergedChannels);
     proc.setWorkingDirectory(work.path());
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -383,7 +386,8 @@ WordConverter::Result WordConverter::convert(const QString& path, const std::fun
     proc.start();
     if (!proc.waitForStarted(10000))
         return fail(Failure::CouldNotStart,
-                    QStringLiteral("LibreOffice could not be started: %1.\r\n\r\n").arg(proc.errorString()) + kInstallHint);
+                    QStringLiteral("LibreOffice could not be started: %1.\r\n\r\n").arg(proc.errorString()) +
+                        kInstallHint);
     group_ = proc.processId();
     guard.started(group_);
 
@@ -397,9 +401,9 @@ WordConverter::Result WordConverter::convert(const QString& path, const std::fun
         if (timer.elapsed() > timeoutMs) {
             endGroup(group_);
             proc.waitForFinished(5000);
-            return fail(Failure::TimeLimit,
-                        QStringLiteral("LibreOffice did not finish converting it within %1 seconds.")
-                            .arg(timeoutMs / 1000.0));
+            return fail(
+                Failure::TimeLimit,
+                QStringLiteral("LibreOffice did not finish converting it within %1 seconds.").arg(timeoutMs / 1000.0));
         }
         if (pump)
             pump();

@@ -24,34 +24,74 @@ void CB::settx(const QString& c)
     setText(c);
     update();
 }
-void CB::setbcol(const QColor& c) { bcol_ = c; update(); }
-void CB::setbcolo(const QColor& c) { bcolo_ = c; update(); }
-void CB::setfcol(const QColor& c) { fcol_ = c; update(); }
-void CB::setfcolo(const QColor& c) { fcolo_ = c; update(); }
+void CB::setbcol(const QColor& c)
+{
+    bcol_ = c;
+    update();
+}
+void CB::setbcolo(const QColor& c)
+{
+    bcolo_ = c;
+    update();
+}
+void CB::setfcol(const QColor& c)
+{
+    fcol_ = c;
+    update();
+}
+void CB::setfcolo(const QColor& c)
+{
+    fcolo_ = c;
+    update();
+}
 void CB::setmcol(const QColor& c)
 {
     mcol_ = c;
     rebuildMaskedPic();
     update();
 }
-void CB::setbtype(int t) { btype_ = t; update(); }
-void CB::setcoltype(int t) { coltype_ = t; update(); }
+void CB::setbtype(int t)
+{
+    btype_ = t;
+    update();
+}
+void CB::setcoltype(int t)
+{
+    coltype_ = t;
+    update();
+}
 void CB::setumcol(bool on)
 {
     umcol_ = on;
     rebuildMaskedPic();
     update();
 }
-void CB::setfocusr(bool on) { focusr_ = on; update(); }
+void CB::setfocusr(bool on)
+{
+    focusr_ = on;
+    update();
+}
 void CB::setpicn(const QPixmap& p)
 {
     picn_ = p;
     rebuildMaskedPic();
     update();
 }
-void CB::setpicpos(int p) { picpos_ = p; update(); }
-void CB::setTextSize(int s) { textSize_ = s; update(); }
-void CB::setLowColor(bool on) { lowColor_ = on; update(); }
+void CB::setpicpos(int p)
+{
+    picpos_ = p;
+    update();
+}
+void CB::setTextSize(int s)
+{
+    textSize_ = s;
+    update();
+}
+void CB::setLowColor(bool on)
+{
+    lowColor_ = on;
+    update();
+}
 
 QFont CB::captionFont() const
 {

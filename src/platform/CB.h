@@ -72,7 +72,7 @@ public:
 
 signals:
     void Click();
-    void MouseDown(int button);  // 1 left, 2 right, 4 middle
+    void MouseDown(int button); // 1 left, 2 right, 4 middle
     void MouseUp(int button);
 
 protected:
@@ -88,7 +88,7 @@ private:
     int btype_ = 7, coltype_ = 1, picpos_ = 0, textSize_ = 0, fx_ = 0;
     bool umcol_ = false, focusr_ = true, lowColor_ = false, hover_ = false;
     QPixmap picn_;
-    QPixmap maskedPic_;  // picn_ with mcol pixels cleared when umcol is set
+    QPixmap maskedPic_; // picn_ with mcol pixels cleared when umcol is set
     void rebuildMaskedPic();
 };
 

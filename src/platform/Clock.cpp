@@ -63,8 +63,7 @@ void SteadyClock::idleMicros(int64_t us)
     // The event loop's timers count whole milliseconds: a shorter wait, or
     // one off the event loop's thread, is a plain sleep.
     QCoreApplication* app = QCoreApplication::instance();
-    if (us < 1000 || !app || QThread::currentThread() != app->thread()
-        || !QAbstractEventDispatcher::instance()) {
+    if (us < 1000 || !app || QThread::currentThread() != app->thread() || !QAbstractEventDispatcher::instance()) {
         sleepMicros(us);
         return;
     }
@@ -85,8 +84,7 @@ void SteadyClock::sleepUntil(int64_t deadline)
     at.tv_nsec = long(deadline % kFrequency) * 100;
     // An absolute deadline: a signal that interrupts the sleep resumes it
     // without the drift a relative sleep would add.
-    while (clock_nanosleep(kCounterClock, TIMER_ABSTIME, &at, nullptr) == EINTR) {
-    }
+    while (clock_nanosleep(kCounterClock, TIMER_ABSTIME, &at, nullptr) == EINTR) {}
 }
 
 double FakeClock::timer()

@@ -51,10 +51,15 @@ public:
 // step on every read so that busy waits finish.
 class FakeClock : public Clock {
 public:
-    int64_t now = 0;             // counter value
+    int64_t now = 0;                 // counter value
     double midnightOffset = 36000.0; // timer() at counter 0 (10:00:00)
-    int64_t autoAdvance = 0;     // counts added after every counter() read
-    int64_t counter() override { int64_t v = now; now += autoAdvance; return v; }
+    int64_t autoAdvance = 0;         // counts added after every counter() read
+    int64_t counter() override
+    {
+        int64_t v = now;
+        now += autoAdvance;
+        return v;
+    }
     double timer() override;
     void sleepMicros(int64_t us) override { now += us * 10; }
     void sleepUntil(int64_t deadline) override { now = std::max(now, deadline); }

@@ -65,7 +65,7 @@ void FlatScrollBar::keepValueInRange()
 bool FlatScrollBar::setValue(int v)
 {
     if (v < std::min(min_, max_) || v > std::max(min_, max_))
-        return false;  // refused: the value stays as it was
+        return false; // refused: the value stays as it was
     if (v == value_)
         return true;
     value_ = v;

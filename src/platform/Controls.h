@@ -57,7 +57,11 @@ public:
     void setMin(int v);
     void setMax(int v);
     bool setValue(int v);
-    void setIncrement(int v) { if (v > 0) inc_ = v; }
+    void setIncrement(int v)
+    {
+        if (v > 0)
+            inc_ = v;
+    }
     // One click of the up / down arrow.
     void up();
     void down();

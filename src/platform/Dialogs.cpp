@@ -65,8 +65,7 @@ bool takeFile(QString& out, QString* selectedFilter)
 }
 } // namespace
 
-int message(QWidget* parent, const QString& title, const QString& text, Icon icon, Buttons buttons,
-            int defaultButton)
+int message(QWidget* parent, const QString& title, const QString& text, Icon icon, Buttons buttons, int defaultButton)
 {
     const QList<int> answers = answersOf(buttons);
     if (!answers.contains(defaultButton))

@@ -19,8 +19,8 @@ enum class Buttons { Ok, OkCancel, YesNo, YesNoCancel, RetryCancel };
 // answer. Enter presses `defaultButton` (one of the box's own answers; 0 or
 // any other value means its first button). When a test has queued answers,
 // the next one is returned at once and the box is recorded instead of shown.
-int message(QWidget* parent, const QString& title, const QString& text,
-            Icon icon = Icon::Information, Buttons buttons = Buttons::Ok, int defaultButton = 0);
+int message(QWidget* parent, const QString& title, const QString& text, Icon icon = Icon::Information,
+            Buttons buttons = Buttons::Ok, int defaultButton = 0);
 
 // Open and save dialogs; an empty string means cancelled.
 QString getOpenFileName(QWidget* parent, const QString& caption, const QString& dir, const QString& filter,

@@ -15,11 +15,16 @@ struct DpiDevice : QPaintDevice {
     int metric(PaintDeviceMetric m) const override
     {
         switch (m) {
-        case PdmWidth: case PdmHeight: return 4096;
-        case PdmWidthMM: case PdmHeightMM: return 4096 * 254 / (10 * dpi);
+        case PdmWidth:
+        case PdmHeight: return 4096;
+        case PdmWidthMM:
+        case PdmHeightMM: return 4096 * 254 / (10 * dpi);
         case PdmNumColors: return 0x7fffffff;
         case PdmDepth: return 32;
-        case PdmDpiX: case PdmDpiY: case PdmPhysicalDpiX: case PdmPhysicalDpiY: return dpi;
+        case PdmDpiX:
+        case PdmDpiY:
+        case PdmPhysicalDpiX:
+        case PdmPhysicalDpiY: return dpi;
         case PdmDevicePixelRatio: return 1;
         case PdmDevicePixelRatioScaled: return int(devicePixelRatioFScale());
         default: return 0;

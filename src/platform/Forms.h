@@ -77,8 +77,16 @@ template <class T> T* load()
 
 template <class T> bool unload() { return unload(nameOf<T>()); }
 
-template <class T> void show() { if (T* w = load<T>()) w->show(); }
-template <class T> void hide() { if (T* w = instance<T>()) w->hide(); }
+template <class T> void show()
+{
+    if (T* w = load<T>())
+        w->show();
+}
+template <class T> void hide()
+{
+    if (T* w = instance<T>())
+        w->hide();
+}
 
 // Registers T so that load(name) can create it.
 template <class T> void registerForm()

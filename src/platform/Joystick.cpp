@@ -17,7 +17,7 @@ struct State {
     bool initTried = false;
     bool initOk = false;
     std::array<Opened, kMaxIds> byId{}; // joysticks opened by getPos
-    SDL_Joystick* device = nullptr;      // the DirectInput-style device
+    SDL_Joystick* device = nullptr;     // the DirectInput-style device
     bool isAcquired = false;
     int32_t rangeMin = 0;
     int32_t rangeMax = 65535;

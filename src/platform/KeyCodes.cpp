@@ -60,8 +60,8 @@ int keyCodeOf(const QKeyEvent* e)
 int shiftStateOf(const QKeyEvent* e)
 {
     const Qt::KeyboardModifiers m = e->modifiers();
-    return (m & Qt::ShiftModifier ? ShiftMask : 0) | (m & Qt::ControlModifier ? CtrlMask : 0)
-           | (m & Qt::AltModifier ? AltMask : 0);
+    return (m & Qt::ShiftModifier ? ShiftMask : 0) | (m & Qt::ControlModifier ? CtrlMask : 0) |
+           (m & Qt::AltModifier ? AltMask : 0);
 }
 
 } // namespace platform

@@ -43,9 +43,9 @@ public:
     static constexpr int kSub = 4;                   // sub-pixel steps per pixel
 
     struct Glyph {
-        QImage image;        // premultiplied, the glyph in its colour; null for blank glyphs
-        QPoint offset;       // of the image's top-left from the glyph's whole-pixel origin
-        bool viaQt = false;  // no outline (colour or bitmap glyph): let Qt draw it
+        QImage image;       // premultiplied, the glyph in its colour; null for blank glyphs
+        QPoint offset;      // of the image's top-left from the glyph's whole-pixel origin
+        bool viaQt = false; // no outline (colour or bitmap glyph): let Qt draw it
     };
 
     // The glyph at sub-pixel position (subX, subY), each in 0..kSub-1, with
@@ -78,15 +78,9 @@ private:
         QRawFont font;
         QRgb colour = 0;
         bool smooth = true;
-        bool operator==(const FontKey& o) const
-        {
-            return colour == o.colour && smooth == o.smooth && font == o.font;
-        }
+        bool operator==(const FontKey& o) const { return colour == o.colour && smooth == o.smooth && font == o.font; }
     };
-    friend size_t qHash(const FontKey& k, size_t seed) noexcept
-    {
-        return qHashMulti(seed, k.font, k.colour, k.smooth);
-    }
+    friend size_t qHash(const FontKey& k, size_t seed) noexcept { return qHashMulti(seed, k.font, k.colour, k.smooth); }
 
     static Glyph make(const QRawFont& font, QRgb colour, bool smooth, quint32 index, int subX, int subY)
     {
@@ -136,11 +130,13 @@ std::pair<int, int> splitPosition(double v)
 bool isBidi(QChar c)
 {
     switch (c.direction()) {
-    case QChar::DirR: case QChar::DirAL: case QChar::DirRLE: case QChar::DirRLO:
-    case QChar::DirRLI: case QChar::DirAN:
-        return true;
-    default:
-        return false;
+    case QChar::DirR:
+    case QChar::DirAL:
+    case QChar::DirRLE:
+    case QChar::DirRLO:
+    case QChar::DirRLI:
+    case QChar::DirAN: return true;
+    default: return false;
     }
 }
 
@@ -237,7 +233,8 @@ LineRenderResult LineRenderer::render(QImage& image, const QTextDocument* doc, i
     text.clear();
     d->ranges.clear();
     QTextBlock block = doc->findBlock(start);
-    Qt::Alignment align = block.isValid() ? (block.blockFormat().alignment() & Qt::AlignHorizontal_Mask) : Qt::AlignLeft;
+    Qt::Alignment align =
+        block.isValid() ? (block.blockFormat().alignment() & Qt::AlignHorizontal_Mask) : Qt::AlignLeft;
     QTextCharFormat lastFormat;
     bool haveLast = false;
     for (; block.isValid() && block.position() < end; block = block.next()) {
@@ -258,8 +255,8 @@ LineRenderResult LineRenderer::render(QImage& image, const QTextDocument* doc, i
                 text.append(c == QChar::LineSeparator ? QChar(u' ') : c);
             }
             if (text.size() > from) {
-                if (!d->ranges.isEmpty() && d->ranges.last().format == fmt
-                    && d->ranges.last().start + d->ranges.last().length == from)
+                if (!d->ranges.isEmpty() && d->ranges.last().format == fmt &&
+                    d->ranges.last().start + d->ranges.last().length == from)
                     d->ranges.last().length += int(text.size() - from);
                 else
                     d->ranges.append({int(from), int(text.size() - from), fmt});

@@ -9,9 +9,9 @@ namespace platform {
 
 // How one line of a rich-text document is drawn into a line picture.
 struct LineRenderOptions {
-    int width = 0;            // the picture width the line is aligned in (0: image width)
-    int y = 0;                // top of the line in the image
-    int minLineHeight = 0;    // "at least" line height in pixels (0: the natural height)
+    int width = 0;         // the picture width the line is aligned in (0: image width)
+    int y = 0;             // top of the line in the image
+    int minLineHeight = 0; // "at least" line height in pixels (0: the natural height)
     // Alignment: -1 keeps the paragraph's own; otherwise Qt::AlignLeft,
     // Qt::AlignHCenter or Qt::AlignRight. A justified line is drawn as a
     // left-aligned one: drawn alone it is its paragraph's last line, which
@@ -35,9 +35,9 @@ struct LineRenderOptions {
 
 // Result of drawing a line.
 struct LineRenderResult {
-    int textWidth = 0;        // natural width of the laid-out text
-    int height = 0;           // height of the line box drawn
-    int x = 0;                // x where the text starts
+    int textWidth = 0; // natural width of the laid-out text
+    int height = 0;    // height of the line box drawn
+    int x = 0;         // x where the text starts
 };
 
 // Draws characters [start, start+length) of the document as one unwrapped

@@ -114,8 +114,7 @@ QString RichTextBox::TextRTF() const { return QString::fromLatin1(rtf::write(doc
 // bar in place and gives it back to the policy afterwards: a long text keeps
 // it without a second layout, a short one loses it and is laid out again
 // cheaply. A hidden control does the same at its first layout.
-template <class F>
-void RichTextBox::replaceContent(F fill)
+template <class F> void RichTextBox::replaceContent(F fill)
 {
     const bool barFirst = isVisible() && verticalScrollBarPolicy() == Qt::ScrollBarAsNeeded;
     if (barFirst)
@@ -151,8 +150,7 @@ bool RichTextBox::insertWithinHeight(const std::function<void(QTextCursor&)>& in
     // lines would lay the text out without the page end.
     bool changed = false;
     const int selStart = SelStart(), selLength = SelLength();
-    const QMetaObject::Connection watch =
-        connect(this, &QTextEdit::textChanged, this, [&changed] { changed = true; });
+    const QMetaObject::Connection watch = connect(this, &QTextEdit::textChanged, this, [&changed] { changed = true; });
     holdSignals(true);
     if (laidOut) {
         doc->documentLayout()->documentSize();
@@ -325,10 +323,7 @@ void RichTextBox::setSelStart(int pos)
     setTextCursor(c);
 }
 
-void RichTextBox::setSelLength(int len)
-{
-    select(SelStart(), len);
-}
+void RichTextBox::setSelLength(int len) { select(SelStart(), len); }
 
 void RichTextBox::select(int start, int length)
 {
@@ -357,10 +352,7 @@ void RichTextBox::setSelText(const QString& text)
     setTextCursor(c);
 }
 
-QString RichTextBox::SelRTF() const
-{
-    return QString::fromLatin1(rtf::write(document(), SelStart(), SelLength()));
-}
+QString RichTextBox::SelRTF() const { return QString::fromLatin1(rtf::write(document(), SelStart(), SelLength())); }
 
 void RichTextBox::setSelRTF(const QString& rtfSource)
 {
@@ -373,8 +365,7 @@ void RichTextBox::setSelRTF(const QString& rtfSource)
     setTextCursor(c);
 }
 
-template <class F>
-void RichTextBox::forEachSelectedFragment(F f) const
+template <class F> void RichTextBox::forEachSelectedFragment(F f) const
 {
     const int s = SelStart(), e = selEnd();
     QTextBlock b = document()->findBlock(s);
@@ -392,8 +383,7 @@ void RichTextBox::forEachSelectedFragment(F f) const
     }
 }
 
-template <class F>
-auto RichTextBox::selFormatCommon(F get) const -> std::optional<decltype(get(QTextCharFormat()))>
+template <class F> auto RichTextBox::selFormatCommon(F get) const -> std::optional<decltype(get(QTextCharFormat()))>
 {
     using T = decltype(get(QTextCharFormat()));
     if (SelLength() == 0)
@@ -411,7 +401,7 @@ auto RichTextBox::selFormatCommon(F get) const -> std::optional<decltype(get(QTe
     if (mixed)
         return std::nullopt;
     if (!first)
-        return get(textCursor().charFormat());  // only paragraph marks selected
+        return get(textCursor().charFormat()); // only paragraph marks selected
     return first;
 }
 
@@ -490,7 +480,9 @@ void RichTextBox::setSelFontSize(double points)
 
 std::optional<bool> RichTextBox::SelBold() const
 {
-    return selFormatCommon([](const QTextCharFormat& f) { return f.hasProperty(QTextFormat::FontWeight) && f.fontWeight() > QFont::Medium; });
+    return selFormatCommon([](const QTextCharFormat& f) {
+        return f.hasProperty(QTextFormat::FontWeight) && f.fontWeight() > QFont::Medium;
+    });
 }
 void RichTextBox::setSelBold(bool on)
 {
@@ -533,9 +525,12 @@ namespace {
 int alignmentCode(Qt::Alignment a)
 {
     a &= Qt::AlignHorizontal_Mask;
-    if (a & Qt::AlignHCenter) return RichTextBox::rtfCenter;
-    if (a & (Qt::AlignRight | Qt::AlignTrailing)) return RichTextBox::rtfRight;
-    if (a & Qt::AlignJustify) return RichTextBox::rtfJustify;
+    if (a & Qt::AlignHCenter)
+        return RichTextBox::rtfCenter;
+    if (a & (Qt::AlignRight | Qt::AlignTrailing))
+        return RichTextBox::rtfRight;
+    if (a & Qt::AlignJustify)
+        return RichTextBox::rtfJustify;
     return RichTextBox::rtfLeft;
 }
 } // namespace
@@ -634,10 +629,10 @@ bool RichTextBox::LoadFile(const QString& path, FileType type)
         QStringDecoder dec(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
         QString text = dec(bytes);
         if (dec.hasError()) {
-            static const char16_t high[32] = {0x20AC, 0x81, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
-                                              0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x8D, 0x017D, 0x8F,
-                                              0x90, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-                                              0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x9D, 0x017E, 0x0178};
+            static const char16_t high[32] = {0x20AC, 0x81,   0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+                                              0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x8D,   0x017D, 0x8F,
+                                              0x90,   0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                                              0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x9D,   0x017E, 0x0178};
             text = QString::fromLatin1(bytes);
             for (QChar& ch : text)
                 if (ch.unicode() >= 0x80 && ch.unicode() < 0xA0)
@@ -755,8 +750,8 @@ void RichTextBox::ensureLayout() const
     }
     auto syncWidth = [&] {
         QWidget* vp = viewport();
-        if (vp->testAttribute(Qt::WA_PendingResizeEvent)
-            || (lineWrapMode() == QTextEdit::WidgetWidth && int(document()->textWidth()) != vp->width())) {
+        if (vp->testAttribute(Qt::WA_PendingResizeEvent) ||
+            (lineWrapMode() == QTextEdit::WidgetWidth && int(document()->textWidth()) != vp->width())) {
             QResizeEvent e(vp->size(), QSize());
             QApplication::sendEvent(vp, &e);
             vp->setAttribute(Qt::WA_PendingResizeEvent, false);
@@ -778,7 +773,7 @@ void RichTextBox::ensureLayout() const
     if (barFirst)
         setBarPolicy(Qt::ScrollBarAlwaysOn);
     syncWidth();
-    document()->documentLayout()->documentSize();  // finishes the lazy layout
+    document()->documentLayout()->documentSize(); // finishes the lazy layout
     if (barFirst) {
         setBarPolicy(Qt::ScrollBarAsNeeded);
         syncWidth();

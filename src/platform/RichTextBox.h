@@ -46,26 +46,26 @@ public:
 
     // ---- whole content
     QString TextRTF() const;
-    void setTextRTF(const QString& rtf);   // not RTF: taken as plain text
+    void setTextRTF(const QString& rtf); // not RTF: taken as plain text
     QString Text() const;
     // Puts back, in place, the characters of `original` that this control's
     // text lacks because RTF does not carry them (control characters), each
     // in the format of the text before it; afterwards every character index
     // names the same character in both. Stops at the first other difference.
     void restoreDroppedCharacters(const QString& original);
-    void setText(const QString& text);     // plain text (hides QTextEdit::setText)
-    int textLength() const;                // == Text().size()
+    void setText(const QString& text); // plain text (hides QTextEdit::setText)
+    int textLength() const;            // == Text().size()
 
     // ---- selection (setSelStart puts the caret there with no selection)
     int SelStart() const;
-    void setSelStart(int pos);             // clamped to 0..textLength()
+    void setSelStart(int pos); // clamped to 0..textLength()
     int SelLength() const;
-    void setSelLength(int len);            // clamped; extends from SelStart
+    void setSelLength(int len); // clamped; extends from SelStart
     void select(int start, int length);
-    QString SelText() const;               // same conventions as Text()
-    void setSelText(const QString& text);  // replaces the selection; takes the format at its start
+    QString SelText() const;              // same conventions as Text()
+    void setSelText(const QString& text); // replaces the selection; takes the format at its start
     QString SelRTF() const;
-    void setSelRTF(const QString& rtf);    // replaces the selection with RTF content
+    void setSelRTF(const QString& rtf); // replaces the selection with RTF content
 
     // Character format of the selection (of the character before the caret
     // when nothing is selected). Mixed answers: nullopt / "" / 0.
@@ -76,7 +76,7 @@ public:
     void setSelBackColor(const QColor& c); // invalid colour removes the back colour
     QString SelFontName() const;           // "" when mixed
     void setSelFontName(const QString& name);
-    double SelFontSize() const;            // 0 when mixed
+    double SelFontSize() const; // 0 when mixed
     void setSelFontSize(double points);
     std::optional<bool> SelBold() const;
     void setSelBold(bool on);
@@ -92,7 +92,7 @@ public:
 
     // Format of the single character at pos (pos in 0..textLength()-1).
     QColor charColor(int pos) const;
-    QColor charBackColor(int pos) const;   // invalid when none
+    QColor charBackColor(int pos) const; // invalid when none
     // Sets the text / back colour of a range without moving the selection.
     void setRangeColor(int start, int length, const QColor& c);
     void setRangeBackColor(int start, int length, const QColor& c);
@@ -137,15 +137,15 @@ public:
     void SelPrint(QImage& image, const LineRenderOptions& options);
 
     // ---- line messages
-    int GetLineFromChar(int charIndex) const;  // clamped to the last line
-    int lineCount() const;                     // at least 1
-    int lineIndex(int line) const;             // char index of the line's start; -1 out of range; line -1: caret line
-    int lineLength(int charIndex) const;       // length of the line holding charIndex, break excluded
-    QPoint posFromChar(int charIndex) const;   // viewport coordinates of the char's top-left
+    int GetLineFromChar(int charIndex) const; // clamped to the last line
+    int lineCount() const;                    // at least 1
+    int lineIndex(int line) const;            // char index of the line's start; -1 out of range; line -1: caret line
+    int lineLength(int charIndex) const;      // length of the line holding charIndex, break excluded
+    QPoint posFromChar(int charIndex) const;  // viewport coordinates of the char's top-left
     int charFromPos(const QPoint& viewportPoint) const;
     int firstVisibleLine() const;
-    void lineScroll(int lines);                // scrolls by whole lines (negative: up)
-    void scrollToLine(int line);               // makes `line` the first visible line as far as it can
+    void lineScroll(int lines);  // scrolls by whole lines (negative: up)
+    void scrollToLine(int line); // makes `line` the first visible line as far as it can
     // Zoom scales the view (layout and painting), never the font sizes in
     // the document. num/den between 1/64 and 64; 0/0 resets. Returns false
     // on an invalid ratio.
@@ -181,7 +181,7 @@ private:
 
     struct LineTable {
         bool valid = false;
-        std::vector<int> blockFirstLine;  // first line number of each block
+        std::vector<int> blockFirstLine; // first line number of each block
         int lines = 0;
         // The block whose top-left was asked for last (see blockTopLeft).
         int cachedBlock = -1;

@@ -26,9 +26,8 @@ QRect physical(const QRect& r, qreal dpr)
 
 int twipsPerPixel(bool horizontal)
 {
-    const QScreen* s = qobject_cast<QGuiApplication*>(QCoreApplication::instance())
-                           ? QGuiApplication::primaryScreen()
-                           : nullptr;
+    const QScreen* s =
+        qobject_cast<QGuiApplication*>(QCoreApplication::instance()) ? QGuiApplication::primaryScreen() : nullptr;
     if (!s)
         return 15;
     const qreal dpi = horizontal ? s->logicalDotsPerInchX() : s->logicalDotsPerInchY();

@@ -3,15 +3,14 @@
 #include <QRect>
 #include <optional>
 
-
 namespace platform {
 
 // One monitor as the monitor enumeration sees it: rectangles in physical
 // pixels of the virtual desktop (Qt's geometry times the device pixel ratio).
 struct ScreenInfo {
-    int handle = 0;     // non-zero, stable for the life of the screen list (index + 1)
-    QRect geometry;     // monitor rectangle
-    QRect available;    // work area (minus task bars)
+    int handle = 0;  // non-zero, stable for the life of the screen list (index + 1)
+    QRect geometry;  // monitor rectangle
+    QRect available; // work area (minus task bars)
 };
 
 namespace Screens {

@@ -13,10 +13,9 @@ namespace platform {
 
 namespace {
 
-const char kNoSession[] =
-    "Corvane cannot start: no graphical desktop session was found.\n"
-    "The teleprompter needs a desktop session. Start it from the desktop, or set DISPLAY\n"
-    "to the X display to use (for example DISPLAY=:0 ./run.sh).";
+const char kNoSession[] = "Corvane cannot start: no graphical desktop session was found.\n"
+                          "The teleprompter needs a desktop session. Start it from the desktop, or set DISPLAY\n"
+                          "to the X display to use (for example DISPLAY=:0 ./run.sh).";
 
 QtMessageHandler g_previous = nullptr;
 
@@ -77,8 +76,7 @@ SessionStartGuard::~SessionStartGuard()
 InstanceLock::InstanceLock(const QString& programFolder)
 {
     const QString folder = QFileInfo(programFolder).absoluteFilePath();
-    const QByteArray hash =
-        QCryptographicHash::hash(folder.toUtf8(), QCryptographicHash::Sha256).toHex().left(16);
+    const QByteArray hash = QCryptographicHash::hash(folder.toUtf8(), QCryptographicHash::Sha256).toHex().left(16);
     const QString name = QStringLiteral("corvane-%1-%2.lock").arg(uint(getuid())).arg(QString::fromLatin1(hash));
     lock_ = std::make_unique<QLockFile>(QDir::temp().filePath(name));
     // A lock whose process is gone is stale at once (QLockFile checks the pid).

@@ -23,8 +23,8 @@ QRect labelTextRoom(const QLabel* l)
 QSize labelTextSize(const QLabel* l)
 {
     const QRect room = labelTextRoom(l);
-    const bool rich = l->textFormat() == Qt::RichText ||
-                      (l->textFormat() == Qt::AutoText && Qt::mightBeRichText(l->text()));
+    const bool rich =
+        l->textFormat() == Qt::RichText || (l->textFormat() == Qt::AutoText && Qt::mightBeRichText(l->text()));
     if (rich) {
         QTextDocument doc;
         doc.setDefaultFont(l->font());

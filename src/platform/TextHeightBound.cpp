@@ -67,8 +67,8 @@ private:
     // The advance, negative (-advance - 1) when the font lacks the character.
     float measure(char32_t c) const
     {
-        double a = c > 0xFFFF ? fm_.horizontalAdvance(QString::fromUcs4(&c, 1))
-                              : fm_.horizontalAdvance(QChar(char16_t(c)));
+        double a =
+            c > 0xFFFF ? fm_.horizontalAdvance(QString::fromUcs4(&c, 1)) : fm_.horizontalAdvance(QChar(char16_t(c)));
         a = std::max(0.0, a);
         if (c < 0x20 || fm_.inFontUcs4(uint(c)))
             return float(a);
@@ -85,10 +85,9 @@ private:
 // Formats whose effect on the line's length or height the estimate leaves out.
 bool plainEnough(const QTextCharFormat& f)
 {
-    return !f.isImageFormat() && !f.hasProperty(QTextFormat::FontLetterSpacing)
-        && !f.hasProperty(QTextFormat::FontWordSpacing) && !f.hasProperty(QTextFormat::FontStretch)
-        && !f.hasProperty(QTextFormat::FontCapitalization)
-        && f.verticalAlignment() == QTextCharFormat::AlignNormal;
+    return !f.isImageFormat() && !f.hasProperty(QTextFormat::FontLetterSpacing) &&
+           !f.hasProperty(QTextFormat::FontWordSpacing) && !f.hasProperty(QTextFormat::FontStretch) &&
+           !f.hasProperty(QTextFormat::FontCapitalization) && f.verticalAlignment() == QTextCharFormat::AlignNormal;
 }
 
 // The most lines an overlong word takes (Qt breaks it where it can, at
@@ -185,8 +184,8 @@ std::optional<double> textHeightBound(const QTextDocument& doc, double width, co
     const QTextFrameFormat ff = doc.rootFrame()->frameFormat();
     const double frameEdge = 2 * (ff.border() + ff.padding());
     const double docMargin = std::max(doc.documentMargin(), std::max(ff.topMargin(), ff.bottomMargin()));
-    const double content = width - std::max(doc.documentMargin(), std::max(ff.leftMargin(), ff.rightMargin())) * 2
-                         - frameEdge;
+    const double content =
+        width - std::max(doc.documentMargin(), std::max(ff.leftMargin(), ff.rightMargin())) * 2 - frameEdge;
     const QTextOption::WrapMode wrap = doc.defaultTextOption().wrapMode();
     const bool wraps = wrap != QTextOption::NoWrap && wrap != QTextOption::ManualWrap;
 
@@ -227,9 +226,9 @@ std::optional<double> textHeightBound(const QTextDocument& doc, double width, co
             // A list item (an object index) or a page break the estimate
             // leaves out.
             info.plain = bf.objectIndex() < 0 && bf.pageBreakPolicy() == QTextFormat::PageBreak_Auto;
-            info.sides = (bf.leftMargin() + bf.rightMargin() + bf.indent() * doc.indentWidth()
-                          + std::max(0.0, bf.textIndent()))
-                       * scale;
+            info.sides = (bf.leftMargin() + bf.rightMargin() + bf.indent() * doc.indentWidth() +
+                          std::max(0.0, bf.textIndent())) *
+                         scale;
             info.topBottom = (std::max(0.0, bf.topMargin()) + std::max(0.0, bf.bottomMargin())) * scale;
         }
         return it->second;

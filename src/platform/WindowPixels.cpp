@@ -73,8 +73,7 @@ bool takesRgb32(xcb_connection_t* c, uint8_t depth, xcb_visualid_t visual)
                 if (v.data->visual_id == visual)
                     return (v.data->_class == XCB_VISUAL_CLASS_TRUE_COLOR ||
                             v.data->_class == XCB_VISUAL_CLASS_DIRECT_COLOR) &&
-                           v.data->red_mask == 0xff0000 && v.data->green_mask == 0xff00 &&
-                           v.data->blue_mask == 0xff;
+                           v.data->red_mask == 0xff0000 && v.data->green_mask == 0xff00 && v.data->blue_mask == 0xff;
         }
     return false;
 }
@@ -190,10 +189,8 @@ struct WindowPixels::Impl : QAbstractNativeEventFilter {
                 reportLost();
             return false;
         }
-        case XCB_NO_EXPOSURE:
-            return reinterpret_cast<const xcb_no_exposure_event_t*>(e)->drawable == window;
-        default:
-            return false;
+        case XCB_NO_EXPOSURE: return reinterpret_cast<const xcb_no_exposure_event_t*>(e)->drawable == window;
+        default: return false;
         }
     }
 };

@@ -43,8 +43,7 @@ void FolderTree::fill(QTreeWidgetItem* item)
         QDir(path).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name | QDir::IgnoreCase | QDir::LocaleAware);
     for (const QString& s : subs)
         item->addChild(makeItem(path + s + QLatin1Char('/'), s));
-    item->setChildIndicatorPolicy(subs.isEmpty() ? QTreeWidgetItem::DontShowIndicator
-                                                 : QTreeWidgetItem::ShowIndicator);
+    item->setChildIndicatorPolicy(subs.isEmpty() ? QTreeWidgetItem::DontShowIndicator : QTreeWidgetItem::ShowIndicator);
 }
 
 bool FolderTree::setRoot(const QString& root)

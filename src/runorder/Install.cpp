@@ -8,7 +8,8 @@ namespace runorder {
 void install()
 {
     platform::Forms::registerForm<Runorder>();
-    platform::Forms::registerFactory("Runorder", [] { return static_cast<QWidget*>(platform::Forms::load<Runorder>()); });
+    platform::Forms::registerFactory("Runorder",
+                                     [] { return static_cast<QWidget*>(platform::Forms::load<Runorder>()); });
 }
 
 } // namespace runorder

@@ -7,10 +7,7 @@
 
 namespace runorder {
 
-QString withSlash(const QString& path)
-{
-    return path.endsWith(QLatin1Char('/')) ? path : path + QLatin1Char('/');
-}
+QString withSlash(const QString& path) { return path.endsWith(QLatin1Char('/')) ? path : path + QLatin1Char('/'); }
 
 QString openingFolder(const QString& folder, const QString& programFolder, const QString& home)
 {

@@ -23,8 +23,8 @@ QStringList scanScriptFiles(const QString& folder)
     std::vector<Named> found;
     found.reserve(size_t(names.size()));
     for (const QString& n : names) {
-        if (n.endsWith(QStringLiteral(".txt"), Qt::CaseInsensitive)
-            || n.endsWith(QStringLiteral(".rtf"), Qt::CaseInsensitive))
+        if (n.endsWith(QStringLiteral(".txt"), Qt::CaseInsensitive) ||
+            n.endsWith(QStringLiteral(".rtf"), Qt::CaseInsensitive))
             found.push_back({n.toUpper(), n});
     }
     std::sort(found.begin(), found.end(), [](const Named& a, const Named& b) {

@@ -229,11 +229,13 @@ void Runorder::createControls()
     connect(DisplayList, &QListWidget::itemDoubleClicked, this, [this] { RemoveOne(); });
 
     const int arrowSize = roundHalfEven(12 * k);
-    SelectAllButton = makeButton(this, "SelectAllButton", QStringLiteral(">>"), arrowSize, twipRect(2955, 2580, 975, 615));
-    RemoveAllButton = makeButton(this, "RemoveAllButton", QStringLiteral("<<"), arrowSize,
-                                 QRect(SelectAllButton->x(), py(3420), SelectAllButton->width(), SelectAllButton->height()));
-    RefreshButton = makeButton(this, "RefreshButton", QString(), 0,
-                               QRect(MSFlexGrid1->x(), py(5400), px(1935), py(600)));
+    SelectAllButton =
+        makeButton(this, "SelectAllButton", QStringLiteral(">>"), arrowSize, twipRect(2955, 2580, 975, 615));
+    RemoveAllButton =
+        makeButton(this, "RemoveAllButton", QStringLiteral("<<"), arrowSize,
+                   QRect(SelectAllButton->x(), py(3420), SelectAllButton->width(), SelectAllButton->height()));
+    RefreshButton =
+        makeButton(this, "RefreshButton", QString(), 0, QRect(MSFlexGrid1->x(), py(5400), px(1935), py(600)));
     StartButton = makeButton(this, "StartButton", QString(), 0,
                              QRect(px(2475), RefreshButton->y(), RefreshButton->width(), RefreshButton->height()));
     ExitButton = makeButton(this, "ExitButton", QString(), 0,
@@ -269,7 +271,8 @@ void Runorder::createPanel()
     DirectoryPicture->setPalette(pal);
     DirectoryPicture->setAutoFillBackground(true);
     QWidget* p = DirectoryPicture;
-    Label5 = makeLabel(p, "Label5", QStringLiteral("Select A Run-Order Directory"), 15.75, twipRect(120, 360, 6615, 495));
+    Label5 =
+        makeLabel(p, "Label5", QStringLiteral("Select A Run-Order Directory"), 15.75, twipRect(120, 360, 6615, 495));
     Drive1 = new QComboBox(p);
     Drive1->setObjectName(QStringLiteral("Drive1"));
     Drive1->setGeometry(twipRect(3870, 1320, 2055, 288));
@@ -453,15 +456,13 @@ void Runorder::ExitButton_Click()
 
 // ---- drag reorder ----
 
-int Runorder::rowAtY(int y) const
-{
-    return core::ListRowAtY(DisplayList, float(y) * float(tppY()));
-}
+int Runorder::rowAtY(int y) const { return core::ListRowAtY(DisplayList, float(y) * float(tppY())); }
 
 void Runorder::setDragIcon(int state)
 {
     // The program folder's icons where they are, otherwise the desktop's own.
-    const QString file = core::run().ProgramFolder + (state == 1 ? QStringLiteral("arrow.ico") : QStringLiteral("nodrop.ico"));
+    const QString file =
+        core::run().ProgramFolder + (state == 1 ? QStringLiteral("arrow.ico") : QStringLiteral("nodrop.ico"));
     const QPixmap pm(file);
     if (!pm.isNull())
         DisplayList->viewport()->setCursor(QCursor(pm));
@@ -548,8 +549,7 @@ bool Runorder::eventFilter(QObject* watched, QEvent* event)
         if (dragging_)
             endDrag();
         return false;
-    default:
-        return false;
+    default: return false;
     }
 }
 
@@ -649,9 +649,10 @@ void Runorder::StartRunOrder()
     } running(starting_);
 
     if (list.order().empty()) {
-        platform::Dialogs::message(this, QStringLiteral("Empty Run Order"),
-                                   QStringLiteral("There Are No Scripts In The Display Order.  Add Scripts Before Starting."),
-                                   platform::Dialogs::Icon::Information);
+        platform::Dialogs::message(
+            this, QStringLiteral("Empty Run Order"),
+            QStringLiteral("There Are No Scripts In The Display Order.  Add Scripts Before Starting."),
+            platform::Dialogs::Icon::Information);
         return;
     }
     const core::Settings& s = core::settings();
@@ -664,13 +665,14 @@ void Runorder::StartRunOrder()
         MainBox->setBackColor(editor->BackColor());
     }
     MainBox->setZoom(roundHalfEven(rv.LayoutScaleX * 10.0), 10);
-    const JoinOutcome joined = joinRunOrder(list.order(), s.RunOrderFolder, editor, *WorkBox, *MainBox,
-                                            [this](const ScriptEntry& e) {
-        return platform::Dialogs::message(this, QStringLiteral("Could Not Load File"),
-                                          QStringLiteral("The Script %1 Could Not Be Loaded.  Start The Run Order Without It?").arg(e.text),
-                                          platform::Dialogs::Icon::Warning, platform::Dialogs::Buttons::YesNo)
-               == platform::Dialogs::Yes;
-    });
+    const JoinOutcome joined =
+        joinRunOrder(list.order(), s.RunOrderFolder, editor, *WorkBox, *MainBox, [this](const ScriptEntry& e) {
+            return platform::Dialogs::message(
+                       this, QStringLiteral("Could Not Load File"),
+                       QStringLiteral("The Script %1 Could Not Be Loaded.  Start The Run Order Without It?")
+                           .arg(e.text),
+                       platform::Dialogs::Icon::Warning, platform::Dialogs::Buttons::YesNo) == platform::Dialogs::Yes;
+        });
     if (joined.stopped)
         return;
 
@@ -688,9 +690,10 @@ void Runorder::StartRunOrder()
     if (display.isEmpty())
         return; // a configuration that starts no display
     if (!platform::Forms::hasFactory(display)) {
-        platform::Dialogs::message(this, QStringLiteral("Display Not Available"),
-                                   QStringLiteral("The Run-Order Display For This Display Configuration Is Not Available."),
-                                   platform::Dialogs::Icon::Warning);
+        platform::Dialogs::message(
+            this, QStringLiteral("Display Not Available"),
+            QStringLiteral("The Run-Order Display For This Display Configuration Is Not Available."),
+            platform::Dialogs::Icon::Warning);
         return;
     }
 

@@ -34,14 +34,14 @@ public:
     ~Runorder() override;
 
     // ---- controls (places in twips, see the constructor) ----
-    QLabel* Label1 = nullptr;               // "Run-Order Selection"
+    QLabel* Label1 = nullptr;                // "Run-Order Selection"
     platform::CB* SelectDirectory = nullptr; // shows RunOrderFolder; opens the folder panel
-    QLabel* Label3 = nullptr;               // "Available Scripts"
-    QLabel* Label4 = nullptr;               // "Display Order"
-    QLabel* Label14 = nullptr;              // column header of the grid
-    QLabel* Label12 = nullptr;              // column header of the display order
-    QTableWidget* MSFlexGrid1 = nullptr;    // the available scripts, one column
-    QListWidget* DisplayList = nullptr;     // the display order
+    QLabel* Label3 = nullptr;                // "Available Scripts"
+    QLabel* Label4 = nullptr;                // "Display Order"
+    QLabel* Label14 = nullptr;               // column header of the grid
+    QLabel* Label12 = nullptr;               // column header of the display order
+    QTableWidget* MSFlexGrid1 = nullptr;     // the available scripts, one column
+    QListWidget* DisplayList = nullptr;      // the display order
     platform::CB* SelectAllButton = nullptr; // ">>"
     platform::CB* RemoveAllButton = nullptr; // "<<"
     platform::CB* RefreshButton = nullptr;
@@ -52,13 +52,13 @@ public:
 
     // The folder panel and its controls.
     QWidget* DirectoryPicture = nullptr;
-    QLabel* Label5 = nullptr;   // "Select A Run-Order Directory"
+    QLabel* Label5 = nullptr;    // "Select A Run-Order Directory"
     QComboBox* Drive1 = nullptr; // the places (home, root, mounted media)
     FolderTree* Dir1 = nullptr;  // the folders of the chosen place
     platform::CB* CB1 = nullptr; // "Save"
     platform::CB* CB2 = nullptr; // "Exit"
-    QLabel* Label9 = nullptr;   // "Selected Directory:"
-    QLabel* Label11 = nullptr;  // the folder Save takes, ending with "/"
+    QLabel* Label9 = nullptr;    // "Selected Directory:"
+    QLabel* Label11 = nullptr;   // the folder Save takes, ending with "/"
 
     // ---- state ----
     RunOrderList list;
@@ -77,10 +77,10 @@ public:
     // grid, keeping the display order.
     void Activate();
     void RefreshButton_Click();
-    void AddOne(int gridRow);        // double click on the grid
-    void SelectAllButton_Click();    // ">>"
-    void RemoveOne();                // double click on the display order
-    void RemoveAllButton_Click();    // "<<"
+    void AddOne(int gridRow);     // double click on the grid
+    void SelectAllButton_Click(); // ">>"
+    void RemoveOne();             // double click on the display order
+    void RemoveAllButton_Click(); // "<<"
     void ExitButton_Click();
     // Joins the display order into MainBox and runs the chosen display; the
     // window is shown again when the display returns.

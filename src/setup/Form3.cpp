@@ -28,12 +28,12 @@ using platform::roundHalfEven;
 
 const std::array<int, 9> Form3::kActionCodes{0, 1, 2, 3, 4, 5, 6, 7, 10};
 const std::array<const char*, 9> Form3::kActionCaptions{
-    "Jump To Next Bookmark", "Jump To Previous Bookmark", "Pause",
-    "Jump To Beginning Of Text", "Jump To End Of Text", "Toggle Full-Screen Mode",
-    "Exit To Editor Screen", "Insert Bookmark", "Disable Button"};
-const std::array<const char*, 8> Form3::kShuttleEntries{
-    "Exit To Editor", "Next Bookmark", "Pause/Resume", "Previous Bookmark",
-    "Reverse Direction", "Toggle Arrow", "Toggle Blank Screen", "Toggle Full Screen"};
+    "Jump To Next Bookmark",     "Jump To Previous Bookmark", "Pause",
+    "Jump To Beginning Of Text", "Jump To End Of Text",       "Toggle Full-Screen Mode",
+    "Exit To Editor Screen",     "Insert Bookmark",           "Disable Button"};
+const std::array<const char*, 8> Form3::kShuttleEntries{"Exit To Editor",      "Next Bookmark",     "Pause/Resume",
+                                                        "Previous Bookmark",   "Reverse Direction", "Toggle Arrow",
+                                                        "Toggle Blank Screen", "Toggle Full Screen"};
 const std::array<int, 5> Form3::kShuttleDefaults{5, 4, 8, 2, 3};
 
 namespace {
@@ -45,16 +45,16 @@ constexpr int kPanelShownTop = 102;
 constexpr int kPanelParkedTop = 544;
 constexpr int kShuttleParkedTop = 904;
 
-const QString kInstructions = QStringLiteral(
-    "Select Use ShuttleXpress to configure the ShuttleXpress buttons.  "
-    "Select Use Hand Controller Or Use Foot Controller To Activate Your USB Controller.  "
-    "Select Configure Controller To Run The Joystick Calibration Tool.  "
-    "Select Configure Buttons If You Want To Re-program The Hand Controller Buttons."
-    "\r\n\r\n"
-    "If You Are Using The Keyboard Or Mouse Instead Of A Controller, Select No Controller Used.");
+const QString kInstructions =
+    QStringLiteral("Select Use ShuttleXpress to configure the ShuttleXpress buttons.  "
+                   "Select Use Hand Controller Or Use Foot Controller To Activate Your USB Controller.  "
+                   "Select Configure Controller To Run The Joystick Calibration Tool.  "
+                   "Select Configure Buttons If You Want To Re-program The Hand Controller Buttons."
+                   "\r\n\r\n"
+                   "If You Are Using The Keyboard Or Mouse Instead Of A Controller, Select No Controller Used.");
 
 // Option names of the two groups, in the order of kActionCodes.
-const char* const kOption1Names[9] = {"Option1", "Option2", "Option3", "Option4", "Option5",
+const char* const kOption1Names[9] = {"Option1", "Option2", "Option3",  "Option4", "Option5",
                                       "Option6", "Option7", "Option17", "Option8"};
 const char* const kOption2Names[9] = {"Option16", "Option15", "Option14", "Option13", "Option12",
                                       "Option11", "Option10", "Option18", "Option9"};
@@ -216,9 +216,9 @@ void Form3::formLoad()
     setOuterSize(roundHalfEven(9600.0 * tx / 15.0 / tx), roundHalfEven(7200.0 * ty / 15.0 / ty));
     setBackdrop(titledBackdrop(634, 473, QStringLiteral("Speed Controller Setup"), QRect(30, 18, 574, 48)));
 
-    const std::array<platform::CB*, 9> column{ShuttleXpress,     UseRFWirelessController, UseTriggerController,
-                                              UseBrellixController, UseFootController,     ConfigureController,
-                                              ConfigureButtons,  NoHandController,        ExitButton};
+    const std::array<platform::CB*, 9> column{ShuttleXpress,        UseRFWirelessController, UseTriggerController,
+                                              UseBrellixController, UseFootController,       ConfigureController,
+                                              ConfigureButtons,     NoHandController,        ExitButton};
     const int columnPts = captionPoints(13);
     for (int i = 0; i < 9; ++i) {
         styleButton(column[i], column[i]->tx(), columnPts, false);
@@ -376,8 +376,7 @@ bool Form3::shuttlePanelShown() const { return Picture3->y() < 480; }
 void Form3::showMainScreen(bool on)
 {
     for (platform::CB* b : {ShuttleXpress, UseRFWirelessController, UseTriggerController, UseBrellixController,
-                            UseFootController, ConfigureController, ConfigureButtons, NoHandController,
-                            ExitButton})
+                            UseFootController, ConfigureController, ConfigureButtons, NoHandController, ExitButton})
         b->setVisible(on);
     Label3->setVisible(on);
 }
@@ -405,14 +404,16 @@ void Form3::presenceChoice(int code, const QString& title, const QString& text)
 
 void Form3::UseHandController_Click()
 {
-    presenceChoice(10, QStringLiteral("Hand Controller Not Detected"),
-                   QStringLiteral("The USB Hand Controller was not detected.  Please make sure it is connected properly."));
+    presenceChoice(
+        10, QStringLiteral("Hand Controller Not Detected"),
+        QStringLiteral("The USB Hand Controller was not detected.  Please make sure it is connected properly."));
 }
 
 void Form3::UseFootController_Click()
 {
-    presenceChoice(12, QStringLiteral("Foot Controller Not Detected"),
-                   QStringLiteral("The USB Foot Controller was not detected.  Please make sure it is connected properly."));
+    presenceChoice(
+        12, QStringLiteral("Foot Controller Not Detected"),
+        QStringLiteral("The USB Foot Controller was not detected.  Please make sure it is connected properly."));
 }
 
 void Form3::ConfigureController_Click()
@@ -422,11 +423,10 @@ void Form3::ConfigureController_Click()
         core::run().CalibrationStarted = 1;
         return;
     }
-    platform::Dialogs::message(
-        this, QStringLiteral("Calibration Tool Not Found"),
-        QStringLiteral("No joystick calibration tool is installed.  "
-                       "Install the package jstest-gtk to calibrate your controller."),
-        platform::Dialogs::Icon::Warning);
+    platform::Dialogs::message(this, QStringLiteral("Calibration Tool Not Found"),
+                               QStringLiteral("No joystick calibration tool is installed.  "
+                                              "Install the package jstest-gtk to calibrate your controller."),
+                               platform::Dialogs::Icon::Warning);
 }
 
 void Form3::NoHandController_Click()
@@ -440,9 +440,10 @@ void Form3::ExitButton_Click()
     core::RunValues& rv = core::run();
     if (rv.CalibrationStarted == 1) {
         rv.CalibrationStarted = 0;
-        platform::Dialogs::message(this, QStringLiteral("Restart To Apply Changes"),
-                                   QStringLiteral("You must restart Corvane\u2122 before calibration changes take effect."),
-                                   platform::Dialogs::Icon::None);
+        platform::Dialogs::message(
+            this, QStringLiteral("Restart To Apply Changes"),
+            QStringLiteral("You must restart Corvane\u2122 before calibration changes take effect."),
+            platform::Dialogs::Icon::None);
     }
     rv.SharedLoopCounter = 1;
 }

@@ -68,8 +68,8 @@ public:
     // ---- ShuttleXpress panel ----
     QFrame* Picture3 = nullptr;
     std::array<QListWidget*, 5> ShuttleLists{}; // Button1 .. Button5
-    platform::CB* CB2 = nullptr;                 // "Save"
-    platform::CB* CB1 = nullptr;                 // "Cancel"
+    platform::CB* CB2 = nullptr;                // "Save"
+    platform::CB* CB1 = nullptr;                // "Cancel"
     std::array<int, 5> SavedShuttleActions{};
 
     bool twoButtonPanelShown() const;

@@ -30,10 +30,9 @@ constexpr int kRowHeight = 36;
 constexpr int kFirstTop = 68;
 
 const QString kTurboTitle = QStringLiteral("Select Turbo Mode");
-const QString kTurboText = QStringLiteral(
-    "Turbo mode doubles the scroller's display speed.\r\n"
-    "However, it also reduces the smoothness of the scrolling text.\r\n"
-    "Use Turbo mode only if display speed is too slow.");
+const QString kTurboText = QStringLiteral("Turbo mode doubles the scroller's display speed.\r\n"
+                                          "However, it also reduces the smoothness of the scrolling text.\r\n"
+                                          "Use Turbo mode only if display speed is too slow.");
 const QString kFullRangeTitle = QStringLiteral("Switching to Full Range Mode");
 const QString kFullRangeText = QStringLiteral(
     "In Full Range mode, the full speed range of the control is dedicated to one scrolling direction at a time.  "
@@ -141,10 +140,10 @@ void Form8::createControls()
 
 std::array<platform::CB*, 18> Form8::buttons() const
 {
-    return {SetDisplayDefaults, SetLineSpacing1, SetLineSpacing2, AutomaticLooping, FullScreenMode,
-            FirstDisplayLine,   ScrollerTurbo,   ScrollSpeedControl, ConfigureController, Mirrordisplay,
-            Offset1M,           Offset1P,        Offset2M,         Offset2P,         TimedDisplay,
-            DeadZoneSize,       RetainFont,      ExitButton};
+    return {
+        SetDisplayDefaults, SetLineSpacing1,    SetLineSpacing2,     AutomaticLooping, FullScreenMode, FirstDisplayLine,
+        ScrollerTurbo,      ScrollSpeedControl, ConfigureController, Mirrordisplay,    Offset1M,       Offset1P,
+        Offset2M,           Offset2P,           TimedDisplay,        DeadZoneSize,     RetainFont,     ExitButton};
 }
 
 QLabel* Form8::readoutLabel(Readout r) const
@@ -242,10 +241,9 @@ void Form8::formLoad()
     // Read-outs from the present settings, mending what cannot be shown.
     core::Settings& s = core::settings();
     applyOpeningCorrections(s);
-    for (Readout r : {Readout::Spacing, Readout::AutoLooping, Readout::FullScreen, Readout::FirstLine,
-                      Readout::Turbo, Readout::SpeedControl, Readout::Controller, Readout::DisplayConfig,
-                      Readout::OperatorOffset, Readout::PrompterOffset, Readout::Timed, Readout::DeadZone,
-                      Readout::RetainFont})
+    for (Readout r : {Readout::Spacing, Readout::AutoLooping, Readout::FullScreen, Readout::FirstLine, Readout::Turbo,
+                      Readout::SpeedControl, Readout::Controller, Readout::DisplayConfig, Readout::OperatorOffset,
+                      Readout::PrompterOffset, Readout::Timed, Readout::DeadZone, Readout::RetainFont})
         showReadout(r);
 
     OffsetHoldKind = 0;
@@ -286,10 +284,7 @@ void Form8::ConfigureController_Click()
     showReadout(Readout::Controller);
 }
 
-void Form8::SetDisplayDefaults_Click()
-{
-    Form12::runModal();
-}
+void Form8::SetDisplayDefaults_Click() { Form12::runModal(); }
 
 void Form8::ExitButton_Click()
 {

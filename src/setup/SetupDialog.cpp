@@ -9,8 +9,7 @@
 
 namespace setup {
 
-SetupDialog::SetupDialog(QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint | Qt::Tool)
+SetupDialog::SetupDialog(QWidget* parent) : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint | Qt::Tool)
 {
     setModal(true);
     client_ = new QWidget(this);
@@ -31,8 +30,8 @@ bool SetupDialog::keyPreview(QKeyEvent*) { return false; }
 
 bool SetupDialog::eventFilter(QObject* watched, QEvent* e)
 {
-    if (e->type() == QEvent::KeyPress && watched->isWidgetType() &&
-        static_cast<QWidget*>(watched)->window() == this && isVisible())
+    if (e->type() == QEvent::KeyPress && watched->isWidgetType() && static_cast<QWidget*>(watched)->window() == this &&
+        isVisible())
         return keyPreview(static_cast<QKeyEvent*>(e));
     return QDialog::eventFilter(watched, e);
 }

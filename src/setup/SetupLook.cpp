@@ -98,8 +98,8 @@ QPixmap titledBackdrop(int width, int height, const QString& words, const QRect&
     for (; px > 8; --px) {
         big.setPixelSize(px);
         tm.setPixelSize(std::max(6, px / 3));
-        const int w = QFontMetrics(big).horizontalAdvance(name + rest) +
-                      QFontMetrics(tm).horizontalAdvance(QStringLiteral("TM"));
+        const int w =
+            QFontMetrics(big).horizontalAdvance(name + rest) + QFontMetrics(tm).horizontalAdvance(QStringLiteral("TM"));
         if (w <= titleRect.width() && QFontMetrics(big).height() <= titleRect.height() + 6)
             break;
     }

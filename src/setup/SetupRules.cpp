@@ -61,15 +61,9 @@ QString displayConfigText(double v)
     return {};
 }
 
-QString operatorOffsetText(int v)
-{
-    return QStringLiteral("Operator X Offset: %1 Pixels").arg(v);
-}
+QString operatorOffsetText(int v) { return QStringLiteral("Operator X Offset: %1 Pixels").arg(v); }
 
-QString prompterOffsetText(int v)
-{
-    return QStringLiteral("Prompter X Offset: %1 Pixels").arg(v);
-}
+QString prompterOffsetText(int v) { return QStringLiteral("Prompter X Offset: %1 Pixels").arg(v); }
 
 QString timedText(double v)
 {
@@ -85,10 +79,7 @@ QString deadZoneText(double v)
     return QStringLiteral("Small");
 }
 
-QString retainFontText(double v)
-{
-    return v != 0 ? QStringLiteral("Yes") : QStringLiteral("No");
-}
+QString retainFontText(double v) { return v != 0 ? QStringLiteral("Yes") : QStringLiteral("No"); }
 
 Readout readoutOf(SettingButton b)
 {
@@ -171,12 +162,8 @@ void applyStep(core::Settings& s, SettingButton b)
         s.StartAtCurrentLine = v > 1 ? 0 : v;
         break;
     }
-    case SettingButton::Turbo:
-        s.TurboMode = s.TurboMode != 0 ? 0 : 1;
-        break;
-    case SettingButton::SpeedControl:
-        s.FullRangeSpeedControl = s.FullRangeSpeedControl != 0 ? 0 : 1;
-        break;
+    case SettingButton::Turbo: s.TurboMode = s.TurboMode != 0 ? 0 : 1; break;
+    case SettingButton::SpeedControl: s.FullRangeSpeedControl = s.FullRangeSpeedControl != 0 ? 0 : 1; break;
     case SettingButton::DisplayConfig: {
         double v = double(s.DisplayConfiguration) + 1;
         if (v > 5)
@@ -190,9 +177,7 @@ void applyStep(core::Settings& s, SettingButton b)
     case SettingButton::Offset1Plus: s.OperatorXOffset = clampOffset(s.OperatorXOffset + 1); break;
     case SettingButton::Offset2Minus: s.PrompterXOffset = clampOffset(s.PrompterXOffset - 1); break;
     case SettingButton::Offset2Plus: s.PrompterXOffset = clampOffset(s.PrompterXOffset + 1); break;
-    case SettingButton::Timed:
-        s.TimedDisplay = s.TimedDisplay != 0 ? 0 : 1;
-        break;
+    case SettingButton::Timed: s.TimedDisplay = s.TimedDisplay != 0 ? 0 : 1; break;
     case SettingButton::DeadZone:
         s.DeadZoneSize = stepInt(s.DeadZoneSize);
         if (s.DeadZoneSize > 2 || s.DeadZoneSize < 0)

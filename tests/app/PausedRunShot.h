@@ -34,14 +34,15 @@ protected:
         auto* talent = platform::Forms::instance<display::SpeakerScript>();
         const QRgb back = e.Picture1->BackColor().rgb();
         const QRect area1(e.Picture1->mapToGlobal(QPoint(0, 0)) - screens[0]->geometry().topLeft(), e.Picture1->size());
-        const QRect area2 = talent ? QRect(talent->Picture1->mapToGlobal(QPoint(0, 0)) - screens[1]->geometry().topLeft(),
-                                           talent->Picture1->size())
-                                   : QRect();
+        const QRect area2 = talent
+                                ? QRect(talent->Picture1->mapToGlobal(QPoint(0, 0)) - screens[1]->geometry().topLeft(),
+                                        talent->Picture1->size())
+                                : QRect();
         const QImage m1 = grabScreen(screens[0]);
         const QImage m2 = grabScreen(screens[1]);
-        const bool drawn = pixelsOtherThan(m1, area1, back) > 500 && (!talent || pixelsOtherThan(m2, area2, back) > 500) &&
-                           strayInk(m1, d, screens[0]).pixels == 0 &&
-                           (!talent || strayInk(m2, talent, screens[1]).pixels == 0);
+        const bool drawn =
+            pixelsOtherThan(m1, area1, back) > 500 && (!talent || pixelsOtherThan(m2, area2, back) > 500) &&
+            strayInk(m1, d, screens[0]).pixels == 0 && (!talent || strayInk(m2, talent, screens[1]).pixels == 0);
         if (!drawn && !lastChance)
             return false;
         EXPECT_NE(talent, nullptr);
@@ -111,8 +112,7 @@ protected:
                 }
                 inside = false;
                 break;
-            case Done:
-                break;
+            case Done: break;
             }
             if (phase != Done && sinceStart.elapsed() > 80000) {
                 ADD_FAILURE() << "the run did not reach the screenshot (" << stepped << " steps)";

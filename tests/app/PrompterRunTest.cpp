@@ -150,8 +150,7 @@ TEST_F(AppTest, RunFromStartButtonAddsABookmarkAndReturnsToTheStopLine)
 
 TEST_F(AppTest, TwoDisplayConfigurationWithOneScreenEndsTheRunAtOnce)
 {
-    platform::Screens::setOverride(
-        QList<platform::ScreenInfo>{{1, QRect(0, 0, 1024, 768), QRect(0, 0, 1024, 728)}});
+    platform::Screens::setOverride(QList<platform::ScreenInfo>{{1, QRect(0, 0, 1024, 768), QRect(0, 0, 1024, 728)}});
     core::Form1* f = loadMainWindow();
     ASSERT_NE(f, nullptr);
     f->rtb1->setText(numberedScript(30));

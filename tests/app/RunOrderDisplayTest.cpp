@@ -45,8 +45,9 @@ protected:
         ASSERT_TRUE(QDir().mkpath(folder));
         core::settings().RunOrderFolder = folder;
         storyFile = folder + QStringLiteral("story.rtf");
-        storyBytes = "{\\rtf1\\ansi{\\fonttbl{\\f0\\fswiss Arial;}}{\\colortbl;\\red255\\green255\\blue255;}\\f0\\fs54\\cf1 " +
-                     numbered(QStringLiteral("Story"), 20).join(QStringLiteral("\\par ")).toLatin1() + "}";
+        storyBytes =
+            "{\\rtf1\\ansi{\\fonttbl{\\f0\\fswiss Arial;}}{\\colortbl;\\red255\\green255\\blue255;}\\f0\\fs54\\cf1 " +
+            numbered(QStringLiteral("Story"), 20).join(QStringLiteral("\\par ")).toLatin1() + "}";
         QFile f(storyFile);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(storyBytes);
@@ -172,8 +173,7 @@ TEST_F(RunOrderDisplayTest, Form26TextSizeChangeStaysInTheRunOrder)
 // its order for the next Start.
 TEST_F(RunOrderDisplayTest, WithoutMonitor2TheWindowStaysUpBehindTheMessage)
 {
-    platform::Screens::setOverride(
-        QList<platform::ScreenInfo>{{1, QRect(0, 0, 1024, 768), QRect(0, 0, 1024, 728)}});
+    platform::Screens::setOverride(QList<platform::ScreenInfo>{{1, QRect(0, 0, 1024, 768), QRect(0, 0, 1024, 728)}});
     for (const int configuration : {3, 4}) {
         SCOPED_TRACE(configuration);
         platform::Dialogs::clearTestState();

@@ -64,8 +64,8 @@ inline StrayInk strayInk(const QImage& shot, const QWidget* window, const QScree
                          std::optional<QRgb> ownBack = std::nullopt)
 {
     const QRgb back = ownBack.value_or(window->palette().color(window->backgroundRole()).rgb()) & 0xFFFFFF;
-    const QRect area =
-        QRect(window->mapToGlobal(QPoint(0, 0)) - screen->geometry().topLeft(), window->size()).intersected(shot.rect());
+    const QRect area = QRect(window->mapToGlobal(QPoint(0, 0)) - screen->geometry().topLeft(), window->size())
+                           .intersected(shot.rect());
     QImage places(shot.size(), QImage::Format_Grayscale8);
     places.fill(0);
     {
@@ -117,7 +117,8 @@ inline QImage grabWhen(QScreen* s, const std::function<bool(const QImage&)>& rea
 // stays fails after a bound.
 inline QImage grabClean(QScreen* s, const QWidget* window)
 {
-    const QImage shot = grabWhen(s, [&](const QImage& img) { return strayInk(img, window, s).pixels == 0; }, 20000);
+    const QImage shot = grabWhen(
+        s, [&](const QImage& img) { return strayInk(img, window, s).pixels == 0; }, 20000);
     expectNoStrayInk(shot, window, s);
     return shot;
 }
@@ -125,7 +126,8 @@ inline QImage grabClean(QScreen* s, const QWidget* window)
 // Runs `childTest` of this binary under a fresh Xvfb and checks it passed
 // and wrote its PNGs (each as large as `sizes` says).
 inline void runUnderXvfb(int w, int h, bool twoMonitors, const QString& childTest,
-                         const QList<std::pair<QString, QSize>>& shots, const QString& suite = QStringLiteral("AppTest"))
+                         const QList<std::pair<QString, QSize>>& shots,
+                         const QString& suite = QStringLiteral("AppTest"))
 {
     testsupport::XvfbServer x;
     ASSERT_TRUE(x.start(w, h, twoMonitors));

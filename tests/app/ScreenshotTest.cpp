@@ -59,10 +59,10 @@ TEST(AppScreenshots, RunningDisplayAndTalentWindowOnTwoMonitors)
     if (testsupport::isChild())
         GTEST_SKIP() << "parent only";
     const QSize monitor(1280, 720);
-    runUnderXvfb(monitor.width(), monitor.height(), true, "ChildTwoMonitorRunScreenshot",
-                 {{screenshotDir() + "/display-monitor1.png", monitor},
-                  {screenshotDir() + "/talent-monitor2.png", monitor}},
-                 "PausedRunShot");
+    runUnderXvfb(
+        monitor.width(), monitor.height(), true, "ChildTwoMonitorRunScreenshot",
+        {{screenshotDir() + "/display-monitor1.png", monitor}, {screenshotDir() + "/talent-monitor2.png", monitor}},
+        "PausedRunShot");
 }
 
 TEST(AppScreenshots, RunningMirroredDisplay)
@@ -100,8 +100,8 @@ TEST_F(AppTest, ChildMainWindowScreenshot)
     in.combo2Height = f->Combo2->sizeHint().height();
     const core::LayoutResult layout = core::computeMainWindowLayout(in);
     EXPECT_DOUBLE_EQ(in.screenWidthPx, screen->geometry().width());
-    for (const char* name : {"rtb1", "StartButton", "ExitButton", "SetupButton", "LoadText", "SaveText", "SC1",
-                             "TB8", "HScroll1", "Combo2", "Label18"}) {
+    for (const char* name : {"rtb1", "StartButton", "ExitButton", "SetupButton", "LoadText", "SaveText", "SC1", "TB8",
+                             "HScroll1", "Combo2", "Label18"}) {
         auto* w = f->findChild<QWidget*>(QString::fromLatin1(name));
         ASSERT_NE(w, nullptr) << name;
         const core::LayoutRect& r = layout.at(QString::fromLatin1(name));

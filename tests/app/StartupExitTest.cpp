@@ -76,7 +76,8 @@ TEST_F(AppTest, ExitQuestionAnswers)
             QTest::keyClicks(f->rtb1, QStringLiteral("Line one"));
         }
         if (c.saveAs)
-            D::queueFileName(*c.saveAs ? folder + "/" + c.saveAs : QString(), QStringLiteral("Text Files (*.txt *.TXT)"));
+            D::queueFileName(*c.saveAs ? folder + "/" + c.saveAs : QString(),
+                             QStringLiteral("Text Files (*.txt *.TXT)"));
         f->ExitButton->click();
         settle();
 
@@ -137,8 +138,10 @@ TEST_F(AppTest, FilesThatCannotBeWrittenAtExitAreReported)
     settle();
     EXPECT_FALSE(platform::Forms::isLoaded<core::Form1>());
     ASSERT_EQ(D::shown().size(), 2);
-    const struct { const char* file; const char* what; } expected[] = {
-        {"corvane.ini", "the settings"}, {"files.ini", "the recent-files list"}};
+    const struct {
+        const char* file;
+        const char* what;
+    } expected[] = {{"corvane.ini", "the settings"}, {"files.ini", "the recent-files list"}};
     for (int i = 0; i < 2; ++i) {
         const D::Shown& m = D::shown()[i];
         EXPECT_EQ(m.title, QStringLiteral("Could Not Save Settings"));

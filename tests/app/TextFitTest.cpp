@@ -73,8 +73,7 @@ QStringList clippedTexts(QWidget* window)
     return out;
 }
 
-template <class T>
-void checkWindow(QStringList& failures, const std::function<void(T&)>& prepare = {})
+template <class T> void checkWindow(QStringList& failures, const std::function<void(T&)>& prepare = {})
 {
     T* w = platform::Forms::load<T>();
     if (!w) {
@@ -93,8 +92,8 @@ void runAtScreenSize(int w, int h)
     ASSERT_TRUE(dir.isValid());
     const QString platform = testsupport::offscreenPlatformWithScreens(dir.path(), {{0, 0, w, h}});
     QString output;
-    const int rc = testsupport::runSelfInChild(QStringLiteral("AppTest.ChildEveryTextFitsItsControl"), platform,
-                                               &output);
+    const int rc =
+        testsupport::runSelfInChild(QStringLiteral("AppTest.ChildEveryTextFitsItsControl"), platform, &output);
     EXPECT_EQ(rc, 0) << output.toStdString();
     EXPECT_TRUE(output.contains(QStringLiteral("[  PASSED  ] 1 test"))) << output.toStdString();
 }
@@ -141,8 +140,7 @@ TEST_F(AppTest, ChildEveryTextFitsItsControl)
 
     // The command buttons' captions grow with the window as its labels do.
     const auto& rv = core::run();
-    const double F = core::mainWindowFontFactor(rv.LayoutScaleX, rv.LayoutScaleY,
-                                                platform::Screens::twipsPerPixelX(),
+    const double F = core::mainWindowFontFactor(rv.LayoutScaleX, rv.LayoutScaleY, platform::Screens::twipsPerPixelX(),
                                                 platform::Screens::twipsPerPixelY());
     EXPECT_NEAR(f->LoadText->captionFont().pointSizeF(), 8 * F, 0.01);
     EXPECT_NEAR(f->StartButton->captionFont().pointSizeF(), 8 * F, 0.01);

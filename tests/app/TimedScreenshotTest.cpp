@@ -41,99 +41,101 @@ QString scriptRtf(const QString& what, int lines)
 
 class TimedShots : public AppTest {
 protected:
-// A timed run-order display photographed as the run-order window's Start
-// brings it up, on a run order of the editor's text.
-void photographRunOrderRun(const QString& what, int configuration,
-                           const std::function<variants::TimedDisplayWindow*()>& find)
-{
-    core::Form1* f = loadMainWindow();
-    ASSERT_NE(f, nullptr);
-    f->rtb1->setTextRTF(scriptRtf(what, 40));
-    // A dark blue page: what a window leaves unpainted shows against it.
-    f->rtb1->setBackColor(QColor(0, 0, 128));
-    const QString folder = inFolder(QStringLiteral("Scripts/"));
-    ASSERT_TRUE(QDir().mkpath(folder));
-    core::settings().RunOrderFolder = folder;
-    useTimedConfiguration(configuration);
-    auto* window = qobject_cast<runorder::Runorder*>(platform::Forms::load("Runorder"));
-    ASSERT_NE(window, nullptr);
-    window->show();
-    const auto found = window->MSFlexGrid1->findItems(QStringLiteral("CURRENT EDITOR TEXT"), Qt::MatchExactly);
-    ASSERT_EQ(found.size(), 1);
-    window->AddOne(found.first()->row());
-    photographTimedRun(find, [window] { window->StartRunOrder(); });
-    EXPECT_TRUE(window->isVisible()) << "the run-order window is back";
-}
+    // A timed run-order display photographed as the run-order window's Start
+    // brings it up, on a run order of the editor's text.
+    void photographRunOrderRun(const QString& what, int configuration,
+                               const std::function<variants::TimedDisplayWindow*()>& find)
+    {
+        core::Form1* f = loadMainWindow();
+        ASSERT_NE(f, nullptr);
+        f->rtb1->setTextRTF(scriptRtf(what, 40));
+        // A dark blue page: what a window leaves unpainted shows against it.
+        f->rtb1->setBackColor(QColor(0, 0, 128));
+        const QString folder = inFolder(QStringLiteral("Scripts/"));
+        ASSERT_TRUE(QDir().mkpath(folder));
+        core::settings().RunOrderFolder = folder;
+        useTimedConfiguration(configuration);
+        auto* window = qobject_cast<runorder::Runorder*>(platform::Forms::load("Runorder"));
+        ASSERT_NE(window, nullptr);
+        window->show();
+        const auto found = window->MSFlexGrid1->findItems(QStringLiteral("CURRENT EDITOR TEXT"), Qt::MatchExactly);
+        ASSERT_EQ(found.size(), 1);
+        window->AddOne(found.first()->row());
+        photographTimedRun(find, [window] { window->StartRunOrder(); });
+        EXPECT_TRUE(window->isVisible()) << "the run-order window is back";
+    }
 
-// Timed Display on, 20 s, in the given display configuration.
-static void useTimedConfiguration(int configuration)
-{
-    core::settings().DisplayConfiguration = configuration;
-    core::settings().TimedDisplay = 1;
-    core::settings().TimedDurationSeconds = 20;
-}
+    // Timed Display on, 20 s, in the given display configuration.
+    static void useTimedConfiguration(int configuration)
+    {
+        core::settings().DisplayConfiguration = configuration;
+        core::settings().TimedDisplay = 1;
+        core::settings().TimedDurationSeconds = 20;
+    }
 
-// Runs a timed display until some rows have scrolled in, then grabs the
-// screens and leaves. `load` starts the display. Before the start and while
-// it runs, the display and its talent window show nothing outside their
-// controls.
-void photographTimedRun(const std::function<variants::TimedDisplayWindow*()>& find,
-                        const std::function<void()>& load)
-{
-    const QList<QScreen*> screens = QGuiApplication::screens();
-    bool started = false, done = false, inside = false;
-    extraPump = [&] {
-        variants::TimedDisplayWindow* d = find();
-        if (inside || done || !d || !d->isVisible())
-            return;
-        display::TimedRun& run = d->timedRun();
-        display::TalentWindow* talent = d->engine.talent;
-        if (!started && run.waitingForStart()) {
-            inside = true;
-            grabClean(screens[0], d);
-            if (talent)
-                grabClean(screens[1], talent);
-            inside = false;
-            started = true;
-            QTest::mouseClick(d->engine.Picture1, Qt::LeftButton);
-            return;
-        }
-        if (started && core::run().ScrollRow > d->engine.layout.TextAreaHeight - 20 + d->engine.layout.TextAreaHeight / 2) {
-            inside = true;
-            const QRgb back = d->engine.Picture1->BackColor().rgb();
-            const QRect area1(d->engine.Picture1->mapToGlobal(QPoint(0, 0)), d->engine.Picture1->size());
-            const QImage m1 = grabWhen(screens[0], [&](const QImage& img) { return pixelsOtherThan(img, area1, back) > 500; });
-            EXPECT_TRUE(m1.save(qEnvironmentVariable("CORVANE_SHOT1")));
-            EXPECT_GT(pixelsOtherThan(m1, area1, back), 500) << "no text on the display";
-            expectNoStrayInk(m1, d, screens[0]);
-            EXPECT_FALSE(run.captionIsStart()) << "Reset is on offer while the run goes";
-            if (screens.size() > 1) {
-                EXPECT_NE(talent, nullptr);
-                QRect area2;
+    // Runs a timed display until some rows have scrolled in, then grabs the
+    // screens and leaves. `load` starts the display. Before the start and while
+    // it runs, the display and its talent window show nothing outside their
+    // controls.
+    void photographTimedRun(const std::function<variants::TimedDisplayWindow*()>& find,
+                            const std::function<void()>& load)
+    {
+        const QList<QScreen*> screens = QGuiApplication::screens();
+        bool started = false, done = false, inside = false;
+        extraPump = [&] {
+            variants::TimedDisplayWindow* d = find();
+            if (inside || done || !d || !d->isVisible())
+                return;
+            display::TimedRun& run = d->timedRun();
+            display::TalentWindow* talent = d->engine.talent;
+            if (!started && run.waitingForStart()) {
+                inside = true;
+                grabClean(screens[0], d);
                 if (talent)
-                    area2 = QRect(talent->Picture1->mapToGlobal(QPoint(0, 0)) - screens[1]->geometry().topLeft(),
-                                  talent->Picture1->size());
-                const QImage m2 =
-                    grabWhen(screens[1], [&](const QImage& img) { return pixelsOtherThan(img, area2, back) > 500; });
-                EXPECT_TRUE(m2.save(qEnvironmentVariable("CORVANE_SHOT2")));
-                if (talent) {
-                    EXPECT_GT(pixelsOtherThan(m2, area2, back), 500) << "no text on the talent window";
-                    expectNoStrayInk(m2, talent, screens[1]);
-                }
+                    grabClean(screens[1], talent);
+                inside = false;
+                started = true;
+                QTest::mouseClick(d->engine.Picture1, Qt::LeftButton);
+                return;
             }
-            core::run().DisplayCommand = 1;
-            done = true;
-            inside = false;
-        }
-        if (!done && platform::pumpCount() > 5'000'000) {
-            ADD_FAILURE() << "the timed run did not reach the screenshot";
-            core::run().DisplayCommand = 1;
-            done = true;
-        }
-    };
-    load();
-    EXPECT_TRUE(done);
-}
+            if (started &&
+                core::run().ScrollRow > d->engine.layout.TextAreaHeight - 20 + d->engine.layout.TextAreaHeight / 2) {
+                inside = true;
+                const QRgb back = d->engine.Picture1->BackColor().rgb();
+                const QRect area1(d->engine.Picture1->mapToGlobal(QPoint(0, 0)), d->engine.Picture1->size());
+                const QImage m1 =
+                    grabWhen(screens[0], [&](const QImage& img) { return pixelsOtherThan(img, area1, back) > 500; });
+                EXPECT_TRUE(m1.save(qEnvironmentVariable("CORVANE_SHOT1")));
+                EXPECT_GT(pixelsOtherThan(m1, area1, back), 500) << "no text on the display";
+                expectNoStrayInk(m1, d, screens[0]);
+                EXPECT_FALSE(run.captionIsStart()) << "Reset is on offer while the run goes";
+                if (screens.size() > 1) {
+                    EXPECT_NE(talent, nullptr);
+                    QRect area2;
+                    if (talent)
+                        area2 = QRect(talent->Picture1->mapToGlobal(QPoint(0, 0)) - screens[1]->geometry().topLeft(),
+                                      talent->Picture1->size());
+                    const QImage m2 = grabWhen(
+                        screens[1], [&](const QImage& img) { return pixelsOtherThan(img, area2, back) > 500; });
+                    EXPECT_TRUE(m2.save(qEnvironmentVariable("CORVANE_SHOT2")));
+                    if (talent) {
+                        EXPECT_GT(pixelsOtherThan(m2, area2, back), 500) << "no text on the talent window";
+                        expectNoStrayInk(m2, talent, screens[1]);
+                    }
+                }
+                core::run().DisplayCommand = 1;
+                done = true;
+                inside = false;
+            }
+            if (!done && platform::pumpCount() > 5'000'000) {
+                ADD_FAILURE() << "the timed run did not reach the screenshot";
+                core::run().DisplayCommand = 1;
+                done = true;
+            }
+        };
+        load();
+        EXPECT_TRUE(done);
+    }
 };
 
 TEST(TimedScreenshots, Form21WithItsTalentWindowOnMonitor2)
@@ -190,8 +192,7 @@ TEST_F(TimedShots, ChildTimedForm21Screenshot)
     ASSERT_NE(f, nullptr);
     f->rtb1->setTextRTF(scriptRtf(QStringLiteral("Timed evening news"), 40));
     useTimedConfiguration(3);
-    photographTimedRun([] { return platform::Forms::instance<variants::Form21>(); },
-                       [f] { f->StartButton->click(); });
+    photographTimedRun([] { return platform::Forms::instance<variants::Form21>(); }, [f] { f->StartButton->click(); });
     EXPECT_FALSE(platform::Forms::isLoaded<display::SpeakerScript>());
 }
 
@@ -220,8 +221,7 @@ TEST_F(TimedShots, ChildTimedForm22Screenshot)
     ASSERT_NE(f, nullptr);
     f->rtb1->setTextRTF(scriptRtf(QStringLiteral("Mirrored timed news"), 40));
     useTimedConfiguration(1);
-    photographTimedRun([] { return platform::Forms::instance<variants::Form22>(); },
-                       [f] { f->StartButton->click(); });
+    photographTimedRun([] { return platform::Forms::instance<variants::Form22>(); }, [f] { f->StartButton->click(); });
 }
 
 TEST_F(TimedShots, ChildTimedForm28Screenshot)

@@ -56,8 +56,8 @@ TEST_F(CoreFormTest, StartUpWithStoredSettingsFile)
     s.FullScreenDisplay = 1;
     s.StartAtCurrentLine = 1;
     s.LineSpacingIndex = 30;
-    s.EditorFontSize = 50;              // outside the list: it shows no size
-    s.DisplayConfiguration = 5;         // corrected to 4, then monitor 2 is checked
+    s.EditorFontSize = 50;      // outside the list: it shows no size
+    s.DisplayConfiguration = 5; // corrected to 4, then monitor 2 is checked
     s.SuppressDualScreenNotice = 1;
     s.TextWidthSetting = 200;
     s.ColorSlotRed[2] = 10.4;
@@ -107,15 +107,13 @@ TEST_F(CoreFormTest, ExitQuestionAnswers)
     struct Case {
         const char* what;
         bool changed;
-        int answer;        // 6 Yes, 7 No, 2 Cancel
-        int saveResult;    // SaveFailed left by the save (-1: no save hook)
+        int answer;     // 6 Yes, 7 No, 2 Cancel
+        int saveResult; // SaveFailed left by the save (-1: no save hook)
         bool exits, asked, written, saved;
     };
     const Case cases[] = {
-        {"unchanged", false, 7, -1, true, false, true, false},
-        {"No", true, 7, 0, true, true, true, false},
-        {"Cancel", true, 2, 0, false, true, false, false},
-        {"Yes saved", true, 6, 0, true, true, true, true},
+        {"unchanged", false, 7, -1, true, false, true, false},       {"No", true, 7, 0, true, true, true, false},
+        {"Cancel", true, 2, 0, false, true, false, false},           {"Yes saved", true, 6, 0, true, true, true, true},
         {"Yes save cancelled", true, 6, 1, false, true, true, true},
     };
     for (const Case& c : cases) {
@@ -212,10 +210,20 @@ TEST_F(CoreFormTest, CheckSecondMonitor)
     const Case cases[] = {
         {"config 1 asks no monitor", 1, {{1, m1, m1}}, 200, 160, 200, false},
         {"one monitor", 3, {{1, m1, m1}}, 200, 12, 200, true},
-        {"narrow monitor 2 raises the value", 3, {{1, m1, m1}, {2, QRect(1920, 0, 1280, 1024), QRect()}}, 160, 267, 267,
+        {"narrow monitor 2 raises the value",
+         3,
+         {{1, m1, m1}, {2, QRect(1920, 0, 1280, 1024), QRect()}},
+         160,
+         267,
+         267,
          false},
-        {"narrow monitor 2 keeps a narrower value", 3,
-         {{1, m1, m1}, {2, QRect(1920, 0, 1280, 1024), QRect()}}, 300, 267, 300, false},
+        {"narrow monitor 2 keeps a narrower value",
+         3,
+         {{1, m1, m1}, {2, QRect(1920, 0, 1280, 1024), QRect()}},
+         300,
+         267,
+         300,
+         false},
         {"wide monitor 2", 4, {{1, m1, m1}, {2, QRect(1920, 0, 1920, 1080), QRect()}}, 160, 160, 160, false},
         {"monitor 2 on the left", 3, {{1, m1, m1}, {2, QRect(-800, 0, 800, 600), QRect()}}, 160, 160, 160, false},
         // 400 pixels would need a right end beyond the narrowest setting:

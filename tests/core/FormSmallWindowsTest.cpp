@@ -82,7 +82,11 @@ TEST_F(SplashTest, WithoutInputEndsAfterTheFirstPassPast15Seconds)
 
 TEST_F(SplashTest, EnterOrStartEndsTheAnimationAtOnce)
 {
-    struct Case { const char* what; int enterAt, clickAt, steps; bool bar; };
+    struct Case {
+        const char* what;
+        int enterAt, clickAt, steps;
+        bool bar;
+    };
     for (const Case& c : {Case{"enter in phase 1", 10, 0, 10, false}, Case{"start in phase 2", 0, 120, 120, true}}) {
         SCOPED_TRACE(c.what);
         TearDown();

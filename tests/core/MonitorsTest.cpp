@@ -21,7 +21,9 @@ using platform::ScreenInfo;
 
 namespace {
 
-struct MonitorRect { int left, top, width, height; };
+struct MonitorRect {
+    int left, top, width, height;
+};
 
 class MonitorsTest : public ::testing::Test {
 protected:
@@ -57,15 +59,16 @@ TEST_F(MonitorsTest, MonitorsAreNumberedInScanOrder)
     };
     const Case cases[] = {
         {"one monitor", {{0, 0, 1920, 1080}}, {{0, 0, 1920, 1080}}},
-        {"second to the right", {{0, 0, 1920, 1080}, {1920, 0, 1280, 1024}},
+        {"second to the right",
+         {{0, 0, 1920, 1080}, {1920, 0, 1280, 1024}},
          {{0, 0, 1920, 1080}, {1920, 0, 1280, 1024}}},
-        {"second to the left", {{0, 0, 1920, 1080}, {-1280, 0, 1280, 1024}},
+        {"second to the left",
+         {{0, 0, 1920, 1080}, {-1280, 0, 1280, 1024}},
          {{-1280, 0, 1280, 1024}, {0, 0, 1920, 1080}}},
-        {"second above", {{0, 0, 1920, 1080}, {0, -1080, 1920, 1080}},
-         {{0, -1080, 1920, 1080}, {0, 0, 1920, 1080}}},
-        {"small monitor holding no cell centre", {{0, 0, 1920, 1080}, {1920, 0, 300, 200}},
-         {{0, 0, 1920, 1080}}},
-        {"listed order does not matter", {{1920, 0, 1920, 1080}, {0, 0, 1920, 1080}},
+        {"second above", {{0, 0, 1920, 1080}, {0, -1080, 1920, 1080}}, {{0, -1080, 1920, 1080}, {0, 0, 1920, 1080}}},
+        {"small monitor holding no cell centre", {{0, 0, 1920, 1080}, {1920, 0, 300, 200}}, {{0, 0, 1920, 1080}}},
+        {"listed order does not matter",
+         {{1920, 0, 1920, 1080}, {0, 0, 1920, 1080}},
          {{0, 0, 1920, 1080}, {1920, 0, 1920, 1080}}},
     };
     for (const Case& c : cases) {
@@ -159,8 +162,8 @@ TEST(MonitorsRealScreens, TwoScreensFromQt)
     if (testsupport::isChild())
         GTEST_SKIP();
     QTemporaryDir dir;
-    const QString platform = testsupport::offscreenPlatformWithScreens(
-        dir.path(), {{0, 0, 1920, 1080}, {-1280, 0, 1280, 1024}});
+    const QString platform =
+        testsupport::offscreenPlatformWithScreens(dir.path(), {{0, 0, 1920, 1080}, {-1280, 0, 1280, 1024}});
     QString out;
     EXPECT_EQ(testsupport::runSelfInChild(QStringLiteral("MonitorsRealScreens.Child"), platform, &out), 0)
         << out.toStdString();
@@ -172,10 +175,11 @@ class CursorTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        platform::Cursor::setPositionHooks([this] { return pos; }, [this](const QPoint& p) {
-            pos = p;
-            ++moves;
-        });
+        platform::Cursor::setPositionHooks([this] { return pos; },
+                                           [this](const QPoint& p) {
+                                               pos = p;
+                                               ++moves;
+                                           });
     }
     void TearDown() override
     {
@@ -231,16 +235,21 @@ TEST_F(CursorTest, MovesOutsideAreTakenBackUntilReleased)
 
 TEST(ListRowAtYTest, RowUnderYIsKeptInsideTheList)
 {
-    const struct { int h, top, count; float y; int row; } cases[] = {
-        {16, 5, 10, 600, 7},    // p = 40, 5 + 2
-        {16, 5, 10, 3000, 9},   // row 17 cut to the last
-        {16, 5, 10, -600, 3},   // above the visible top
-        {16, 0, 10, -600, 0},   // above the list: the first row, never negative
-        {16, 0, 0, 100, -1},    // empty list
-        {0, 4, 10, 100, 4},     // no item height: the top row
+    const struct {
+        int h, top, count;
+        float y;
+        int row;
+    } cases[] = {
+        {16, 5, 10, 600, 7},  // p = 40, 5 + 2
+        {16, 5, 10, 3000, 9}, // row 17 cut to the last
+        {16, 5, 10, -600, 3}, // above the visible top
+        {16, 0, 10, -600, 0}, // above the list: the first row, never negative
+        {16, 0, 0, 100, -1},  // empty list
+        {0, 4, 10, 100, 4},   // no item height: the top row
     };
     for (const auto& c : cases)
-        EXPECT_EQ(ListRowAtY(c.h, c.top, c.count, c.y, 15), c.row) << c.h << "/" << c.top << "/" << c.count << "/" << c.y;
+        EXPECT_EQ(ListRowAtY(c.h, c.top, c.count, c.y, 15), c.row)
+            << c.h << "/" << c.top << "/" << c.count << "/" << c.y;
     EXPECT_EQ(MinInteger(3, 3), 3);
     EXPECT_EQ(MinInteger(-2, 7), -2);
 }
@@ -262,8 +271,14 @@ TEST(ListRowAtYTest, ReadsARealListWidget)
 
 TEST(SplitColorTest, SplitsIntoBytes)
 {
-    const struct { long colour; int r, g, b; } cases[] = {
-        {64 + 128 * 256 + 255 * 65536L, 64, 128, 255}, {0, 0, 0, 0}, {0xFFFFFF, 255, 255, 255}, {0x010203, 3, 2, 1},
+    const struct {
+        long colour;
+        int r, g, b;
+    } cases[] = {
+        {64 + 128 * 256 + 255 * 65536L, 64, 128, 255},
+        {0, 0, 0, 0},
+        {0xFFFFFF, 255, 255, 255},
+        {0x010203, 3, 2, 1},
     };
     for (const auto& c : cases) {
         int r = -1, g = -1, b = -1;

@@ -196,7 +196,10 @@ TEST_F(SettingsFileTest, MissingFileGivesDefaultsAndStartUpCorrections)
 
 TEST_F(SettingsFileTest, ArrowPositionDefaultRoundsHalfToEven)
 {
-    const struct { double height; int arrow; } cases[] = {{1080, 493}, {768, 337}, {481, 194}, {483, 194}, {480, 193}};
+    const struct {
+        double height;
+        int arrow;
+    } cases[] = {{1080, 493}, {768, 337}, {481, 194}, {483, 194}, {480, 193}};
     for (const auto& c : cases)
         EXPECT_EQ(DefaultArrowPosition(c.height), c.arrow) << c.height;
     run().ScreenHeightPx = 768;
@@ -248,12 +251,14 @@ TEST_F(SettingsFileTest, DamagedOrShortFilesGiveAllDefaults)
 {
     const QList<QByteArray> changed = fileLines(readAll(testsupport::dataPath(QStringLiteral("settings/changed.ini"))));
     ASSERT_EQ(changed.size(), 59);
-    struct Case { const char* name; int line; QByteArray text; };
+    struct Case {
+        const char* name;
+        int line;
+        QByteArray text;
+    };
     const Case cases[] = {
-        {"integer out of range", 20, " 40000 "},
-        {"negative integer out of range", 58, "-32769 "},
-        {"line 1 not a number", 1, "wide"},
-        {"line 1 beyond Integer", 1, " 40000 "},
+        {"integer out of range", 20, " 40000 "}, {"negative integer out of range", 58, "-32769 "},
+        {"line 1 not a number", 1, "wide"},      {"line 1 beyond Integer", 1, " 40000 "},
         {"damaged number", 16, " 3x6 "},
     };
     for (const Case& c : cases) {
@@ -279,7 +284,12 @@ TEST_F(SettingsFileTest, DamagedOrShortFilesGiveAllDefaults)
 TEST_F(SettingsFileTest, ValuesAreCorrectedAtStartUp)
 {
     const QList<QByteArray> base = fileLines(defaultsFile());
-    struct Case { int line; QByteArray text; std::function<double()> value; double expected; };
+    struct Case {
+        int line;
+        QByteArray text;
+        std::function<double()> value;
+        double expected;
+    };
     const Case cases[] = {
         {7, " 5 ", [] { return double(settings().DisplayConfiguration); }, 4},
         {7, "-3 ", [] { return double(settings().DisplayConfiguration); }, 0},
@@ -335,8 +345,9 @@ TEST_F(SettingsFileTest, ColoursOutOfRangeAreDrawnClampedAndWrittenBackAsRead)
     EXPECT_EQ(colorFromSetting(s.EditorBackColor), QColor(0, 0, 0));
     EXPECT_EQ(colorFromSetting(s.EditorTextColor), QColor(255, 255, 255));
     // A channel is drawn clamped (999 paints white, not black)...
-    EXPECT_EQ(QColor(colorChannel(s.ColorSlotRed[3]), colorChannel(s.ColorSlotGreen[3]), colorChannel(s.ColorSlotBlue[3])),
-              QColor(255, 0, 255));
+    EXPECT_EQ(
+        QColor(colorChannel(s.ColorSlotRed[3]), colorChannel(s.ColorSlotGreen[3]), colorChannel(s.ColorSlotBlue[3])),
+        QColor(255, 0, 255));
     EXPECT_EQ(colorChannel(s.ColorSlotRed[4]), 128) << "halves round to even";
     EXPECT_EQ(colorChannel(s.ColorSlotGreen[4]), 255);
     EXPECT_EQ(colorChannel(s.ColorSlotBlue[4]), 0) << "text draws as 0";
@@ -354,9 +365,12 @@ TEST_F(SettingsFileTest, ColoursOutOfRangeAreDrawnClampedAndWrittenBackAsRead)
 
     // The two screen colours: whatever the value, the colour drawn is a
     // 24-bit one (red in the low byte).
-    const struct { double v; QColor c; } colours[] = {
+    const struct {
+        double v;
+        QColor c;
+    } colours[] = {
         {0x0000FF, QColor(255, 0, 0)}, {0xFF0000, QColor(0, 0, 255)}, {1e19, QColor(255, 255, 255)},
-        {-1e19, QColor(0, 0, 0)},     {254.5, QColor(254, 0, 0)},     {std::nan(""), QColor(0, 0, 0)},
+        {-1e19, QColor(0, 0, 0)},      {254.5, QColor(254, 0, 0)},    {std::nan(""), QColor(0, 0, 0)},
     };
     for (const auto& c : colours)
         EXPECT_EQ(colorFromSetting(c.v), c.c) << c.v;
@@ -366,9 +380,13 @@ TEST_F(SettingsFileTest, ColoursOutOfRangeAreDrawnClampedAndWrittenBackAsRead)
 
 TEST_F(SettingsFileTest, LineSpacingIndexIsCorrectedAndNamed)
 {
-    const struct { QByteArray line; double index; const char* text; } cases[] = {
-        {" 0 ", 1, ".75"}, {" 37 ", 36, "2.0"}, {" 26 ", 26, "1.0"}, {" 25 ", 25, ".99"},
-        {" 27 ", 27, "1.1"}, {" 35 ", 35, "1.9"}, {" 1 ", 1, ".75"}, {" 12.5 ", 12.5, "2.0"},
+    const struct {
+        QByteArray line;
+        double index;
+        const char* text;
+    } cases[] = {
+        {" 0 ", 1, ".75"},   {" 37 ", 36, "2.0"}, {" 26 ", 26, "1.0"}, {" 25 ", 25, ".99"},
+        {" 27 ", 27, "1.1"}, {" 35 ", 35, "1.9"}, {" 1 ", 1, ".75"},   {" 12.5 ", 12.5, "2.0"},
     };
     const QList<QByteArray> base = fileLines(defaultsFile());
     for (const auto& c : cases) {
@@ -386,10 +404,10 @@ TEST_F(SettingsFileTest, ItemSeparatorsAndLineEndsAreForgiving)
 {
     const QByteArray reference = defaultsFile();
     QList<QByteArray> lines = fileLines(reference);
-    lines[33] = "0 0 128";     // single blanks
-    lines[34] = "0,128,128";   // commas
+    lines[33] = "0 0 128";        // single blanks
+    lines[34] = "0,128,128";      // commas
     lines[35] = "  0 ,  128,0  "; // both, with blanks around
-    lines[0] = " 160 , ";      // a trailing comma ends the line's item
+    lines[0] = " 160 , ";         // a trailing comma ends the line's item
     readWith(joinLines(lines));
     const Settings viaVariants = settings();
 

@@ -11,9 +11,18 @@ using core::Form1;
 
 TEST(ChooseDisplay, EveryConfigurationAndTiming)
 {
-    struct Case { int config; const char* plain; const char* timed; };
-    const Case cases[] = {{0, "Form4", "Form21"}, {1, "Form20", "Form22"}, {2, "", ""},
-                          {3, "Form4", "Form21"}, {4, "Form4", "Form21"}, {5, "", ""}, {-1, "", ""}};
+    struct Case {
+        int config;
+        const char* plain;
+        const char* timed;
+    };
+    const Case cases[] = {{0, "Form4", "Form21"},
+                          {1, "Form20", "Form22"},
+                          {2, "", ""},
+                          {3, "Form4", "Form21"},
+                          {4, "Form4", "Form21"},
+                          {5, "", ""},
+                          {-1, "", ""}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.config);
         EXPECT_EQ(core::ChooseDisplay(c.config, 0), QByteArray(c.plain));
@@ -24,9 +33,18 @@ TEST(ChooseDisplay, EveryConfigurationAndTiming)
 
 TEST(ChooseDisplay, RunOrderTwinsByTheSameRule)
 {
-    struct Case { int config; const char* plain; const char* timed; };
-    const Case cases[] = {{0, "Form25", "Form27"}, {1, "Form26", "Form28"}, {2, "", ""},
-                          {3, "Form25", "Form27"}, {4, "Form25", "Form27"}, {5, "", ""}, {-1, "", ""}};
+    struct Case {
+        int config;
+        const char* plain;
+        const char* timed;
+    };
+    const Case cases[] = {{0, "Form25", "Form27"},
+                          {1, "Form26", "Form28"},
+                          {2, "", ""},
+                          {3, "Form25", "Form27"},
+                          {4, "Form25", "Form27"},
+                          {5, "", ""},
+                          {-1, "", ""}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.config);
         EXPECT_EQ(core::ChooseRunOrderDisplay(c.config, 0), QByteArray(c.plain));
@@ -125,7 +143,11 @@ TEST_F(StartPromptingTest, EmptyEditorStartsNothing)
 // No run took place: the caret stays where the operator left it.
 TEST_F(StartPromptingTest, NoRunKeepsTheCaret)
 {
-    struct Case { const char* what; int config; bool endedAtOnce; };
+    struct Case {
+        const char* what;
+        int config;
+        bool endedAtOnce;
+    };
     for (const Case& c : {Case{"configuration 2", 2, false}, Case{"configuration 5", 5, false},
                           Case{"display 2 not available", 3, true}}) {
         SCOPED_TRACE(c.what);
@@ -168,7 +190,11 @@ TEST_F(StartPromptingTest, ScriptChangedDuringTheRunIsMarked)
     QFile fixture(testsupport::dataPath("rtf/lo-formats.rtf"));
     ASSERT_TRUE(fixture.open(QIODevice::ReadOnly));
     const QString rtf = QString::fromLatin1(fixture.readAll());
-    struct Case { const char* what; std::function<void(platform::RichTextBox&)> display; int changed; };
+    struct Case {
+        const char* what;
+        std::function<void(platform::RichTextBox&)> display;
+        int changed;
+    };
     const Case cases[] = {
         {"reads only", [](platform::RichTextBox&) {}, 0},
         {"RTF round trip", [](platform::RichTextBox& r) { r.setTextRTF(r.TextRTF()); }, 0},

@@ -33,12 +33,15 @@ TEST(PasteCleaning, ScreenColouredTextTakesTheOppositeColour)
     const Case cases[] = {
         {"all black on black", black, {{QStringLiteral("abc"), black}}, {white}},
         {"automatic colour counts as black", black, {{QStringLiteral("abc"), QColor()}}, {white}},
-        {"black and red on black", black,
+        {"black and red on black",
+         black,
          {{QStringLiteral("dark "), black}, {QStringLiteral("red "), red}, {QStringLiteral("dark"), black}},
          {white, red, white}},
         {"white on white", white, {{QStringLiteral("w"), white}, {QStringLiteral("r"), red}}, {black, red}},
-        {"dark blue screen changes nothing", navy,
-         {{QStringLiteral("b"), black}, {QStringLiteral("w"), white}}, {black, white}},
+        {"dark blue screen changes nothing",
+         navy,
+         {{QStringLiteral("b"), black}, {QStringLiteral("w"), white}},
+         {black, white}},
     };
     for (const Case& c : cases) {
         QTextDocument doc;

@@ -110,7 +110,10 @@ TEST_F(EngineTest, StripsComeFromTheAlignmentsOffset)
 {
     setLines({"centred text"});
     e.linePicture.CentreOffsetX = 20;
-    struct Case { int alignment; int offset; };
+    struct Case {
+        int alignment;
+        int offset;
+    };
     // Left from 0, centred from CentreOffsetX, right-aligned from screen
     // width - text width + 12.
     for (const Case c : {Case{0, 0}, Case{1, 20}, Case{2, 400 - 360 + 12}}) {
@@ -177,14 +180,16 @@ TEST_F(EngineTest, StopLineIsTheTopRowsLineClamped)
     p.RowMapLastRow = 299;
     e.setup.ScriptLineCount = 30;
     core::RunValues& rv = core::run();
-    struct Case { int direction, endReached, scrollRow, before, stop; };
+    struct Case {
+        int direction, endReached, scrollRow, before, stop;
+    };
     const Case cases[] = {
-        {1, 0, 180 + 55, 7, 6},   // forward: the row TextAreaHeight - 20 above
-        {1, 1, 250, 7, 0},        // the script fitted on one screen
-        {-1, 0, 0, 7, 1},         // backward at the very top
-        {-1, 0, 295, 7, 29},      // the last line: ScriptLineCount - 1
-        {1, 0, 100, 7, 7},        // no such row: the previous value stays
-        {-1, 0, 5000, 44, 29},    // ... and is clamped
+        {1, 0, 180 + 55, 7, 6}, // forward: the row TextAreaHeight - 20 above
+        {1, 1, 250, 7, 0},      // the script fitted on one screen
+        {-1, 0, 0, 7, 1},       // backward at the very top
+        {-1, 0, 295, 7, 29},    // the last line: ScriptLineCount - 1
+        {1, 0, 100, 7, 7},      // no such row: the previous value stays
+        {-1, 0, 5000, 44, 29},  // ... and is clamped
     };
     for (const Case& c : cases) {
         e.scroll.ScrollDirection = c.direction;
@@ -353,7 +358,9 @@ TEST_F(EngineTest, CarriedBookmarksLandOnTheDisplaysOwnLines)
     EXPECT_EQ(p.newBookmark(3), 4);
     EXPECT_EQ(p.MarkerCount, 4);
 
-    struct Case { int pos, line; };
+    struct Case {
+        int pos, line;
+    };
     for (Case c : {Case{0, 0}, Case{5, 0}, Case{6, 1}, Case{22, 2}, Case{38, 4}, Case{1000, 4}, Case{-3, 0}})
         EXPECT_EQ(p.lineOfChar(c.pos, e.setup.ScriptLineCount), c.line) << c.pos;
 }

@@ -52,7 +52,11 @@ TEST_F(KeysTest, PipelineTable)
 {
     auto none = [](KeysTest&) {};
     const KeyCase cases[] = {
-        {"] in any state, also blanked", [](KeysTest& t) { t.rv().RunState = 1; t.e.requests.ScreenBlanked = 1; },
+        {"] in any state, also blanked",
+         [](KeysTest& t) {
+             t.rv().RunState = 1;
+             t.e.requests.ScreenBlanked = 1;
+         },
          vk::BracketClose, 0, [](KeysTest& t) { EXPECT_EQ(t.rv().RunState, 10); }},
         {"[ asks to reduce", none, vk::BracketOpen, 0, [](KeysTest& t) { EXPECT_EQ(t.rv().RunState, 11); }},
         {"Space pauses", none, vk::Space, 0, [](KeysTest& t) { EXPECT_EQ(t.rv().RunState, 1); }},
@@ -65,10 +69,17 @@ TEST_F(KeysTest, PipelineTable)
         {"Enter runs", [](KeysTest& t) { t.rv().RunState = 1; }, vk::Enter, 0,
          [](KeysTest& t) { EXPECT_EQ(t.rv().RunState, 0); }},
         {"Esc leaves", none, vk::Escape, 0, [](KeysTest& t) { EXPECT_EQ(t.rv().DisplayCommand, 1); }},
-        {"Esc ignored while blanked and paused", [](KeysTest& t) { t.rv().RunState = 1; t.e.requests.ScreenBlanked = 1; },
+        {"Esc ignored while blanked and paused",
+         [](KeysTest& t) {
+             t.rv().RunState = 1;
+             t.e.requests.ScreenBlanked = 1;
+         },
          vk::Escape, 0, [](KeysTest& t) { EXPECT_EQ(t.rv().DisplayCommand, 0); }},
         {"F12 while running pauses and arms the blank", none, vk::F12, 0,
-         [](KeysTest& t) { EXPECT_EQ(t.rv().RunState, 1); EXPECT_EQ(t.e.requests.BlankAfterPause, 1); }},
+         [](KeysTest& t) {
+             EXPECT_EQ(t.rv().RunState, 1);
+             EXPECT_EQ(t.e.requests.BlankAfterPause, 1);
+         }},
         {"F12 while paused blanks", [](KeysTest& t) { t.rv().RunState = 1; }, vk::F12, 0,
          [](KeysTest& t) { EXPECT_EQ(t.e.requests.ScreenBlanked, 1); }},
         {"Left +2 capped", [](KeysTest& t) { t.st().ScrollSpeed = 254; }, vk::Left, 0,
@@ -91,11 +102,17 @@ TEST_F(KeysTest, PipelineTable)
              EXPECT_EQ(t.e.requests.StopEntryRunState, 99);
          }},
         {"Backspace split does nothing", none, vk::Back, 0,
-         [](KeysTest& t) { EXPECT_EQ(double(t.st().ScrollSpeed), 100); EXPECT_EQ(t.e.requests.ReverseToBackwardRequested, 0); }},
+         [](KeysTest& t) {
+             EXPECT_EQ(double(t.st().ScrollSpeed), 100);
+             EXPECT_EQ(t.e.requests.ReverseToBackwardRequested, 0);
+         }},
         {"PgDn next bookmark", none, vk::PgDn, 0, [](KeysTest& t) { EXPECT_EQ(t.rv().BookmarkJumpRequest, 1); }},
         {"PgUp previous bookmark", none, vk::PgUp, 0, [](KeysTest& t) { EXPECT_EQ(t.rv().BookmarkJumpRequest, 2); }},
         {"RF remote: B pauses", [](KeysTest& t) { t.st().ControllerType = 21; }, vk::B, 0,
-         [](KeysTest& t) { EXPECT_EQ(t.rv().RunState, 1); EXPECT_EQ(t.e.bookmarks.NewBookmarkCount, 0); }},
+         [](KeysTest& t) {
+             EXPECT_EQ(t.rv().RunState, 1);
+             EXPECT_EQ(t.e.bookmarks.NewBookmarkCount, 0);
+         }},
         {"RF remote: Right is next bookmark", [](KeysTest& t) { t.st().ControllerType = 21; }, vk::Right, 0,
          [](KeysTest& t) { EXPECT_EQ(t.rv().BookmarkJumpRequest, 1); }},
         {"Shuttle button 1 (F24) reverses", [](KeysTest& t) { t.st().ShuttleButton1Action = 5; }, vk::F24, 0,
@@ -120,7 +137,10 @@ TEST_F(KeysTest, PipelineTable)
         {"5 without a fourth section mark stays", [](KeysTest& t) { t.e.VScroll1->setValue(7); }, 53, 0,
          [](KeysTest& t) { EXPECT_EQ(t.e.VScroll1->Value(), 7); }},
         {"B adds a bookmark once", [](KeysTest& t) { SendKey(t.e, vk::B); }, vk::B, 0,
-         [](KeysTest& t) { EXPECT_EQ(t.e.bookmarks.NewBookmarkCount, 1); EXPECT_EQ(preparation().MarkerCount, 1); }},
+         [](KeysTest& t) {
+             EXPECT_EQ(t.e.bookmarks.NewBookmarkCount, 1);
+             EXPECT_EQ(preparation().MarkerCount, 1);
+         }},
     };
     for (const KeyCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -174,7 +194,8 @@ TEST_F(KeysTest, CommandRowsActOnlyWithTheirShiftAndCondition)
          [](KeysTest& t) { EXPECT_EQ(t.e.requests.ReverseToBackwardRequested, 1); }},
         {"Backspace split while looping stays itself", looping, vk::Back, 0, vk::Back,
          [](KeysTest& t) { EXPECT_EQ(t.e.requests.ReverseToBackwardRequested, 0); }},
-        {"B while looping", looping, vk::B, 0, vk::B, [](KeysTest& t) { EXPECT_EQ(t.e.bookmarks.NewBookmarkCount, 0); }},
+        {"B while looping", looping, vk::B, 0, vk::B,
+         [](KeysTest& t) { EXPECT_EQ(t.e.bookmarks.NewBookmarkCount, 0); }},
         {"B on a display without the bookmark key", [](KeysTest& t) { t.e.profile.bookmarkKey = false; }, vk::B, 0, 0,
          [](KeysTest& t) { EXPECT_EQ(t.e.bookmarks.NewBookmarkCount, 0); }},
         {"B with 998 markers", [](KeysTest&) { preparation().MarkerCount = 998; }, vk::B, 0, 0,
@@ -331,7 +352,7 @@ TEST_F(KeysTest, FullScreenToggleHidesThePanelAndShiftsTheText)
     EXPECT_EQ(e.Picture1->pos(), text + QPoint(10, 20));
     EXPECT_EQ(e.Picture3->pos(), cue + QPoint(10, 20));
     for (QWidget* w : std::initializer_list<QWidget*>{e.Command3, e.Picture6, e.Label1, e.Label4, e.VScroll1,
-                                                       e.Vscroll2, e.Picture4})
+                                                      e.Vscroll2, e.Picture4})
         EXPECT_TRUE(w->isHidden()) << w->metaObject()->className();
 
     SendKey(e, vk::F10);
@@ -339,7 +360,7 @@ TEST_F(KeysTest, FullScreenToggleHidesThePanelAndShiftsTheText)
     EXPECT_EQ(e.Picture1->pos(), text);
     EXPECT_EQ(e.Picture3->pos(), cue);
     for (QWidget* w : std::initializer_list<QWidget*>{e.Command3, e.Picture6, e.Label1, e.Label4, e.VScroll1,
-                                                       e.Vscroll2, e.Picture4})
+                                                      e.Vscroll2, e.Picture4})
         EXPECT_FALSE(w->isHidden()) << w->metaObject()->className();
 }
 

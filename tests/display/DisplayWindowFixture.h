@@ -30,8 +30,8 @@ protected:
     // One monitor of 1920 x 1080.
     static void oneScreen()
     {
-        platform::Screens::setOverride(QList<platform::ScreenInfo>{
-            {1, QRect(0, 0, 1920, 1080), QRect(0, 0, 1920, 1040)}});
+        platform::Screens::setOverride(
+            QList<platform::ScreenInfo>{{1, QRect(0, 0, 1920, 1080), QRect(0, 0, 1920, 1040)}});
     }
 };
 

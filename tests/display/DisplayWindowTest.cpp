@@ -137,14 +137,20 @@ TEST_F(DisplayWindowTest, DeclinedBookmarksLeaveTheTarget)
 // the moment its step was due.
 TEST(StepPacer, StepsAreDueWhereTheClockSaysAndOwedStepsComeAtTwiceThePace)
 {
-    struct Step { int64_t start; bool restartFirst; int64_t wait; int64_t due; int64_t owed; };
+    struct Step {
+        int64_t start;
+        bool restartFirst;
+        int64_t wait;
+        int64_t due;
+        int64_t owed;
+    };
     const int64_t join = StepPacer::kSpeedJoin;
     const int64_t second = platform::Clock::kFrequency;
     const Step steps[] = {
-        {0, false, 1000, 1000, 0},       // the first step anchors on itself
-        {1050, false, 1000, 2000, 0},    // a little late: stays on schedule
-        {2000, false, 1000, 3000, 0},    // on time
-        {7500, false, 1000, 8000, 4},    // a stall: the next step half a wait on
+        {0, false, 1000, 1000, 0},    // the first step anchors on itself
+        {1050, false, 1000, 2000, 0}, // a little late: stays on schedule
+        {2000, false, 1000, 3000, 0}, // on time
+        {7500, false, 1000, 8000, 4}, // a stall: the next step half a wait on
         {8000, false, 1000, 8500, 4},
         {8500, false, 1000, 9000, 3},
         {9000, false, 1000, 9500, 3},
@@ -152,10 +158,10 @@ TEST(StepPacer, StepsAreDueWhereTheClockSaysAndOwedStepsComeAtTwiceThePace)
         {10000, false, 1000, 10500, 2},
         {10500, false, 1000, 11000, 1},
         {11000, false, 1000, 11500, 1},
-        {11500, false, 1000, 12000, 0},  // caught up: back on the clock
-        {12000, false, 500, 12500, 0},   // a new speed on time: from its due moment
+        {11500, false, 1000, 12000, 0},               // caught up: back on the clock
+        {12000, false, 500, 12500, 0},                // a new speed on time: from its due moment
         {12900 + join, false, 2000, 14900 + join, 0}, // a new speed late: from itself
-        {20000, true, 2000, 22000, 0},   // after a pause
+        {20000, true, 2000, 22000, 0},                // after a pause
         // Two seconds stopped: half a second of steps stays owed, counting
         // this one, and they come a thousand counts apart.
         {22000 + 2 * second, false, 2000, 23000 + 2 * second, second / 2 / 2000 - 1},
@@ -177,8 +183,8 @@ TEST(StepPacer, StepsAreDueWhereTheClockSaysAndOwedStepsComeAtTwiceThePace)
 TEST(StepPacer, AFrameMovesAtMostTwiceItsStepsPlusOne)
 {
     const int64_t frame = platform::Clock::kFrequency / 60;
-    EXPECT_EQ(CatchUp::frameBound(frame, 167'600.0), 2);   // 60 rows/s
-    EXPECT_EQ(CatchUp::frameBound(frame, 46'500.0), 8);    // 215 rows/s
+    EXPECT_EQ(CatchUp::frameBound(frame, 167'600.0), 2);    // 60 rows/s
+    EXPECT_EQ(CatchUp::frameBound(frame, 46'500.0), 8);     // 215 rows/s
     EXPECT_EQ(CatchUp::frameBound(frame / 2, 46'500.0), 4); // the same on a 120 Hz screen
     EXPECT_EQ(CatchUp::frameBound(frame, frame * 10.0), 1); // slower than the screen
 }
@@ -212,10 +218,13 @@ TEST(StepPacer, ALateLoopNeverMovesMoreThanAFrameMay)
 // reported, nonsense) counts as 60 Hz.
 TEST(FramePresenter, FramesFollowTheScreensRate)
 {
-    struct Case { double hz; int64_t ticks; };
-    for (const Case c : {Case{60, 166'667}, Case{50, 200'000}, Case{75, 133'333}, Case{120, 83'333},
-                         Case{144, 69'444}, Case{0, FramePresenter::kFrameTicks},
-                         Case{-1, FramePresenter::kFrameTicks}, Case{1e9, FramePresenter::kFrameTicks}}) {
+    struct Case {
+        double hz;
+        int64_t ticks;
+    };
+    for (const Case c : {Case{60, 166'667}, Case{50, 200'000}, Case{75, 133'333}, Case{120, 83'333}, Case{144, 69'444},
+                         Case{0, FramePresenter::kFrameTicks}, Case{-1, FramePresenter::kFrameTicks},
+                         Case{1e9, FramePresenter::kFrameTicks}}) {
         EXPECT_EQ(FramePresenter::frameTicksFor(c.hz), c.ticks) << c.hz;
     }
 }

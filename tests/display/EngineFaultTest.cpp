@@ -186,8 +186,8 @@ TEST_F(FindTest, TheDialogsFirstSearchesStartAtTheScreen)
     ASSERT_EQ(core::run().RunState, core::RunStateReady); // standing: F opens the dialog
 
     // Find Next goes on below the screen, then to the match after.
-    Played next = playDialog(e, {typeAnd(&Form14::findNextClick), typeAnd(&Form14::findNextClick),
-                                 [](Form14& f) { f.exitClick(); }});
+    Played next = playDialog(
+        e, {typeAnd(&Form14::findNextClick), typeAnd(&Form14::findNextClick), [](Form14& f) { f.exitClick(); }});
     ASSERT_EQ(next.barAtShowing.size(), 3u);
     EXPECT_EQ(next.barAtShowing[1], lineOf(needles[1]));
     EXPECT_EQ(next.barAtShowing[2], lineOf(needles[2]));
@@ -213,8 +213,8 @@ TEST_F(EngineWindowTest, AWrappedStoryBreakTitleLeavesItsFurtherLinesBlank)
     // A forced line break inside the paragraph ends the title: what follows
     // it is text.
     const QString forced = QStringLiteral("Forced");
-    DisplayEngine& e = ready(QStringLiteral("Before\n") + title + QChar::LineSeparator + forced
-                             + QStringLiteral("\nAfter"));
+    DisplayEngine& e =
+        ready(QStringLiteral("Before\n") + title + QChar::LineSeparator + forced + QStringLiteral("\nAfter"));
     const Preparation& p = preparation();
     const int breakStart = int(rtb1->Text().indexOf(title));
     const int breakEnd = breakStart + int(title.size());
@@ -251,7 +251,10 @@ TEST_F(EngineWindowTest, AWrappedStoryBreakTitleLeavesItsFurtherLinesBlank)
 
 TEST(LineSmoothing, GlyphEdgesFollowTheSwitch)
 {
-    struct Case { int pixelSize; bool smooth; };
+    struct Case {
+        int pixelSize;
+        bool smooth;
+    };
     // Below and above the size from which the renderer keeps its own glyphs.
     const Case cases[] = {{20, true}, {20, false}, {120, true}, {120, false}};
     for (const Case& c : cases) {
@@ -288,7 +291,8 @@ TEST_F(EngineWindowTest, ARunWithFontSmoothingOffDrawsCrispLines)
     core::run().Appearance.FontSmoothing = false;
     e.RenderLine(1);
     const std::set<QRgb> colours = coloursOf(e.Picture2->image());
-    EXPECT_EQ(colours, (std::set<QRgb>{e.linePicture.LineImageBackColor.rgb() | 0xFF000000u, text.rgb() | 0xFF000000u}));
+    EXPECT_EQ(colours,
+              (std::set<QRgb>{e.linePicture.LineImageBackColor.rgb() | 0xFF000000u, text.rgb() | 0xFF000000u}));
     core::run().Appearance.FontSmoothing = true;
     e.RenderLine(1);
     EXPECT_GT(coloursOf(e.Picture2->image()).size(), 2u);
@@ -299,10 +303,13 @@ TEST_F(EngineWindowTest, ARunWithFontSmoothingOffDrawsCrispLines)
 
 TEST(SpeedAtLoad, FullRangeKeepsStandingSpeeds)
 {
-    struct Case { int fullRange; double stored, atLoad; };
+    struct Case {
+        int fullRange;
+        double stored, atLoad;
+    };
     const Case cases[] = {
-        {1, 200, 55},  {1, 127, 127}, {1, 243, 12},  {1, 244, 244}, {1, 250, 250},
-        {1, 255, 255}, {1, 300, 0},   {1, -5, 0},    {0, 250, 250}, {0, 300, 255},
+        {1, 200, 55},  {1, 127, 127}, {1, 243, 12}, {1, 244, 244}, {1, 250, 250},
+        {1, 255, 255}, {1, 300, 0},   {1, -5, 0},   {0, 250, 250}, {0, 300, 255},
     };
     for (const Case& c : cases) {
         core::resetSettings();
@@ -319,15 +326,18 @@ TEST(SpeedAtLoad, FullRangeKeepsStandingSpeeds)
 
 TEST(RemainingClock, CountsStepsAndShowsHours)
 {
-    struct Case { int rows; double stepSeconds; int rowsPerStep; const char* text; };
+    struct Case {
+        int rows;
+        double stepSeconds;
+        int rowsPerStep;
+        const char* text;
+    };
     const Case cases[] = {
-        {250, 1.0, 2, "02:05"},          // turbo: two rows a step
-        {251, 1.0, 2, "02:06"},          // the last half step is a step
-        {125, 1.0, 1, "02:05"},
-        {3600 + 125, 1.0, 1, "1:02:05"}, // hours shown
-        {2 * 36000, 1.0, 2, "10:00:00"},
-        {-4, 1.0, 1, "00:00"},
-        {100, 0.0, 2, "00:00"},          // no step measured yet
+        {250, 1.0, 2, "02:05"},                                           // turbo: two rows a step
+        {251, 1.0, 2, "02:06"},                                           // the last half step is a step
+        {125, 1.0, 1, "02:05"},          {3600 + 125, 1.0, 1, "1:02:05"}, // hours shown
+        {2 * 36000, 1.0, 2, "10:00:00"}, {-4, 1.0, 1, "00:00"},
+        {100, 0.0, 2, "00:00"}, // no step measured yet
     };
     for (const Case& c : cases)
         EXPECT_EQ(RemainingText(c.rows, c.stepSeconds, c.rowsPerStep), QString::fromLatin1(c.text)) << c.rows;
@@ -504,8 +514,7 @@ TEST_F(ScreenChildTest, ChildPlacesWindowsOnLogicalPixels)
     w.Placement();
     EXPECT_EQ(w.geometry(), screens[0]->geometry());
     const QRect area = w.engine.Picture1->geometry();
-    EXPECT_TRUE(w.rect().contains(area)) << area.x() << "," << area.y() << " " << area.width() << "x"
-                                         << area.height();
+    EXPECT_TRUE(w.rect().contains(area)) << area.x() << "," << area.y() << " " << area.width() << "x" << area.height();
     EXPECT_EQ(area.height(), 540 - 36);
     ASSERT_NE(w.engine.talent, nullptr);
     EXPECT_EQ(w.engine.talent->geometry(), screens[1]->geometry());

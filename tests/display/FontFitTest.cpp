@@ -7,11 +7,10 @@ using namespace display;
 
 TEST(FontFit, FontTableNamesEveryEntryWhateverItsNumberOrExtras)
 {
-    const QByteArray rtf =
-        "{\\rtf1\\ansi{\\fonttbl{\\f0\\fswiss\\fcharset0 Arial;}"
-        "{\\f2\\froman{\\*\\panose 02020603050405020304}Times New Roman{\\*\\falt Times};}"
-        "{\\f7\\fmodern Courier New;}}"
-        "{\\colortbl;\\red0\\green0\\blue0;}\\f0\\fs24 Hello}";
+    const QByteArray rtf = "{\\rtf1\\ansi{\\fonttbl{\\f0\\fswiss\\fcharset0 Arial;}"
+                           "{\\f2\\froman{\\*\\panose 02020603050405020304}Times New Roman{\\*\\falt Times};}"
+                           "{\\f7\\fmodern Courier New;}}"
+                           "{\\colortbl;\\red0\\green0\\blue0;}\\f0\\fs24 Hello}";
     EXPECT_EQ(rtfFontNames(rtf), (QStringList{"Arial", "Times New Roman", "Courier New"}));
 
     // A table without entry groups.
@@ -43,10 +42,11 @@ TEST(FontFit, ScalesOnlyRealFontSizeControlWords)
 
 TEST(FontFit, FitIsOneBelowTheFirstSizeReachingTheTarget)
 {
-    ASSERT_TRUE(QFontDatabase::families().contains(QStringLiteral("Liberation Sans")))
-        << "install fonts-liberation";
+    ASSERT_TRUE(QFontDatabase::families().contains(QStringLiteral("Liberation Sans"))) << "install fonts-liberation";
     const QString font = QStringLiteral("Liberation Sans");
-    struct Case { double ratio; };
+    struct Case {
+        double ratio;
+    };
     // 1024-pixel screen with LayoutScaleX 1.6 (967 / 312.5), a 1920 screen
     // (1863 / 306.67), and a ratio small enough for the coarse search to hit
     // at its first size.

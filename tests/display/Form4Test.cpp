@@ -72,7 +72,10 @@ TEST_F(Form4Test, TextAreaFollowsTheSecondMonitorsSize)
     EXPECT_EQ(w.engine.layout.TextColumnLeft, (1920 - 40 - 17 - (640 - 28) * 2) / 2);
     EXPECT_EQ(normal.left(), w.engine.layout.TextColumnLeft + 40);
     EXPECT_EQ(normal.width(), 1920 - 39 - 2 * w.engine.layout.TextColumnLeft - 20);
-    struct Case { int W2, H2; int top, height, dWidth, dLeft; };
+    struct Case {
+        int W2, H2;
+        int top, height, dWidth, dLeft;
+    };
     const Case cases[] = {
         {1870, 1020, 0, usable - 24, 39, -20}, // 60 lower, 50 narrower: top -6 clamped to 0
         {1920, 1050, 15, usable - 30, 0, 0},   // 30 lower
@@ -114,8 +117,9 @@ TEST_F(Form4Test, AcceptedBookmarksLandOnTheirTextAfterARewrap)
     w.EndOfRun();
     ASSERT_EQ(platform::Dialogs::shown().size(), 1);
     EXPECT_EQ(platform::Dialogs::shown().first().title, QStringLiteral("Add New Bookmarks"));
-    EXPECT_EQ(platform::Dialogs::shown().first().text,
-              QStringLiteral("You have inserted 3 new bookmarks.  Do you wish to add the new bookmarks to your script?"));
+    EXPECT_EQ(
+        platform::Dialogs::shown().first().text,
+        QStringLiteral("You have inserted 3 new bookmarks.  Do you wish to add the new bookmarks to your script?"));
     const QStringList out = rtb1->Text().split(QLatin1Char('\n'));
     for (int i = 0; i < 12; ++i) {
         const bool marked = i == 2 || i == 7 || i == 10;
@@ -162,8 +166,9 @@ TEST_F(Form4Test, DeclinedBookmarkLeavesTheScript)
     w.EndOfRun();
     ASSERT_EQ(platform::Dialogs::shown().size(), 1);
     EXPECT_EQ(platform::Dialogs::shown().first().title, QStringLiteral("Add New Bookmark"));
-    EXPECT_EQ(platform::Dialogs::shown().first().text,
-              QStringLiteral("You have inserted 1 new bookmark.  Do you wish to add this new bookmark to your script?"));
+    EXPECT_EQ(
+        platform::Dialogs::shown().first().text,
+        QStringLiteral("You have inserted 1 new bookmark.  Do you wish to add this new bookmark to your script?"));
     EXPECT_EQ(rtb1->Text(), QStringLiteral("one\ntwo"));
     EXPECT_EQ(core::run().SuppressEditorEvents, 1);
 }
@@ -278,13 +283,15 @@ TEST_F(Form4Test, EveryPassClampsTheArrowAndTheStartLine)
     core::RunValues& rv = core::run();
     core::Settings& st = core::settings();
 
-    struct Case { int arrow, arrowAfter, startMode, startLine, lines, runStart, largeChange; };
+    struct Case {
+        int arrow, arrowAfter, startMode, startLine, lines, runStart, largeChange;
+    };
     const Case cases[] = {
         {bottom + 100, bottom, 1, 120, 80, 80, 4},
         {-5, 0, 1, 25, 80, 25, 4},
-        {500, 500, 0, 25, 30, 0, 2},  // 1.5 goes to 2
-        {0, 0, 0, 0, 50, 0, 2},       // 2.5 goes to 2
-        {10, 10, 0, 0, 10, 0, 2},     // 0.5 is refused: the step stays as it was
+        {500, 500, 0, 25, 30, 0, 2}, // 1.5 goes to 2
+        {0, 0, 0, 0, 50, 0, 2},      // 2.5 goes to 2
+        {10, 10, 0, 0, 10, 0, 2},    // 0.5 is refused: the step stays as it was
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.arrow);
@@ -320,8 +327,8 @@ TEST_F(Form4Test, ScriptsLongerThan32765LinesArePromptedToTheirEnd)
     rtb1->setObjectName(QStringLiteral("rtb1"));
     rtb1->resize(70, 400);
     rtb1->setZoom(30, 10); // the editor's zoom at this screen size
-    rtb1->setTextRTF(QStringLiteral("{\\rtf1\\ansi{\\fonttbl{\\f0\\fswiss Liberation Sans;}}\\f0\\fs16 ") + body
-                     + QStringLiteral("^b}"));
+    rtb1->setTextRTF(QStringLiteral("{\\rtf1\\ansi{\\fonttbl{\\f0\\fswiss Liberation Sans;}}\\f0\\fs16 ") + body +
+                     QStringLiteral("^b}"));
 
     Form4 w;
     ASSERT_TRUE(w.SetUp());
@@ -391,8 +398,9 @@ QImage talentOnScreen(const TalentWindow& t)
 // window alike; the second F12 brings both back.
 TEST_F(Form4Test, BlankScreenHidesTheTalentWindowsArrowToo)
 {
-    platform::Screens::setOverride(QList<platform::ScreenInfo>{{1, QRect(0, 0, 1920, 1080), QRect(0, 0, 1920, 1040)},
-                                                               {2, QRect(1920, 0, 1920, 1080), QRect(1920, 0, 1920, 1040)}});
+    platform::Screens::setOverride(
+        QList<platform::ScreenInfo>{{1, QRect(0, 0, 1920, 1080), QRect(0, 0, 1920, 1040)},
+                                    {2, QRect(1920, 0, 1920, 1080), QRect(1920, 0, 1920, 1040)}});
     for (const int config : {3, 4}) {
         SCOPED_TRACE(config == 3 ? "plain talent window" : "mirrored talent window");
         core::settings().DisplayConfiguration = config;

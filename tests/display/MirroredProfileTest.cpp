@@ -27,7 +27,10 @@ public:
 
 TEST(DisplayProfile, KindsGiveTheirPresentation)
 {
-    struct Case { int kind; bool mirrored, timed, leadIn, runOrder; };
+    struct Case {
+        int kind;
+        bool mirrored, timed, leadIn, runOrder;
+    };
     const Case cases[] = {
         {StandardDisplay, false, false, false, false},
         {MirroredDisplay, true, false, false, false},
@@ -52,7 +55,12 @@ TEST(DisplayProfile, KindsGiveTheirPresentation)
 // right; the thumb from 23 (speed 0) to 244.
 TEST_F(MirroredProfileTest, SpeedBarAndThumbRunTheOtherWay)
 {
-    struct Press { int x; int stateBefore; double speedAfter; int stateAfter; };
+    struct Press {
+        int x;
+        int stateBefore;
+        double speedAfter;
+        int stateAfter;
+    };
     const Press presses[] = {
         {312, core::RunStateReady, 100, core::RunStateRunning},
         {311, core::RunStateRunning, 100, core::RunStatePaused},

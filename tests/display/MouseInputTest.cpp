@@ -121,9 +121,9 @@ TEST_F(MouseInputTest, WheelDeltaAndCoarseFlag)
         int thumbLeft;
     };
     const Case cases[] = {
-        {100, -120, false, 102, 227},  {100, -120, true, 124, 208}, {100, 120, false, 98, 230},
-        {100, 120, true, 76, 249},     {254, -120, false, 255, 94}, {250, -120, true, 255, 94},
-        {1, 120, false, 0, 315},       {20, 120, true, 0, 315},     {100, -30, false, 100.5, 228},
+        {100, -120, false, 102, 227}, {100, -120, true, 124, 208}, {100, 120, false, 98, 230},
+        {100, 120, true, 76, 249},    {254, -120, false, 255, 94}, {250, -120, true, 255, 94},
+        {1, 120, false, 0, 315},      {20, 120, true, 0, 315},     {100, -30, false, 100.5, 228},
         {100, -30, true, 106, 223},
     };
     for (const Case& c : cases) {

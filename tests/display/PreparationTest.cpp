@@ -12,7 +12,6 @@ using namespace display;
 
 namespace {
 
-
 // A source with one short paragraph per line, wide enough never to wrap.
 std::unique_ptr<platform::RichTextBox> sourceWithLines(const QStringList& lines, int width = 900)
 {
@@ -41,9 +40,13 @@ PreparationInputs inputsFor(const platform::RichTextBox& src, int kind = 1)
 
 TEST(Preparation, SpacingTextAndFactorForEveryIndexKind)
 {
-    struct Case { int index; const char* text; double factor; };
-    const Case cases[] = {{1, ".75", 0.75}, {19, ".93", 0.93}, {25, ".99", 0.99}, {26, "1.0", 1.0},
-                          {31, "1.5", 1.3}, {36, "2.0", 1.6}};
+    struct Case {
+        int index;
+        const char* text;
+        double factor;
+    };
+    const Case cases[] = {{1, ".75", 0.75}, {19, ".93", 0.93}, {25, ".99", 0.99},
+                          {26, "1.0", 1.0}, {31, "1.5", 1.3},  {36, "2.0", 1.6}};
     for (const Case& c : cases) {
         EXPECT_EQ(lineSpacingText(c.index), QString::fromLatin1(c.text)) << c.index;
         EXPECT_NEAR(lineSpacingFactor(lineSpacingText(c.index)), c.factor, 1e-9) << c.index;

@@ -23,8 +23,8 @@ namespace dtest {
 
 class RunFixture : public ::testing::Test {
 public:
-    static constexpr int W = 64;   // text area width
-    static constexpr int H = 120;  // text area height: 100 script rows on screen
+    static constexpr int W = 64;  // text area width
+    static constexpr int H = 120; // text area height: 100 script rows on screen
 
     testsupport::ScopedFakeClock fake;
     std::unique_ptr<QWidget> window = std::make_unique<QWidget>();

@@ -27,7 +27,10 @@ class RunLoopTest : public RunFixture {};
 // the edge it uncovers; the margins stay as they are.
 TEST_F(RunLoopTest, StepsMoveExactlyTheRowsOfTheStepGeometry)
 {
-    struct Case { bool forward; int s; };
+    struct Case {
+        bool forward;
+        int s;
+    };
     for (const Case c : {Case{true, 1}, Case{true, 2}, Case{false, 1}, Case{false, 2}}) {
         SCOPED_TRACE(testing::Message() << (c.forward ? "forward" : "backward") << " step " << c.s);
         SetUp();
@@ -71,14 +74,20 @@ TEST_F(RunLoopTest, DutyScheduleUpdatesEachClockOnItsStep)
     startForward(0);
     e.Label1->setText("x");
     e.Label4->setText("x");
-    struct Seen { int counter; QString label1, label4, timeText; int bar; double stepSeconds; int row; };
+    struct Seen {
+        int counter;
+        QString label1, label4, timeText;
+        int bar;
+        double stepSeconds;
+        int row;
+    };
     std::vector<Seen> seen;
     int lastSteps = 0;
     onPump = [&] {
         if (steps != lastSteps) {
             lastSteps = steps;
-            seen.push_back({e.stats.StepCounter, e.Label1->text(), e.Label4->text(), e.clocks.TimeText, e.VScroll1->Value(),
-                            e.stats.StepSeconds, core::run().ScrollRow});
+            seen.push_back({e.stats.StepCounter, e.Label1->text(), e.Label4->text(), e.clocks.TimeText,
+                            e.VScroll1->Value(), e.stats.StepSeconds, core::run().ScrollRow});
         }
         if (steps >= 183)
             core::run().DisplayCommand = 1;
@@ -131,9 +140,13 @@ TEST(RunTexts, ElapsedAndRemainingClocks)
 // 128 (a fine wheel) must not turn about on every pass.
 TEST_F(RunLoopTest, SplitRangeTurnsOnceForTheSpeedSide)
 {
-    struct Case { double speed; int direction; int rowShift; };
-    for (const Case c : {Case{130, -1, -(H - 20)}, Case{127.5, -1, -(H - 20)}, Case{127.4, 1, 0},
-                         Case{119, 1, 1}, Case{137, -1, -(H - 20) - 1}}) {
+    struct Case {
+        double speed;
+        int direction;
+        int rowShift;
+    };
+    for (const Case c : {Case{130, -1, -(H - 20)}, Case{127.5, -1, -(H - 20)}, Case{127.4, 1, 0}, Case{119, 1, 1},
+                         Case{137, -1, -(H - 20) - 1}}) {
         SCOPED_TRACE(c.speed);
         SetUp();
         makeScript(50, 40);
@@ -176,7 +189,7 @@ TEST_F(RunLoopTest, EndStopResumesReversedPastTheDeadZone)
         }
     };
     RunLoop(e);
-    EXPECT_EQ(stopRow, 200);                 // one row past the last one drawn
+    EXPECT_EQ(stopRow, 200);                  // one row past the last one drawn
     EXPECT_EQ(firstBack, 200 - (H - 19) - 1); // the other edge, then one step back
 }
 
@@ -194,8 +207,8 @@ TEST_F(RunLoopTest, BookmarkJumpWhileStoppedLeavesNoSeam)
         startForward(0);
         int firstBack = -1;
         onPump = [&] {
-            if (core::run().RunState == 1 && core::run().BookmarkJumpRequest == 0 && firstBack < 0
-                && e.scroll.ScrollDirection == 1)
+            if (core::run().RunState == 1 && core::run().BookmarkJumpRequest == 0 && firstBack < 0 &&
+                e.scroll.ScrollDirection == 1)
                 SendKey(e, vk::PgUp);
             else if (e.scroll.ScrollDirection == -1 && firstBack < 0 && core::run().RunState == 0) {
                 firstBack = core::run().ScrollRow;
@@ -217,7 +230,13 @@ TEST_F(RunLoopTest, BookmarkJumpWhileStoppedLeavesNoSeam)
 // at all, goes to line 0. The display stays ready.
 TEST_F(RunLoopTest, BookmarkJumpsWhileWaiting)
 {
-    struct Case { const char* name; int dir; std::vector<int> marks; int key; int bar; };
+    struct Case {
+        const char* name;
+        int dir;
+        std::vector<int> marks;
+        int key;
+        int bar;
+    };
     const Case cases[] = {
         {"next, forward", 1, {5, 30}, vk::PgDn, 30},
         {"previous, forward", 1, {5, 30}, vk::PgUp, 5},
@@ -341,7 +360,11 @@ TEST_F(RunLoopTest, AutoLoopRestartsAfterItsWaitsAcrossMidnight)
 // stop walks every character the same way.
 TEST_F(RunLoopTest, TextSizeChangeMidRunAndFromTheStop)
 {
-    struct Case { bool fromStop; std::vector<double> sizes; std::vector<double> expected; };
+    struct Case {
+        bool fromStop;
+        std::vector<double> sizes;
+        std::vector<double> expected;
+    };
     const Case cases[] = {
         {false, {10.5, 11.5, 99, 100, 120}, {11, 13, 100, 100, 100}},
         {true, {3, 5, 6}, {5, 5, 5}},

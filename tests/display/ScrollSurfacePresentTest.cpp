@@ -216,8 +216,7 @@ TEST(ScrollSurfacePresent, ShownOnXAsDrawnChild)
         step(2);
         s->present();
     }
-    EXPECT_TRUE(testsupport::waitUntil(
-        [&] { return differingRows(onScreen(*s), s->snapshot(), hidden) == 0; }))
+    EXPECT_TRUE(testsupport::waitUntil([&] { return differingRows(onScreen(*s), s->snapshot(), hidden) == 0; }))
         << "rows moved out from under the cover are shown";
     cover.hide();
     EXPECT_TRUE(testsupport::waitUntil([&] { return differingRows(onScreen(*s), s->snapshot()) == 0; }))

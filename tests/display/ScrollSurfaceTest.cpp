@@ -20,7 +20,10 @@ using testsupport::noise;
 TEST(ScrollSurface, SelfCopiesMatchPlainBlockCopies)
 {
     const int W = 64, H = 100;
-    struct Case { int s; bool forward; };
+    struct Case {
+        int s;
+        bool forward;
+    };
     for (const Case c : {Case{1, true}, Case{2, true}, Case{1, false}, Case{2, false}}) {
         SCOPED_TRACE(testing::Message() << "step " << c.s << (c.forward ? " forward" : " backward"));
         ScrollSurface ring;

@@ -18,7 +18,11 @@ TEST(SpeedTable, FullRangeRisesByHalfPowersOf1025)
 
 TEST(SpeedTable, SplitRangeMirrorsEachDeadZoneSize)
 {
-    struct Case { int size, n; double atN; int low, high; };
+    struct Case {
+        int size, n;
+        double atN;
+        int low, high;
+    };
     const Case cases[] = {
         {0, 120, 23.76, 120, 136},
         {1, 104, 24.76, 104, 152},

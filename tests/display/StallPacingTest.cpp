@@ -28,7 +28,10 @@ constexpr int64_t kStalls[] = {3 * kFreq / 10, 3 * kFreq, 60 * kFreq};
 // Records the row a text area shows at each of its paints.
 class PaintLog : public QObject {
 public:
-    struct Paint { int64_t at; int row; };
+    struct Paint {
+        int64_t at;
+        int row;
+    };
     std::vector<Paint> paints;
     bool eventFilter(QObject*, QEvent* ev) override
     {
@@ -119,10 +122,7 @@ public:
         return std::llround(e.speedTable.at(StepSpeed()) * double(platform::Clock::kFrequency) / 1000.0);
     }
 
-    Outcome outcome() const
-    {
-        return {core::run().ScrollRow, e.Picture1->snapshot(), talent->Picture1->snapshot()};
-    }
+    Outcome outcome() const { return {core::run().ScrollRow, e.Picture1->snapshot(), talent->Picture1->snapshot()}; }
 };
 
 // The frames a moment of `ticks` spans: at least the one it falls in.
@@ -217,9 +217,15 @@ TEST_F(StallPacingTest, AnUntimedRunMakesUpAtMostHalfASecondGently)
 // makes the rest up at twice the pace, never at once.
 TEST_F(StallPacingTest, ATimedRunSpreadsWhatAStallOwesAndEndsOnTime)
 {
-    struct TimedCase { int64_t stall; int64_t at; };
+    struct TimedCase {
+        int64_t stall;
+        int64_t at;
+    };
     const TimedCase cases[] = {
-        {kStalls[0], 60 * kFreq}, {kStalls[1], 60 * kFreq}, {kStalls[2], 60 * kFreq}, {10 * kFreq, 235 * kFreq},
+        {kStalls[0], 60 * kFreq},
+        {kStalls[1], 60 * kFreq},
+        {kStalls[2], 60 * kFreq},
+        {10 * kFreq, 235 * kFreq},
     };
     for (const TimedCase& tc : cases) {
         SCOPED_TRACE(std::to_string(tc.stall / 10'000) + " ms at " + std::to_string(tc.at / kFreq) + " s");

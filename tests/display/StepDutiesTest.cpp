@@ -34,7 +34,9 @@ TEST(StepDuties, EachDutyOnItsOwnStepOfTheCycle)
     bool suppressedWhileSet = false;
     QObject::connect(e.VScroll1, &platform::FlatScrollBar::Change,
                      [&] { suppressedWhileSet = e.scroll.SuppressScrollEvent() == 1; });
-    e.showClock = [&](DisplayClock which, const QString& text) { shown.push_back({e.stats.StepCounter, {which, text}}); };
+    e.showClock = [&](DisplayClock which, const QString& text) {
+        shown.push_back({e.stats.StepCounter, {which, text}});
+    };
     StepDuties duties(e, {[] { return 42; }, [&] { sixty.push_back(e.stats.StepCounter); },
                           [&] {
                               remaining.push_back(e.stats.StepCounter);

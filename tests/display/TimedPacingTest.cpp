@@ -48,7 +48,7 @@ struct RunResult {
     int64_t lastRowTick = -1; // when the last step was taken, from the start
     int64_t steps = 0;
     int replans = 0;
-    int64_t worstLate = 0;    // worst lag of a taken step behind its due time
+    int64_t worstLate = 0; // worst lag of a taken step behind its due time
 };
 
 // Drives a whole run the way the timed loop does: wait for the next
@@ -90,13 +90,15 @@ RunResult drive(FakeClock& clock, TimedPacing& p, int64_t rows, int stepPixels, 
 // steps.
 TEST(TimedPacing, RunsEndOnTimeWithinAFrame)
 {
-    struct Case { double seconds; int64_t rows; int step; int64_t work; };
+    struct Case {
+        double seconds;
+        int64_t rows;
+        int step;
+        int64_t work;
+    };
     const Case cases[] = {
-        {60, 6'000, 1, 300},
-        {60, 6'001, 2, 300},
-        {1800, 70'000, 1, 2'000},
-        {3540, 120'000, 2, 5'000},
-        {3540, 250, 1, 0},
+        {60, 6'000, 1, 300},       {60, 6'001, 2, 300}, {1800, 70'000, 1, 2'000},
+        {3540, 120'000, 2, 5'000}, {3540, 250, 1, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.seconds << " s, " << c.rows << " rows, step " << c.step);
@@ -168,7 +170,7 @@ TEST(TimedPacing, AStallIsSpreadOverTheTimeLeft)
             const int64_t was = p.stepsTaken();
             const double pace = p.stepTicks();
             clock.now += 3 * kFreq / 10;
-            EXPECT_EQ(p.stepsDue(clock.now) - was, 30); // 300 ms at 10 ms a step
+            EXPECT_EQ(p.stepsDue(clock.now) - was, 30);                                     // 300 ms at 10 ms a step
             EXPECT_FALSE(p.catchUp(clock.now - 3 * kFreq / 10 + kFrame, kFrame, rowsLeft)); // a frame late: on
             EXPECT_TRUE(p.catchUp(clock.now, kFrame, rowsLeft));
             EXPECT_EQ(p.stepsDue(clock.now), was);
@@ -294,13 +296,17 @@ TEST(TimedPacing, WaitIdlesThenSleepsOnceToTheDeadlineAndStopsAtOnce)
 
     SleepLog c2;
     int turns = 0;
-    EXPECT_FALSE(display::WaitForTick(c2, 100 * kFreq, [&] { ++turns; }, [&] { return turns == 3; }));
+    EXPECT_FALSE(display::WaitForTick(
+        c2, 100 * kFreq, [&] { ++turns; }, [&] { return turns == 3; }));
     EXPECT_EQ(turns, 3);
 }
 
 TEST(TimedPacing, RemainingClockShowsHours)
 {
-    struct Case { double s; const char* text; };
+    struct Case {
+        double s;
+        const char* text;
+    };
     for (const Case c : {Case{0, "00:00"}, Case{-4, "00:00"}, Case{125.4, "02:05"}, Case{3599, "59:59"},
                          Case{3600, "1:00:00"}, Case{3725, "1:02:05"}, Case{36'000, "10:00:00"}}) {
         EXPECT_EQ(display::TimedClockText(c.s), QString::fromLatin1(c.text)) << c.s;

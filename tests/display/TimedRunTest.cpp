@@ -87,7 +87,11 @@ public:
 // when the duration has run out, within a frame; in turbo too.
 TEST_F(TimedRunTest, RunsEndOnTimeWithinAFrame)
 {
-    struct Case { int seconds; int lines; int step; };
+    struct Case {
+        int seconds;
+        int lines;
+        int step;
+    };
     for (const Case c : {Case{60, 60, 1}, Case{1800, 700, 1}, Case{60, 61, 2}}) {
         SCOPED_TRACE(testing::Message() << c.seconds << " s, step " << c.step);
         SetUp();
@@ -173,8 +177,7 @@ TEST_F(TimedRunTest, StartResetAndExitInEveryState)
                 exitAsked = fake.clock.now;
             }
             break;
-        default:
-            break;
+        default: break;
         }
     });
     EXPECT_EQ(phase, 5);

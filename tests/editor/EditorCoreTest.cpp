@@ -47,10 +47,10 @@ TEST_F(EditorCoreTest, FontListsFollowTheSelection)
     };
     combo2->setCurrentText(QStringLiteral("20"));
     const Case cases[] = {
-        {0, 2, QStringLiteral("10")},  // 10.5 rounds half to even
-        {4, 2, QStringLiteral("12")},  // 11.5 too
-        {8, 2, QStringLiteral("12")},  // 60 is not listed: unchanged
-        {2, 4, QStringLiteral("12")},  // mixed sizes: unchanged
+        {0, 2, QStringLiteral("10")}, // 10.5 rounds half to even
+        {4, 2, QStringLiteral("12")}, // 11.5 too
+        {8, 2, QStringLiteral("12")}, // 60 is not listed: unchanged
+        {2, 4, QStringLiteral("12")}, // mixed sizes: unchanged
         {0, 2, QStringLiteral("10")},
     };
     for (const Case& k : cases) {
@@ -172,7 +172,7 @@ TEST_F(EditorCoreTest, PasteOnABlackScreenTurnsBlackTextWhiteAndTabsToBlanks)
     EXPECT_EQ(rtb1->SelStart(), 1); // caret at the start of the pasted text
     EXPECT_EQ(rtb1->charColor(1), QColor(Qt::white));
     EXPECT_EQ(rtb1->charColor(0), rtb1->charColor(6)); // the old text is untouched
-    EXPECT_EQ(rtb2->textLength(), 0);                 // scratch box emptied
+    EXPECT_EQ(rtb2->textLength(), 0);                  // scratch box emptied
 }
 
 TEST_F(EditorCoreTest, PasteFontsFollowTheRetainSetting)

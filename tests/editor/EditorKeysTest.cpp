@@ -27,7 +27,7 @@ TEST(EditorKeyTable, EveryShortcut)
         {vbKeyInsert, 3, C::None, 0, false}, // Shift+Ctrl+Insert
         {vbKeyInsert, 2, C::None, 0, false}, // Ctrl+Insert: the control's own
         {'F', 2, C::Find, 0, true},
-        {'F', 3, C::None, 0, false},         // Ctrl+Shift+F
+        {'F', 3, C::None, 0, false}, // Ctrl+Shift+F
         {'H', 2, C::Replace, 0, true},
         {'M', 2, C::InsertBookmark, 0, true},
         {'B', 2, C::Bold, 0, true},
@@ -36,7 +36,7 @@ TEST(EditorKeyTable, EveryShortcut)
         {'1', 2, C::TextColor, 0, true},
         {'8', 2, C::TextColor, 7, true},
         {'9', 2, C::None, 0, false},
-        {'1', 3, C::None, 0, false},          // Ctrl+Shift+1
+        {'1', 3, C::None, 0, false},              // Ctrl+Shift+1
         {vbKeyNumpad0 + 1, 2, C::None, 0, false}, // keypad digit
         {'L', 2, C::Load, 0, true},
         {'P', 2, C::Print, 0, true},
@@ -45,8 +45,8 @@ TEST(EditorKeyTable, EveryShortcut)
         {'C', 2, C::Copy, 0, true},
         {'V', 2, C::Paste, 0, true},
         {'X', 2, C::Cut, 0, true},
-        {'Z', 2, C::None, 0, false},          // the control's own undo
-        {'A', 2, C::None, 0, false},          // the control's own select all
+        {'Z', 2, C::None, 0, false}, // the control's own undo
+        {'A', 2, C::None, 0, false}, // the control's own select all
         {'Y', 2, C::ControlRedo, 0, true},
         {vbKeyPageUp, 4, C::BookmarkUp, 0, false},
         {vbKeyPageDown, 4, C::BookmarkDown, 0, false},
@@ -60,7 +60,7 @@ TEST(EditorKeyTable, EveryShortcut)
         {F1 + 1, 4, C::StartFromCaretLine, 0, false},
         {F1 + 2, 0, C::Swallow, 0, true},
         {F1 + 11, 1, C::Swallow, 0, true},
-        {F1 + 12, 0, C::None, 0, false},      // F13
+        {F1 + 12, 0, C::None, 0, false}, // F13
         {'A', 0, C::None, 0, false},
         {vbKeyReturn, 0, C::None, 0, false},
     };

@@ -94,8 +94,13 @@ TEST_F(FindReplaceTest, FindFirstNextWrapAndPrevious)
 {
     // "alpha" at 0, 11 (capitals) and 24 (inside a word).
     rtb1->setText(QStringLiteral("Alpha beta ALPHA gamma xalphax"));
-    driver.steps = {press("FindFirst", QStringLiteral("alpha")), press("FindNext"), press("FindNext"),
-                    press("FindNext"), press("FindNext"), press("FindPrevious"), press("FindPrevious"),
+    driver.steps = {press("FindFirst", QStringLiteral("alpha")),
+                    press("FindNext"),
+                    press("FindNext"),
+                    press("FindNext"),
+                    press("FindNext"),
+                    press("FindPrevious"),
+                    press("FindPrevious"),
                     press("ExitButton")};
     ed->FindLoop();
     ASSERT_EQ(driver.seen.size(), 8);
@@ -154,8 +159,8 @@ TEST_F(FindReplaceTest, ReplaceSkipsTheMatchAtTheCaretThenWraps)
 {
     rtb1->setText(QStringLiteral("cat cat"));
     rtb1->setSelStart(0);
-    driver.steps = {press("Replace", QStringLiteral("CAT"), QStringLiteral("dog")), press("Replace"),
-                    press("Replace"), press("ExitButton")};
+    driver.steps = {press("Replace", QStringLiteral("CAT"), QStringLiteral("dog")), press("Replace"), press("Replace"),
+                    press("ExitButton")};
     ed->ReplaceLoop();
     EXPECT_EQ(text(), QStringLiteral("dog dog"));
     ASSERT_EQ(driver.seen.size(), 4);
@@ -178,9 +183,9 @@ TEST_F(FindReplaceTest, ReplaceAllCases)
         QString text, find, with, expected, message;
     };
     const Case cases[] = {
-        {"a a a", "a", "aa", "aa aa aa", ""},          // inserted text is not searched again
+        {"a a a", "a", "aa", "aa aa aa", ""}, // inserted text is not searched again
         {"b.b.b.b", "B", "c", "c.c.c.c", ""},
-        {"x1x2x", "x", "", "12", ""},                 // an empty replacement deletes
+        {"x1x2x", "x", "", "12", ""}, // an empty replacement deletes
         {"nothing here", "zz", "y", "nothing here", "No Matches."},
     };
     for (const Case& c : cases) {

@@ -73,7 +73,7 @@ TEST(MarkJumps, NextAndPrevious)
     up = previousMarkTarget(t, *up, &via);
     ASSERT_TRUE(up);
     EXPECT_EQ(*up, 10);
-    EXPECT_EQ(via, -1); // only "~" remains: straight there
+    EXPECT_EQ(via, -1);                      // only "~" remains: straight there
     EXPECT_FALSE(previousMarkTarget(t, 10)); // the mark right before the caret is passed over
     EXPECT_FALSE(previousMarkTarget(t, 1));
 

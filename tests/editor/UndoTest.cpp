@@ -22,11 +22,11 @@ TEST(MatchingChars, CommonBeginningAndEnd)
         int expected;
     };
     const Case cases[] = {
-        {"", "abc", false, 0},        {"abc", "", true, 0},
-        {"abcd", "abxd", false, 2},   {"cd", "xd", true, 1},
-        {"abc", "abc", false, 3},     {"abc", "abc", true, 3},
-        {"abc", "abcdef", false, 3},  {"xyzabc", "abc", true, 3},
-        {"abc", "xbc", false, 0},     {"abcdefghij", "abcdefghiX", false, 9},
+        {"", "abc", false, 0},       {"abc", "", true, 0},
+        {"abcd", "abxd", false, 2},  {"cd", "xd", true, 1},
+        {"abc", "abc", false, 3},    {"abc", "abc", true, 3},
+        {"abc", "abcdef", false, 3}, {"xyzabc", "abc", true, 3},
+        {"abc", "xbc", false, 0},    {"abcdefghij", "abcdefghiX", false, 9},
         {"Abc", "abc", false, 0}, // case-sensitive
     };
     for (const Case& c : cases)
@@ -231,13 +231,31 @@ TEST_F(UndoTest, UndoAndRedoWalkAFormattedScriptExactly)
         undo->flushPending();
         states << rtb1->TextRTF();
     };
-    step([&] { rtb1->setSelStart(5); type(rtb1, QStringLiteral("xy")); });
-    step([&] { rtb1->select(2, 12); ed->Bold(); });
-    step([&] { rtb1->select(0, 3); ed->TextColorClick(5); });
-    step([&] { rtb1->select(10, 30); rtb1->setSelText(QString()); }); // across a paragraph end
-    step([&] { rtb1->setSelStart(rtb1->textLength()); type(rtb1, QStringLiteral("end")); });
+    step([&] {
+        rtb1->setSelStart(5);
+        type(rtb1, QStringLiteral("xy"));
+    });
+    step([&] {
+        rtb1->select(2, 12);
+        ed->Bold();
+    });
+    step([&] {
+        rtb1->select(0, 3);
+        ed->TextColorClick(5);
+    });
+    step([&] {
+        rtb1->select(10, 30);
+        rtb1->setSelText(QString());
+    }); // across a paragraph end
+    step([&] {
+        rtb1->setSelStart(rtb1->textLength());
+        type(rtb1, QStringLiteral("end"));
+    });
     step([&] { ed->Align(2); });
-    step([&] { rtb1->select(0, rtb1->textLength()); ed->Case(true); });
+    step([&] {
+        rtb1->select(0, rtb1->textLength());
+        ed->Case(true);
+    });
     ASSERT_EQ(undo->getUndoCount(), states.size() - 1);
 
     for (int i = int(states.size()) - 2; i >= 0; --i) {

@@ -177,9 +177,8 @@ TEST_F(FilesFixture, PipeNamedLikeAScriptIsRefusedAtOnce)
 
     ASSERT_NE(lastMessage(), nullptr) << "the pipe was read as an empty script";
     EXPECT_EQ(lastMessage()->title, QStringLiteral("Could Not Load File"));
-    EXPECT_EQ(lastMessage()->text,
-              QStringLiteral("I could not load ") + fifo
-                  + QStringLiteral(".\r\n\r\nThe file could not be read: Not a regular file."));
+    EXPECT_EQ(lastMessage()->text, QStringLiteral("I could not load ") + fifo +
+                                       QStringLiteral(".\r\n\r\nThe file could not be read: Not a regular file."));
     EXPECT_TRUE(text().isEmpty());
     EXPECT_FALSE(QFile::exists(iniPath()));
 }
@@ -278,7 +277,8 @@ TEST_F(FilesFixture, StatusWindowNamesTheStepAndAlwaysCloses)
          {QStringLiteral("show Saving Document"), QStringLiteral("close")}},
         {"failed save",
          [&] {
-             D::queueFileName(tmp.filePath(QStringLiteral("no/dir/out.rtf")), QStringLiteral("Rich Text (*.rtf *.RTF)"));
+             D::queueFileName(tmp.filePath(QStringLiteral("no/dir/out.rtf")),
+                              QStringLiteral("Rich Text (*.rtf *.RTF)"));
              files->SaveScript();
          },
          {QStringLiteral("show Saving Document"), QStringLiteral("close")}},

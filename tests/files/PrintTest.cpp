@@ -138,7 +138,10 @@ TEST_F(PrintFixture, BreakLinesAtTheEdgesOfTheRange)
     } cases[] = {
         // A break first, two in a row and one last each leave a page with
         // only its header.
-        {2, 0, 1, QStringLiteral("^---- a\nOne\n^----\n^----\nTwo\n^----"),
+        {2,
+         0,
+         1,
+         QStringLiteral("^---- a\nOne\n^----\n^----\nTwo\n^----"),
          {QStringLiteral("Page: 1"), QStringLiteral("Page: 2 One"), QStringLiteral("Page: 3"),
           QStringLiteral("Page: 4 Two"), QStringLiteral("Page: 5")}},
         {2, 1, 0, QString(), {QStringLiteral("Page: 1 1:")}},

@@ -65,14 +65,16 @@ TEST_F(RecentListFixture, ListShowsNonEmptyPathsBesideTheButton)
     files->ShowRecentFiles();
     EXPECT_FALSE(list->isVisible()) << "no files.ini: no list";
 
-    writeBytes(iniPath(), "/s/first.rtf\r\n/s/first.rtf\r\n\r\n\r\n/s/a-much-longer-name.txt\r\n/s/a-much-longer-name.txt\r\n");
+    writeBytes(iniPath(),
+               "/s/first.rtf\r\n/s/first.rtf\r\n\r\n\r\n/s/a-much-longer-name.txt\r\n/s/a-much-longer-name.txt\r\n");
     files->ShowRecentFiles();
     ASSERT_TRUE(list->isVisible());
     ASSERT_EQ(list->count(), 2);
     EXPECT_EQ(list->geometry().right() + 1, button->x());
     EXPECT_EQ(list->y(), button->y());
     EXPECT_EQ(list->width(),
-              qRound(QFontMetricsF(list->font(), list).horizontalAdvance(QStringLiteral("/s/a-much-longer-name.txt"))) + 25);
+              qRound(QFontMetricsF(list->font(), list).horizontalAdvance(QStringLiteral("/s/a-much-longer-name.txt"))) +
+                  25);
 
     // Esc hides without loading.
     QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);

@@ -239,8 +239,7 @@ TEST_F(FilesFixture, LongestFileNamesSaveRepeatedly)
         EXPECT_TRUE(D::shown().isEmpty()) << i << ": " << D::shown().value(0).text.toStdString();
         EXPECT_EQ(readBytes(script(name)), QStringLiteral("Version %1").arg(i).toUtf8());
     }
-    EXPECT_EQ(QDir(tmp.filePath(QStringLiteral("scripts"))).entryList(QDir::Files | QDir::Hidden),
-              QStringList{name});
+    EXPECT_EQ(QDir(tmp.filePath(QStringLiteral("scripts"))).entryList(QDir::Files | QDir::Hidden), QStringList{name});
 }
 
 TEST_F(FilesFixture, ChangedExtensionAsksBeforeReplacingAnotherFile)

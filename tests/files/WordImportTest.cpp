@@ -27,8 +27,8 @@ bool makeWordFile(const QString& rtfPath, const QString& format, const QString& 
     QTemporaryDir profile;
     QProcess p;
     p.start(files::WordConverter::findOffice(),
-            {QStringLiteral("--headless"), QStringLiteral("-env:UserInstallation=") +
-                                               QUrl::fromLocalFile(profile.path()).toString(),
+            {QStringLiteral("--headless"),
+             QStringLiteral("-env:UserInstallation=") + QUrl::fromLocalFile(profile.path()).toString(),
              QStringLiteral("--convert-to"), format, QStringLiteral("--outdir"), outDir, rtfPath});
     return p.waitForFinished(300000) && p.exitCode() == 0;
 }
@@ -250,8 +250,7 @@ TEST_P(ConverterEndsBySignal, LibreOfficeAndItsFolderGo)
     ASSERT_TRUE(c.group > 0 && c.folder.startsWith(temp + u'/')) << out;
     EXPECT_EQ(c.exitCode, -1) << "the program ends by the signal\n" << out;
     EXPECT_FALSE(c.output.contains(QStringLiteral("child timed out"))) << out;
-    const bool ended =
-        testsupport::waitUntil([&] { return !files::WordConverter::processGroupAlive(c.group); }, 30000);
+    const bool ended = testsupport::waitUntil([&] { return !files::WordConverter::processGroupAlive(c.group); }, 30000);
     EXPECT_TRUE(ended) << "LibreOffice outlived the program\n" << out;
     if (!ended)
         ::kill(-pid_t(c.group), SIGKILL); // leave nothing behind
@@ -287,11 +286,11 @@ TEST(WordConverter, StaleFoldersAreOnlyThoseOfEndedPrograms)
         QString name;
         bool removed;
     } cases[] = {
-        {own + QStringLiteral("aaaaaa"), false},                       // its program still runs
-        {pidOnly + QStringLiteral("1-bbbbbb"), true},                  // the pid was reused since
-        {QStringLiteral("corvane-word-2147483646-5-cccccc"), true},   // no such process
-        {QStringLiteral("corvane-word-notes"), false},                 // not a conversion folder
-        {QStringLiteral("other-word-2147483646-5-dddddd"), false},    // another program's
+        {own + QStringLiteral("aaaaaa"), false},                    // its program still runs
+        {pidOnly + QStringLiteral("1-bbbbbb"), true},               // the pid was reused since
+        {QStringLiteral("corvane-word-2147483646-5-cccccc"), true}, // no such process
+        {QStringLiteral("corvane-word-notes"), false},              // not a conversion folder
+        {QStringLiteral("other-word-2147483646-5-dddddd"), false},  // another program's
     };
     for (const Case& c : cases) {
         ASSERT_TRUE(QDir(tmp.path()).mkpath(c.name + QStringLiteral("/profile/user")));

@@ -79,8 +79,13 @@ TEST(FlatScrollBar, RefusesOutOfRangeInsteadOfClamping)
     bar.setMax(40);
     EXPECT_TRUE(bar.setValue(25));
     EXPECT_EQ(changes, 1);
-    struct Case { int v; bool ok; int after; };
-    for (Case c : {Case{41, false, 25}, Case{-1, false, 25}, Case{40, true, 40}, Case{0, true, 0}, Case{100000, false, 0}}) {
+    struct Case {
+        int v;
+        bool ok;
+        int after;
+    };
+    for (Case c :
+         {Case{41, false, 25}, Case{-1, false, 25}, Case{40, true, 40}, Case{0, true, 0}, Case{100000, false, 0}}) {
         EXPECT_EQ(bar.setValue(c.v), c.ok) << c.v;
         EXPECT_EQ(bar.Value(), c.after) << c.v;
         EXPECT_EQ(bar.value(), c.after) << "the drawn bar follows";
@@ -91,7 +96,7 @@ TEST(FlatScrollBar, RefusesOutOfRangeInsteadOfClamping)
     EXPECT_TRUE(bar.setLargeChange(5));
     EXPECT_EQ(bar.pageStep(), 5);
     bar.setValue(40);
-    bar.setMax(10);  // a smaller range pulls the value in
+    bar.setMax(10); // a smaller range pulls the value in
     EXPECT_EQ(bar.Value(), 10);
     // The user moving the bar reports a change too.
     bar.triggerAction(QAbstractSlider::SliderSingleStepSub);
@@ -102,7 +107,7 @@ TEST(UpDown, UpMovesTowardsMaxEvenWhenMinIsAbove)
 {
     UpDown u;
     u.setMax(0);
-    u.setMin(93);  // as the cue arrow uses it: Max 0, Min strip height - 7
+    u.setMin(93); // as the cue arrow uses it: Max 0, Min strip height - 7
     ASSERT_TRUE(u.setValue(50));
     u.up();
     EXPECT_EQ(u.Value(), 49);
@@ -123,7 +128,8 @@ TEST(WheelHelper, ReportsDeltaAndFlag)
     std::vector<std::pair<int, int>> seen;
     QObject::connect(&h, &WheelHelper::Wheel, [&](int d, int f) { seen.emplace_back(d, f); });
     for (auto [delta, mods] : {std::pair{120, Qt::NoModifier}, std::pair{-240, Qt::ControlModifier}}) {
-        QWheelEvent e(QPointF(1, 1), QPointF(1, 1), QPoint(), QPoint(0, delta), Qt::NoButton, mods, Qt::NoScrollPhase, false);
+        QWheelEvent e(QPointF(1, 1), QPointF(1, 1), QPoint(), QPoint(0, delta), Qt::NoButton, mods, Qt::NoScrollPhase,
+                      false);
         QApplication::sendEvent(&w, &e);
     }
     const std::vector<std::pair<int, int>> want = {{120, 0}, {-240, 1}};

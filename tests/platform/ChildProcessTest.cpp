@@ -22,8 +22,8 @@ TEST(ChildProcess, TwoScreensSeenByChild)
     if (testsupport::isChild())
         GTEST_SKIP();
     QTemporaryDir dir;
-    const QString platform = testsupport::offscreenPlatformWithScreens(
-        dir.path(), {{0, 0, 1920, 1080}, {1920, 0, 1280, 1024}});
+    const QString platform =
+        testsupport::offscreenPlatformWithScreens(dir.path(), {{0, 0, 1920, 1080}, {1920, 0, 1280, 1024}});
     QString out;
     EXPECT_EQ(testsupport::runSelfInChild(QStringLiteral("ChildProcess.TwoScreensChild"), platform, &out), 0)
         << out.toStdString();

@@ -59,11 +59,11 @@ TEST(Dialogs, EnterGivesTheDefaultButton)
         int expected;
     };
     const Case cases[] = {
-        {D::Buttons::OkCancel, D::Cancel, D::Cancel},  // a question that destroys: Enter keeps
+        {D::Buttons::OkCancel, D::Cancel, D::Cancel}, // a question that destroys: Enter keeps
         {D::Buttons::YesNoCancel, D::Yes, D::Yes},
         {D::Buttons::YesNoCancel, D::Cancel, D::Cancel},
-        {D::Buttons::YesNo, 0, D::Yes},                // no default named: the first button
-        {D::Buttons::OkCancel, D::Retry, D::Ok},       // not one of its buttons: the first
+        {D::Buttons::YesNo, 0, D::Yes},          // no default named: the first button
+        {D::Buttons::OkCancel, D::Retry, D::Ok}, // not one of its buttons: the first
     };
     for (const Case& c : cases) {
         bool saw = false;
@@ -85,19 +85,19 @@ TEST(Dialogs, PrinterSetupOffersPrintingToAPdfFile)
     printer.setOutputFormat(QPrinter::PdfFormat);
     printer.setOutputFileName(QString());
     QStringList entries;
-    testsupport::ShownWatch watch(
-        [] { return qobject_cast<QPrintDialog*>(QApplication::activeModalWidget()); },
-        [&](QWidget& w) {
-            auto* list = w.findChild<QComboBox*>(QStringLiteral("printers"));
-            auto* file = w.findChild<QLineEdit*>(QStringLiteral("filename"));
-            ASSERT_TRUE(list && file) << "the dialog's printer list or file name field is missing";
-            for (int i = 0; i < list->count(); ++i)
-                entries << list->itemText(i);
-            list->setCurrentIndex(int(entries.indexOf(toFile)));
-            file->setText(pdf);
-            static_cast<QDialog&>(w).accept();
-        },
-        30000);
+    testsupport::ShownWatch watch([] { return qobject_cast<QPrintDialog*>(QApplication::activeModalWidget()); },
+                                  [&](QWidget& w) {
+                                      auto* list = w.findChild<QComboBox*>(QStringLiteral("printers"));
+                                      auto* file = w.findChild<QLineEdit*>(QStringLiteral("filename"));
+                                      ASSERT_TRUE(list && file)
+                                          << "the dialog's printer list or file name field is missing";
+                                      for (int i = 0; i < list->count(); ++i)
+                                          entries << list->itemText(i);
+                                      list->setCurrentIndex(int(entries.indexOf(toFile)));
+                                      file->setText(pdf);
+                                      static_cast<QDialog&>(w).accept();
+                                  },
+                                  30000);
     D::setHeadless(false);
     const bool accepted = D::printerSetup(nullptr, &printer);
     D::setHeadless(true);

@@ -10,7 +10,6 @@ using testsupport::VirtualStick;
 
 namespace {
 
-
 class JoystickTest : public ::testing::Test {
 protected:
     void SetUp() override

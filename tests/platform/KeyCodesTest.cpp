@@ -7,7 +7,12 @@
 
 TEST(KeyCodes, EveryKeyTheEditorOrADisplayActsOn)
 {
-    struct Case { Qt::Key key; Qt::KeyboardModifiers mods; int code; int shift; };
+    struct Case {
+        Qt::Key key;
+        Qt::KeyboardModifiers mods;
+        int code;
+        int shift;
+    };
     using platform::vk::D0;
     const Case cases[] = {
         {Qt::Key_A, Qt::NoModifier, platform::vk::A, 0},

@@ -30,9 +30,10 @@ QRect inkBounds(const QImage& img, QRgb bg)
 TEST(LineRenderer, AlignsWithinTheWidthAndKeepsColours)
 {
     QTextDocument doc;
-    platform::rtf::read(QByteArray("{\\rtf1{\\fonttbl{\\f0 Arial;}}{\\colortbl ;\\red255\\green0\\blue0;\\red0\\green0\\blue255;}"
-                                   "\\f0\\fs48\\cf1 Red ^text\\par\\qc\\highlight2 blue back\\par}"),
-                        &doc);
+    platform::rtf::read(
+        QByteArray("{\\rtf1{\\fonttbl{\\f0 Arial;}}{\\colortbl ;\\red255\\green0\\blue0;\\red0\\green0\\blue255;}"
+                   "\\f0\\fs48\\cf1 Red ^text\\par\\qc\\highlight2 blue back\\par}"),
+        &doc);
     LineRenderer r;
     const QRgb bg = qRgb(0, 0, 0);
     int lefts[3];
@@ -183,9 +184,9 @@ double shareAlike(const QImage& a, const QImage& b, int tolerance)
         const QRgb* pa = reinterpret_cast<const QRgb*>(a.constScanLine(y));
         const QRgb* pb = reinterpret_cast<const QRgb*>(b.constScanLine(y));
         for (int x = 0; x < a.width(); ++x)
-            alike += std::abs(qRed(pa[x]) - qRed(pb[x])) <= tolerance
-                && std::abs(qGreen(pa[x]) - qGreen(pb[x])) <= tolerance
-                && std::abs(qBlue(pa[x]) - qBlue(pb[x])) <= tolerance;
+            alike += std::abs(qRed(pa[x]) - qRed(pb[x])) <= tolerance &&
+                     std::abs(qGreen(pa[x]) - qGreen(pb[x])) <= tolerance &&
+                     std::abs(qBlue(pa[x]) - qBlue(pb[x])) <= tolerance;
     }
     return double(alike) / (qint64(a.width()) * a.height());
 }
@@ -252,8 +253,8 @@ TEST(LineRendererLarge, MatchesQtsOwnDrawing)
         QList<TextRun> runs;
         int align;
     } cases[] = {
-        {"left", mixed, Qt::AlignLeft},       {"centre", mixed, Qt::AlignHCenter},
-        {"right", mixed, Qt::AlignRight},     {"bold italic small", styled, Qt::AlignHCenter},
+        {"left", mixed, Qt::AlignLeft},          {"centre", mixed, Qt::AlignHCenter},
+        {"right", mixed, Qt::AlignRight},        {"bold italic small", styled, Qt::AlignHCenter},
         {"underline", decorated, Qt::AlignLeft}, {"right to left", hebrew, Qt::AlignRight},
     };
     LineRenderer r;

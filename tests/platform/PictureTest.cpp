@@ -19,7 +19,9 @@ QImage rowsImage(int w, int h)
 
 TEST(Picture, SelfOverlappingBlitMovesRowsExactly)
 {
-    struct Case { int sy, dy; };
+    struct Case {
+        int sy, dy;
+    };
     for (Case c : {Case{11, 10}, Case{10, 11}, Case{12, 10}, Case{10, 12}}) {
         QImage img = rowsImage(40, 60);
         const QImage before = img.copy();

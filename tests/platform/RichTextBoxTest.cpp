@@ -48,7 +48,9 @@ TEST(RichTextBox, LineMessagesFollowTheWrappedLayout)
 {
     RichTextBox box;
     box.setTextRTF(kScript);
-    struct Case { int width, num, den; };
+    struct Case {
+        int width, num, den;
+    };
     for (Case c : {Case{300, 1, 1}, Case{600, 1, 1}, Case{600, 12, 10}, Case{300, 2, 1}}) {
         box.resize(c.width, 200);
         ASSERT_TRUE(box.setZoom(c.num, c.den));
@@ -119,7 +121,9 @@ TEST(RichTextBox, LineMessagesAgreeWithThePaintedText)
     for (int i = 0; i < 60; ++i)
         words += QStringLiteral("word%1 ").arg(i * 7);
     const QString rtf = "{\\rtf1{\\fonttbl{\\f0 Arial;}}\\f0\\fs24 " + words + "\\par " + words + "}";
-    struct Case { int width, num, den; };
+    struct Case {
+        int width, num, den;
+    };
     for (Case c : {Case{260, 1, 1}, Case{420, 1, 1}, Case{260, 2, 1}, Case{420, 15, 10}}) {
         SCOPED_TRACE(testing::Message() << c.width << " at " << c.num << "/" << c.den);
         RichTextBox box;
@@ -137,7 +141,7 @@ TEST(RichTextBox, LineMessagesAgreeWithThePaintedText)
         const QImage img = box.viewport()->grab().toImage();
         int rightmost = 0;
         const auto bands = inkBands(img, box.BackColor().rgb(), &rightmost);
-        std::vector<std::pair<int, int>> lineRows;  // [top, next top) of the lines wholly in view
+        std::vector<std::pair<int, int>> lineRows; // [top, next top) of the lines wholly in view
         for (int i = 0; i + 1 < box.lineCount(); ++i) {
             const int top = box.posFromChar(box.lineIndex(i)).y();
             const int next = box.posFromChar(box.lineIndex(i + 1)).y();
@@ -259,7 +263,8 @@ TEST(RichTextBox, SelRtfRoundTripsAndFindSelects)
     EXPECT_EQ(box.SelText(), "lazy");
     EXPECT_EQ(box.Find("LAZY", 0, -1, RichTextBox::rtfMatchCase), -1);
     EXPECT_EQ(box.Find("fox", 0, 18), -1) << "must not match past the end";
-    EXPECT_EQ(box.Find("the", 0, -1, RichTextBox::rtfWholeWord | RichTextBox::rtfMatchCase), box.Text().indexOf("the "));
+    EXPECT_EQ(box.Find("the", 0, -1, RichTextBox::rtfWholeWord | RichTextBox::rtfMatchCase),
+              box.Text().indexOf("the "));
     EXPECT_EQ(box.Find("he", 0, -1, RichTextBox::rtfWholeWord), -1);
     box.setSelStart(0);
     EXPECT_GT(box.Find("dog", 0, -1, RichTextBox::rtfNoHighlight), 0);
@@ -282,7 +287,7 @@ TEST(RichTextBox, ScrollingByLines)
     EXPECT_EQ(box.firstVisibleLine(), 7);
     const QPoint p = box.posFromChar(box.lineIndex(8));
     EXPECT_EQ(box.charFromPos(p + QPoint(1, 2)), box.lineIndex(8));
-    box.scrollToLine(1000);  // as far as it goes
+    box.scrollToLine(1000); // as far as it goes
     EXPECT_GT(box.firstVisibleLine(), 50);
 }
 
@@ -335,7 +340,7 @@ TEST(RichTextBox, FilesAndSignals)
 
     QFile f(dir.filePath("old.txt"));
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write("caf\xe9 \x80");  // cp1252
+    f.write("caf\xe9 \x80"); // cp1252
     f.close();
     ASSERT_TRUE(back.LoadFile(f.fileName(), RichTextBox::rtfRTF));
     EXPECT_EQ(back.Text(), QString::fromUtf8("caf\u00e9 \u20ac"));

@@ -66,7 +66,8 @@ TEST(Rtf, ReadsLibreOfficeFormats)
     ASSERT_TRUE(rtf::read(fixture("lo-formats.rtf"), &d));
     const QString text = plain(d);
     EXPECT_TRUE(text.startsWith("Plain Arial twelve, bold and italic and underlined and struck.\n"));
-    EXPECT_TRUE(text.contains(QString::fromUtf8("caf\u00e9, na\u00efve, Stra\u00dfe, \u20ac 5, \u201cquotes\u201d, \u65e5\u672c")));
+    EXPECT_TRUE(text.contains(
+        QString::fromUtf8("caf\u00e9, na\u00efve, Stra\u00dfe, \u20ac 5, \u201cquotes\u201d, \u65e5\u672c")));
     EXPECT_TRUE(text.contains("Braces {like} these and a backslash \\ and \\fs20 typed."));
     EXPECT_FALSE(text.contains("Normal")) << "style sheet text leaked";
     EXPECT_FALSE(text.contains("Liberation")) << "font table text leaked";
@@ -122,12 +123,18 @@ TEST(Rtf, ReadsWordProcessorStyles)
 // \fcharset, or its own \cpg.
 TEST(Rtf, FontNamesAndTextInTheFontsCodePage)
 {
-    struct Case { const char* name; QByteArray rtf; QString font, text; };
+    struct Case {
+        const char* name;
+        QByteArray rtf;
+        QString font, text;
+    };
     const Case cases[] = {
-        {"cyrillic name", "{\\rtf1{\\fonttbl{\\f0\\fcharset204 \\'c0rial;}}\\f0 x}", QString::fromUtf8("\u0410rial"), "x"},
+        {"cyrillic name", "{\\rtf1{\\fonttbl{\\f0\\fcharset204 \\'c0rial;}}\\f0 x}", QString::fromUtf8("\u0410rial"),
+         "x"},
         {"double-byte name", "{\\rtf1{\\fonttbl{\\f0\\fcharset128 \\'82\\'6c\\'82\\'72 Gothic;}}\\f0 x}",
          QString::fromUtf8("\uFF2D\uFF33 Gothic"), "x"},
-        {"cpg of the font", "{\\rtf1{\\fonttbl{\\f0\\cpg1251 Arial;}}\\f0 \\'cf}", "Arial", QString::fromUtf8("\u041F")},
+        {"cpg of the font", "{\\rtf1{\\fonttbl{\\f0\\cpg1251 Arial;}}\\f0 \\'cf}", "Arial",
+         QString::fromUtf8("\u041F")},
     };
     for (const Case& c : cases) {
         QTextDocument d;
@@ -195,7 +202,11 @@ TEST(Rtf, MalformedInputNeverCrashesOrHangs)
     for (int i = 0; i < 10000; ++i)
         fonts += "{\\f" + QByteArray::number(i * 7) + " F" + QByteArray::number(i) + ";}";
     fonts += "}\\f69993 last}";
-    struct Case { const char* name; QByteArray data; QString expect; };
+    struct Case {
+        const char* name;
+        QByteArray data;
+        QString expect;
+    };
     const Case cases[] = {
         {"empty", "", ""},
         {"not rtf", "hello {world}", "hello {world}"},
@@ -238,8 +249,9 @@ TEST(Rtf, TokenizerHandsBackEveryKind)
     for (rtf::Token k = t.next(); k.kind != rtf::Token::End; k = t.next())
         kinds.push_back(k.kind);
     using K = rtf::Token;
-    const std::vector<rtf::Token::Kind> want = {K::GroupStart, K::ControlWord, K::ControlWord, K::HexChar,
-                                                K::ControlSymbol, K::Text, K::Binary, K::Text, K::GroupEnd};
+    const std::vector<rtf::Token::Kind> want = {K::GroupStart, K::ControlWord,   K::ControlWord,
+                                                K::HexChar,    K::ControlSymbol, K::Text,
+                                                K::Binary,     K::Text,          K::GroupEnd};
     EXPECT_EQ(kinds, want);
     rtf::Tokenizer t2(in);
     t2.next();

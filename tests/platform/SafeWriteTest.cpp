@@ -96,7 +96,7 @@ TEST(SafeWrite, WritePastTheFileSizeLimitFailsWithTheSystemsReason)
     ASSERT_TRUE(dir.isValid());
     const QString path = dir.filePath(QStringLiteral("big.txt"));
     ASSERT_TRUE(platform::writeFileAtomically(path, "old"));
-    rlimit old {};
+    rlimit old{};
     ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
     rlimit small = old;
     small.rlim_cur = 1000;

@@ -16,19 +16,14 @@ TEST(Session, MissingDesktopIsNamedBeforeTheWindowingSystemStarts)
         bool missing;
     };
     const Case cases[] = {
-        {"", "", "", true},
-        {"", ":0", "", false},
-        {"", "", "wayland-0", false},
-        {"xcb", "", "wayland-0", true},
-        {"xcb", ":1", "", false},
-        {"wayland", ":0", "", true},
-        {"offscreen", "", "", false},
-        {"offscreen:configfile=/tmp/s.json", "", "", false},
+        {"", "", "", true},           {"", ":0", "", false},
+        {"", "", "wayland-0", false}, {"xcb", "", "wayland-0", true},
+        {"xcb", ":1", "", false},     {"wayland", ":0", "", true},
+        {"offscreen", "", "", false}, {"offscreen:configfile=/tmp/s.json", "", "", false},
     };
     for (const Case& c : cases) {
-        const QString text = platform::missingDesktopSession(QString::fromLatin1(c.platform),
-                                                             QString::fromLatin1(c.display),
-                                                             QString::fromLatin1(c.wayland));
+        const QString text = platform::missingDesktopSession(
+            QString::fromLatin1(c.platform), QString::fromLatin1(c.display), QString::fromLatin1(c.wayland));
         EXPECT_EQ(!text.isEmpty(), c.missing) << c.platform << " / " << c.display << " / " << c.wayland;
         if (c.missing) {
             EXPECT_TRUE(text.contains(QLatin1String("desktop session")));
@@ -42,13 +37,14 @@ TEST(Session, MissingDesktopIsNamedBeforeTheWindowingSystemStarts)
 // pointer. A platform chosen on purpose is left alone.
 TEST(Session, XIsChosenWhenReachableAndNoPlatformWasSet)
 {
-    const struct { const char* platform; const char* display; const char* chosen; } cases[] = {
-        {"", ":0", "xcb"},          // Wayland desktop with XWayland, or plain X
-        {"", "", ""},               // Wayland only: Qt's own choice
-        {" ", ":1", "xcb"},
-        {"wayland", ":0", ""},
-        {"offscreen", ":0", ""},
-        {"xcb", "", ""},
+    const struct {
+        const char* platform;
+        const char* display;
+        const char* chosen;
+    } cases[] = {
+        {"", ":0", "xcb"}, // Wayland desktop with XWayland, or plain X
+        {"", "", ""},      // Wayland only: Qt's own choice
+        {" ", ":1", "xcb"}, {"wayland", ":0", ""}, {"offscreen", ":0", ""}, {"xcb", "", ""},
     };
     for (const auto& c : cases)
         EXPECT_EQ(platform::windowingPlatform(QString::fromLatin1(c.platform), QString::fromLatin1(c.display)),

@@ -24,9 +24,10 @@ QTextCharFormat charFormat(const QString& family, double points, bool bold = fal
 
 QString prose(int words, int seed)
 {
-    static const char* const kWords[] = {"the", "talent", "reads", "aloud", "while", "prompter", "scrolls",
-                                         "evening", "news", "W", "WWWWWWW", "illuminated", "i", "f", "ffi",
-                                         "Mississippi", "—", "quotation:", "“well”", "AVAVAVA"};
+    static const char* const kWords[] = {"the",         "talent",      "reads",      "aloud",  "while",
+                                         "prompter",    "scrolls",     "evening",    "news",   "W",
+                                         "WWWWWWW",     "illuminated", "i",          "f",      "ffi",
+                                         "Mississippi", "—",           "quotation:", "“well”", "AVAVAVA"};
     QString s;
     for (int i = 0; i < words; ++i) {
         if (i)
@@ -61,7 +62,8 @@ TEST(TextHeightBound, NeverBelowTheLaidOutHeightAndNotFarAbove)
         {"large type in a narrow column", 96, 320,
          [](QTextCursor& c) {
              for (int p = 0; p < 30; ++p) {
-                 c.insertText(prose(25, p), charFormat(p % 2 ? "Times New Roman" : "Arial", 48, p % 3 == 0, p % 4 == 0));
+                 c.insertText(prose(25, p),
+                              charFormat(p % 2 ? "Times New Roman" : "Arial", 48, p % 3 == 0, p % 4 == 0));
                  c.insertBlock();
              }
          },
@@ -90,9 +92,9 @@ TEST(TextHeightBound, NeverBelowTheLaidOutHeightAndNotFarAbove)
         {"words longer than a line", 96, 260,
          [](QTextCursor& c) {
              for (int p = 0; p < 20; ++p) {
-                 c.insertText(QStringLiteral("https://example.org/") + QString(80 + p * 9, QChar(u'a' + p % 26))
-                                  + QStringLiteral(" and-a-hyphenated-very-long-compound-word-that-breaks ")
-                                  + prose(10, p),
+                 c.insertText(QStringLiteral("https://example.org/") + QString(80 + p * 9, QChar(u'a' + p % 26)) +
+                                  QStringLiteral(" and-a-hyphenated-very-long-compound-word-that-breaks ") +
+                                  prose(10, p),
                               charFormat("Arial", 18));
                  c.insertBlock();
              }

@@ -22,8 +22,7 @@ struct CopyReports : QAbstractNativeEventFilter {
             return false;
         const auto* e = static_cast<const xcb_generic_event_t*>(message);
         const int kind = e->response_type & 0x7f;
-        if ((kind == XCB_NO_EXPOSURE &&
-             static_cast<const xcb_no_exposure_event_t*>(message)->drawable == window) ||
+        if ((kind == XCB_NO_EXPOSURE && static_cast<const xcb_no_exposure_event_t*>(message)->drawable == window) ||
             (kind == XCB_GRAPHICS_EXPOSURE &&
              static_cast<const xcb_graphics_exposure_event_t*>(message)->drawable == window))
             ++count;

@@ -172,10 +172,19 @@ protected:
         return w;
     }
     QWidget* vp(Runorder* w) { return w->DisplayList->viewport(); }
-    QPoint rowCentre(Runorder* w, int row) { return w->DisplayList->visualItemRect(w->DisplayList->item(row)).center(); }
-    void press(Runorder* w, const QPoint& p) { mouse(vp(w), QEvent::MouseButtonPress, p, Qt::LeftButton, Qt::LeftButton); }
+    QPoint rowCentre(Runorder* w, int row)
+    {
+        return w->DisplayList->visualItemRect(w->DisplayList->item(row)).center();
+    }
+    void press(Runorder* w, const QPoint& p)
+    {
+        mouse(vp(w), QEvent::MouseButtonPress, p, Qt::LeftButton, Qt::LeftButton);
+    }
     void moveTo(Runorder* w, const QPoint& p) { mouse(vp(w), QEvent::MouseMove, p, Qt::NoButton, Qt::LeftButton); }
-    void release(Runorder* w, const QPoint& p) { mouse(vp(w), QEvent::MouseButtonRelease, p, Qt::LeftButton, Qt::NoButton); }
+    void release(Runorder* w, const QPoint& p)
+    {
+        mouse(vp(w), QEvent::MouseButtonRelease, p, Qt::LeftButton, Qt::NoButton);
+    }
 };
 
 TEST_F(DragTest, TheEntryMovesWithThePointerAndStaysWhereReleased)

@@ -41,7 +41,7 @@ protected:
     // What the stand-in display saw while its load ran.
     struct Seen {
         QByteArray name;
-        QString text;                 // MainBox's plain text
+        QString text; // MainBox's plain text
         std::vector<core::RunOrderSegment> segments;
         int suppress = -1, displayOpen = -1, startMode = -1, startLine = -1, smoothingType = -1;
         bool windowVisible = true;
@@ -83,8 +83,8 @@ protected:
     }
     static QByteArray rtf(const QByteArray& body)
     {
-        return "{\\rtf1\\ansi{\\fonttbl{\\f0\\fswiss Arial;}}{\\colortbl;\\red255\\green0\\blue0;}\\f0\\fs40 " + body
-               + "}";
+        return "{\\rtf1\\ansi{\\fonttbl{\\f0\\fswiss Arial;}}{\\colortbl;\\red255\\green0\\blue0;}\\f0\\fs40 " + body +
+               "}";
     }
 
     runorder::Runorder* window()

@@ -70,8 +70,10 @@ TEST_F(RunorderTest, JoinsEditorTextRtfAndTxtWithTwoLineBreaksBetween)
 TEST_F(RunorderTest, PlainTextTakesTheTextColourClamped)
 {
     write("c.txt", "Plain");
-    const struct { double stored; QColor drawn; } cases[] = {
-        {0x00FF00, QColor(0, 255, 0)}, {999999999, QColor(255, 255, 255)}, {-5, QColor(0, 0, 0)}};
+    const struct {
+        double stored;
+        QColor drawn;
+    } cases[] = {{0x00FF00, QColor(0, 255, 0)}, {999999999, QColor(255, 255, 255)}, {-5, QColor(0, 0, 0)}};
     platform::RichTextBox box;
     for (const auto& c : cases) {
         core::settings().EditorTextColor = c.stored;
@@ -197,7 +199,7 @@ TEST_F(RunorderTest, TheDisplayPutsTheWindowAwayAndItComesBackWithoutNesting)
 
     // The operator presses Start again from the window the first run left.
     during = [&] {
-        w->hide(); // as the display does once it has its screens
+        w->hide();          // as the display does once it has its screens
         w->StartRunOrder(); // a Start while the run is on the stack is ignored
     };
     QTest::mouseClick(w->StartButton, Qt::LeftButton);

@@ -78,8 +78,8 @@ TEST(Form3, MouseTypeControllersCloseWithTheirCode)
     struct {
         platform::CB* Form3::*button;
         double code;
-    } cases[] = {{&Form3::UseRFWirelessController, 21}, {&Form3::UseTriggerController, 20},
-                 {&Form3::NoHandController, 11}};
+    } cases[] = {
+        {&Form3::UseRFWirelessController, 21}, {&Form3::UseTriggerController, 20}, {&Form3::NoHandController, 11}};
     for (const auto& c : cases) {
         Fresh fresh;
         core::settings().ControllerType = 10;
@@ -139,8 +139,9 @@ TEST(Form3, RestartNoticeFollowsOnlyARealCalibrationStart)
     EXPECT_TRUE(platform::Dialogs::shown().isEmpty());
 
     // No tool: say what to install, and no restart notice later.
-    runWith({[](Form3& f) { setuptest::click(f.ConfigureController); }, [](Form3& f) { setuptest::click(f.ExitButton); }},
-            QStringLiteral("no-such-calibration-tool-here"));
+    runWith(
+        {[](Form3& f) { setuptest::click(f.ConfigureController); }, [](Form3& f) { setuptest::click(f.ExitButton); }},
+        QStringLiteral("no-such-calibration-tool-here"));
     ASSERT_EQ(platform::Dialogs::shown().size(), 1);
     EXPECT_TRUE(platform::Dialogs::shown()[0].text.contains("jstest-gtk"));
     EXPECT_EQ(core::run().CalibrationStarted, 0);
@@ -178,8 +179,7 @@ TEST(Form3, ConfigureControllerStartsTheCalibrationToolFromThePath)
         core::run().CalibrationStarted = 0;
         QTemporaryDir empty;
         qputenv("PATH", (installed ? bin.path() : empty.path()).toLocal8Bit());
-        runWith({[](Form3& f) { setuptest::click(f.ConfigureController); },
-                 [](Form3& f) { setuptest::pressEsc(&f); }});
+        runWith({[](Form3& f) { setuptest::click(f.ConfigureController); }, [](Form3& f) { setuptest::pressEsc(&f); }});
         EXPECT_EQ(core::run().CalibrationStarted, installed ? 1 : 0);
         if (installed) {
             EXPECT_TRUE(platform::Dialogs::shown().isEmpty());

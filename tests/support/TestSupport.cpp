@@ -74,7 +74,11 @@ QString offscreenPlatformWithScreens(const QString& dir, const QList<ScreenSpec>
             json += QLatin1Char(',');
         json += QStringLiteral("{\"name\":\"screen%1\",\"x\":%2,\"y\":%3,\"width\":%4,\"height\":%5,\"dpr\":1,"
                                "\"logicalDpi\":96}")
-                    .arg(i).arg(s.x).arg(s.y).arg(s.width).arg(s.height);
+                    .arg(i)
+                    .arg(s.x)
+                    .arg(s.y)
+                    .arg(s.width)
+                    .arg(s.height);
     }
     json += QStringLiteral("]}");
     const QString path = QDir(dir).filePath(QStringLiteral("screens.json"));
@@ -216,8 +220,8 @@ int runSelfInChild(const QString& filter, const QString& platform, QString* outp
         p.kill();
         p.waitForFinished();
         if (output)
-            *output += QString::fromLocal8Bit(p.readAll())
-                       + QStringLiteral("child still running after %1 s: killed\n").arg(boundMs / 1000);
+            *output += QString::fromLocal8Bit(p.readAll()) +
+                       QStringLiteral("child still running after %1 s: killed\n").arg(boundMs / 1000);
         return -1;
     }
     if (output)
@@ -323,7 +327,7 @@ bool threadCapabilities(__user_cap_data_struct (&data)[2], bool set)
 
 ReadOnlyFolder::ReadOnlyFolder(const QString& path) : path_(path)
 {
-    struct stat st{};
+    struct stat st {};
     const QByteArray name = QFile::encodeName(path);
     if (::stat(name.constData(), &st) != 0 || ::chmod(name.constData(), 0555) != 0)
         return;

@@ -54,7 +54,9 @@ void build(QTextDocument& doc, const QList<TextRun>& runs);
 QTextCharFormat formatAt(QTextDocument& doc, int pos);
 
 // Screens for Qt's offscreen platform: each is {x, y, width, height}.
-struct ScreenSpec { int x, y, width, height; };
+struct ScreenSpec {
+    int x, y, width, height;
+};
 // Writes a screens.json for QT_QPA_PLATFORM=offscreen:configfile=... into dir
 // and returns the platform string to use.
 QString offscreenPlatformWithScreens(const QString& dir, const QList<ScreenSpec>& screens);
@@ -85,11 +87,10 @@ private:
 };
 
 // A watch for the program's window T (see ShownWatch).
-template <class T>
-[[nodiscard]] std::unique_ptr<ShownWatch> whenShown(std::function<void(T&)> fn, int boundMs = 60000)
+template <class T> [[nodiscard]] std::unique_ptr<ShownWatch> whenShown(std::function<void(T&)> fn, int boundMs = 60000)
 {
     return std::make_unique<ShownWatch>([] { return static_cast<QWidget*>(platform::Forms::instance<T>()); },
-                                         [fn](QWidget& w) { fn(static_cast<T&>(w)); }, boundMs);
+                                        [fn](QWidget& w) { fn(static_cast<T&>(w)); }, boundMs);
 }
 
 // Processes events until done() holds or boundMs pass; returns done().
@@ -189,8 +190,8 @@ private:
 
 } // namespace testsupport
 
-#define REQUIRE_TOOL(name, package)                                   \
-    do {                                                              \
-        if (!::testsupport::requireTool(name, package))               \
-            return;                                                   \
+#define REQUIRE_TOOL(name, package)                                                                                    \
+    do {                                                                                                               \
+        if (!::testsupport::requireTool(name, package))                                                                \
+            return;                                                                                                    \
     } while (0)

@@ -42,8 +42,8 @@ void Form20::buildMirroredControls()
     Picture11 = picture(Statuspic, "Picture11", c.Picture11);
     Picture12 = picture(Statuspic, "Picture12", c.Picture12);
     // The caption bitmaps keep their own size inside their pictures.
-    for (auto [pic, caption] : {std::pair{Picture11, mirroredElapsedCaption()},
-                                std::pair{Picture12, mirroredRemainingCaption()}}) {
+    for (auto [pic, caption] :
+         {std::pair{Picture11, mirroredElapsedCaption()}, std::pair{Picture12, mirroredRemainingCaption()}}) {
         pic->setBackColor(Qt::black);
         pic->Cls();
         platform::bitBlt(pic->image(), 0, 1, caption.width(), caption.height(), caption, 0, 0);
@@ -115,9 +115,6 @@ void Form20::placeAroundTextArea(const QRect& area)
     e.Picture3->setSurfaceSize(cue.width(), cue.height());
 }
 
-bool Form20::askAddBookmarks(int)
-{
-    return Form6::ask() == 1;
-}
+bool Form20::askAddBookmarks(int) { return Form6::ask() == 1; }
 
 } // namespace variants

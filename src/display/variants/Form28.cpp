@@ -5,8 +5,7 @@
 
 namespace variants {
 
-Form28::Form28(QWidget* parent)
-    : OnRunOrder(display::TimedMirroredDisplay + display::RunOrderKindOffset, parent)
+Form28::Form28(QWidget* parent) : OnRunOrder(display::TimedMirroredDisplay + display::RunOrderKindOffset, parent)
 {
     setObjectName(QStringLiteral("Form28"));
     Command3->setcoltype(1);

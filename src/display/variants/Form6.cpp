@@ -71,8 +71,7 @@ QImage Form6::plainFace()
     return img;
 }
 
-Form6::Form6(QWidget* parent)
-    : QWidget(parent, Qt::Dialog | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)
+Form6::Form6(QWidget* parent) : QWidget(parent, Qt::Dialog | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)
 {
     setObjectName(QStringLiteral("Form6"));
     // 7620 x 1875 twips at 15 twips a pixel: the same pixels on every screen.

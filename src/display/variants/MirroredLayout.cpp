@@ -59,10 +59,7 @@ TimedMirroredStrip timedMirroredStrip(double screenW, double screenH, int groupL
     return s;
 }
 
-QSize timedMirroredClockSize()
-{
-    return {std::max(65, mirroredClockWidth(clockFont(), kTimedMirroredPrintInset)), 16};
-}
+QSize timedMirroredClockSize() { return {std::max(65, mirroredClockWidth(clockFont(), kTimedMirroredPrintInset)), 16}; }
 
 int mirroredTextColumnLeft(double screenW, int rtbWidth, int barWidth)
 {
@@ -88,8 +85,7 @@ QRect mirroredCueStrip(const QRect& area)
 
 // ---- pictures ----
 
-QImage mirroredCaption(int w, int h, const QString& text, const QFont& font, QColor fg, QColor bg,
-                       Qt::Alignment align)
+QImage mirroredCaption(int w, int h, const QString& text, const QFont& font, QColor fg, QColor bg, Qt::Alignment align)
 {
     QImage img(w, h, QImage::Format_RGB32);
     img.fill(bg);
@@ -149,10 +145,7 @@ QImage mirroredRemainingCaption()
 
 // ---- clocks ----
 
-QFont clockFont()
-{
-    return arialBold(16);
-}
+QFont clockFont() { return arialBold(16); }
 
 int widestClockTextWidth(const QFont& font)
 {

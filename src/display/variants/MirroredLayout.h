@@ -30,8 +30,7 @@ MirroredStrip mirroredStrip(double screenW, double screenH);
 // at its mirror place, Exit at the left edge and the arrow's up-down control
 // at the right. Start and Reset share one place.
 struct TimedMirroredStrip {
-    QRect Vscroll2, Command3, Command1, HScroll1, Picture4, Image2, ElapsedTime, Remainingtime, Picture12,
-        Picture11;
+    QRect Vscroll2, Command3, Command1, HScroll1, Picture4, Image2, ElapsedTime, Remainingtime, Picture12, Picture11;
 };
 TimedMirroredStrip timedMirroredStrip(double screenW, double screenH, int groupLeft);
 // The timed mirrored display prints its clocks and its duration read-out

@@ -65,8 +65,8 @@ TimedDisplayWindow::TimedDisplayWindow(int kind, QWidget* parent) : DisplayWindo
     c.Command1 = Command1;
     c.HScroll1 = HScroll1;
     c.Label3 = Label3;
-    c.panel = {Command1, Command3, Label2, Label3, HScroll1, e.Label1, e.Label4, e.Label5, e.Label6, e.VScroll1,
-               e.Vscroll2};
+    c.panel = {Command1, Command3, Label2,   Label3,     HScroll1,  e.Label1,
+               e.Label4, e.Label5, e.Label6, e.VScroll1, e.Vscroll2};
     run_ = std::make_unique<display::TimedRun>(e, c);
 
     connect(Command1, &platform::CB::Click, this, [this] { run_->StartReset(); });
@@ -184,13 +184,9 @@ void TimedDisplayWindow::installTimedInput()
                     run_->KeyCommand(key, shift);
                 return true;
             }
-            case QEvent::MouseButtonPress:
-                run_->StartReset();
-                return true;
-            case QEvent::Wheel:
-                return true;
-            default:
-                return false;
+            case QEvent::MouseButtonPress: run_->StartReset(); return true;
+            case QEvent::Wheel: return true;
+            default: return false;
             }
         }
         return o == en.Picture6 || o == en.Image1;
@@ -240,8 +236,8 @@ display::RunExit TimedDisplayWindow::runLoop()
 bool TimedDisplayWindow::eventFilter(QObject* o, QEvent* ev)
 {
     const display::DisplayEngine& e = engine;
-    if (ev->type() == QEvent::MouseButtonRelease
-        && (o == e.Label1 || o == e.Label4 || o == Label2 || o == Label3 || o == e.Picture3))
+    if (ev->type() == QEvent::MouseButtonRelease &&
+        (o == e.Label1 || o == e.Label4 || o == Label2 || o == Label3 || o == e.Picture3))
         focusTextArea();
     return DisplayWindow::eventFilter(o, ev);
 }

@@ -23,10 +23,10 @@ public:
 
     void formLoad() override;
 
-    platform::CB* Command1 = nullptr;  // Start / Reset
-    QScrollBar* HScroll1 = nullptr;    // the duration bar, 10..3599 s
-    QLabel* Label2 = nullptr;          // "Duration:"
-    QLabel* Label3 = nullptr;          // the duration read-out
+    platform::CB* Command1 = nullptr; // Start / Reset
+    QScrollBar* HScroll1 = nullptr;   // the duration bar, 10..3599 s
+    QLabel* Label2 = nullptr;         // "Duration:"
+    QLabel* Label3 = nullptr;         // the duration read-out
 
     display::TimedRun& timedRun() { return *run_; }
 

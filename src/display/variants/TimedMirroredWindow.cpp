@@ -86,8 +86,8 @@ void TimedMirroredWindow::buildMirroredStrip()
     Picture5->hide();
     Picture4 = picture("Picture4", kReadout, Qt::white);
     Image2 = picture("Image2", QSize(120, 33), Qt::black);
-    const QImage duration = mirroredCaption(119, 20, QStringLiteral("Duration:"), arialBold(17), Qt::white,
-                                            Qt::black, Qt::AlignLeft | Qt::AlignVCenter);
+    const QImage duration = mirroredCaption(119, 20, QStringLiteral("Duration:"), arialBold(17), Qt::white, Qt::black,
+                                            Qt::AlignLeft | Qt::AlignVCenter);
     platform::bitBlt(Image2->image(), 0, 0, duration.width(), duration.height(), duration, 0, 0);
     const QSize clock = timedMirroredClockSize();
     ElapsedTime = picture("ElapsedTime", clock, Qt::white);
@@ -98,11 +98,11 @@ void TimedMirroredWindow::buildMirroredStrip()
     remainingsource->hide();
     Picture11 = picture("Picture11", QSize(80, 16), Qt::white);
     Picture12 = picture("Picture12", QSize(80, 16), Qt::white);
-    for (auto [pic, caption] : {std::pair{Picture11, mirroredCaption(58, 17, QStringLiteral("Elapsed:"), arialBold(13),
-                                                                      Qt::black, Qt::white, Qt::AlignLeft)},
-                                std::pair{Picture12, mirroredCaption(76, 16, QStringLiteral("Remaining:"),
-                                                                      arialBold(13), Qt::black, Qt::white,
-                                                                      Qt::AlignLeft)}})
+    for (auto [pic, caption] :
+         {std::pair{Picture11, mirroredCaption(58, 17, QStringLiteral("Elapsed:"), arialBold(13), Qt::black, Qt::white,
+                                               Qt::AlignLeft)},
+          std::pair{Picture12, mirroredCaption(76, 16, QStringLiteral("Remaining:"), arialBold(13), Qt::black,
+                                               Qt::white, Qt::AlignLeft)}})
         platform::bitBlt(pic->image(), 0, 0, caption.width(), caption.height(), caption, 0, 0);
 
     // The labels of the captioned timed display are pictures here.
@@ -122,7 +122,7 @@ void TimedMirroredWindow::buildMirroredStrip()
     c.HScroll1 = HScroll1;
     c.showDuration = [this](const QString& text) { PrintMirrored(text, Picture5, Picture4); };
     c.endKeepsTimeText = true;
-    c.panel = {Command1, Command2,      Command3,  Image2,    Picture4,  HScroll1,
+    c.panel = {Command1,    Command2,      Command3,  Image2,    Picture4,   HScroll1,
                ElapsedTime, Remainingtime, Picture12, Picture11, e.VScroll1, e.Vscroll2};
     e.PanelWidgets.assign(c.panel.begin(), c.panel.end());
     setTimedControls(std::move(c));
@@ -133,8 +133,8 @@ void TimedMirroredWindow::buildMirroredStrip()
 
 void TimedMirroredWindow::PrintMirrored(const QString& text, platform::Picture* source, platform::Picture* target)
 {
-    printMirrored(source->image(), target->image(), text,
-                  source == Picture5 ? arialBold(kReadoutPixels) : clockFont(), kPrintInset);
+    printMirrored(source->image(), target->image(), text, source == Picture5 ? arialBold(kReadoutPixels) : clockFont(),
+                  kPrintInset);
     target->changed();
 }
 
@@ -183,8 +183,8 @@ void TimedMirroredWindow::placeAroundTextArea(const QRect& area)
 
 bool TimedMirroredWindow::eventFilter(QObject* o, QEvent* ev)
 {
-    if (ev->type() == QEvent::MouseButtonRelease && (o == Image2 || o == Picture4 || o == Picture5)
-        && engine.Picture1 && engine.Picture1->isVisible())
+    if (ev->type() == QEvent::MouseButtonRelease && (o == Image2 || o == Picture4 || o == Picture5) &&
+        engine.Picture1 && engine.Picture1->isVisible())
         engine.Picture1->setFocus();
     return TimedDisplayWindow::eventFilter(o, ev);
 }

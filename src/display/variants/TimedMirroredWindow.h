@@ -20,16 +20,16 @@ public:
 
     QRect textAreaRect(int W1, int H1, int W2, int H2) const override;
 
-    platform::CB* Command2 = nullptr;            // the Reset face; Command1 is Start only
-    platform::Picture* Picture4 = nullptr;       // the duration read-out, mirrored
-    platform::Picture* Picture5 = nullptr;       // hidden: the duration is printed here
-    platform::Picture* Image2 = nullptr;         // "Duration:", mirrored
-    platform::Picture* ElapsedTime = nullptr;    // elapsed clock, mirrored
-    platform::Picture* Remainingtime = nullptr;  // remaining clock, mirrored
-    platform::Picture* elapsedsource = nullptr;  // hidden: the elapsed time is printed here
+    platform::CB* Command2 = nullptr;             // the Reset face; Command1 is Start only
+    platform::Picture* Picture4 = nullptr;        // the duration read-out, mirrored
+    platform::Picture* Picture5 = nullptr;        // hidden: the duration is printed here
+    platform::Picture* Image2 = nullptr;          // "Duration:", mirrored
+    platform::Picture* ElapsedTime = nullptr;     // elapsed clock, mirrored
+    platform::Picture* Remainingtime = nullptr;   // remaining clock, mirrored
+    platform::Picture* elapsedsource = nullptr;   // hidden: the elapsed time is printed here
     platform::Picture* remainingsource = nullptr; // hidden: the remaining time is printed here
-    platform::Picture* Picture11 = nullptr;      // "Elapsed:", mirrored
-    platform::Picture* Picture12 = nullptr;      // "Remaining:", mirrored
+    platform::Picture* Picture11 = nullptr;       // "Elapsed:", mirrored
+    platform::Picture* Picture12 = nullptr;       // "Remaining:", mirrored
 
     // Shows a clock: the text printed into its hidden source and copied
     // mirrored into the clock, the mirror's origin 7 pixels in from the

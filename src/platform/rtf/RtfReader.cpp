@@ -115,7 +115,8 @@ private:
 int codePageForCharset(int charset, int ansiCodePage)
 {
     switch (charset) {
-    case 0: case 1: return ansiCodePage;
+    case 0:
+    case 1: return ansiCodePage;
     case 2: return 2;
     case 77: return 10000;
     case 128: return 932;
@@ -141,16 +142,16 @@ int codePageForCharset(int charset, int ansiCodePage)
 enum class Dest : std::uint8_t { Text, FontTable, ColorTable, Skip };
 
 struct CharState {
-    int font = -1;       // RTF font number; -1: the default font
+    int font = -1; // RTF font number; -1: the default font
     int halfPoints = 24;
     bool bold = false, italic = false, underline = false, strike = false, hidden = false;
-    int fore = 0;        // colour-table index; 0: auto
-    int back = 0;        // colour-table index; 0: none
+    int fore = 0; // colour-table index; 0: auto
+    int back = 0; // colour-table index; 0: none
     bool operator==(const CharState&) const = default;
 };
 
 struct ParaState {
-    int align = 0;       // 0 left, 1 centre, 2 right, 3 justify
+    int align = 0; // 0 left, 1 centre, 2 right, 3 justify
     int sl = 0, slmult = 0, sb = 0, sa = 0, li = 0, ri = 0, fi = 0;
 };
 
@@ -164,7 +165,7 @@ struct GroupState {
 struct FontEntry {
     QString name;
     int charset = 0;
-    int codePage = 0;  // \cpgN of the entry; 0: the charset's
+    int codePage = 0; // \cpgN of the entry; 0: the charset's
 };
 
 // Groups nested deeper than this are read with the state of the deepest
@@ -173,15 +174,22 @@ constexpr int kMaxDepth = 1024;
 // Tables larger than this are cut: no real document comes close.
 constexpr int kMaxTableEntries = 32768;
 
-const char* const kSkipDestinations[] = {
-    "stylesheet", "info", "pict", "object", "header", "headerl", "headerr", "headerf", "footer",
-    "footerl", "footerr", "footerf", "footnote", "fldinst", "listtable", "listoverridetable",
-    "revtbl", "rsidtbl", "pntext", "pntxta", "pntxtb", "xmlnstbl", "themedata",
-    "colorschememapping", "latentstyles", "datastore", "pgdsctbl", "filetbl", "ftnsep", "ftnsepc",
-    "ftncn", "aftnsep", "aftnsepc", "aftncn", "title", "author", "operator", "subject", "keywords",
-    "comment", "doccomm", "company", "creatim", "revtim", "printim", "buptim", "template",
-    "userprops", "docvar", "private", "shp", "shpinst", "nonshppict", "bkmkstart", "bkmkend",
-    "generator", "listtext", "annotation", "atnid", "atnauthor", "fonttbl_", "mmathPr", "nesttableprops"};
+const char* const kSkipDestinations[] = {"stylesheet",   "info",       "pict",          "object",
+                                         "header",       "headerl",    "headerr",       "headerf",
+                                         "footer",       "footerl",    "footerr",       "footerf",
+                                         "footnote",     "fldinst",    "listtable",     "listoverridetable",
+                                         "revtbl",       "rsidtbl",    "pntext",        "pntxta",
+                                         "pntxtb",       "xmlnstbl",   "themedata",     "colorschememapping",
+                                         "latentstyles", "datastore",  "pgdsctbl",      "filetbl",
+                                         "ftnsep",       "ftnsepc",    "ftncn",         "aftnsep",
+                                         "aftnsepc",     "aftncn",     "title",         "author",
+                                         "operator",     "subject",    "keywords",      "comment",
+                                         "doccomm",      "company",    "creatim",       "revtim",
+                                         "printim",      "buptim",     "template",      "userprops",
+                                         "docvar",       "private",    "shp",           "shpinst",
+                                         "nonshppict",   "bkmkstart",  "bkmkend",       "generator",
+                                         "listtext",     "annotation", "atnid",         "atnauthor",
+                                         "fonttbl_",     "mmathPr",    "nesttableprops"};
 
 bool isSkipDestination(const Token& t)
 {
@@ -210,7 +218,7 @@ public:
                 skipCount_ = 0;
                 if (!started) {
                     started = true;
-                    continue;  // the outermost group is the stack's base
+                    continue; // the outermost group is the stack's base
                 }
                 if (int(stack_.size()) >= kMaxDepth) {
                     ++overflow_;
@@ -229,7 +237,7 @@ public:
                     continue;
                 }
                 if (stack_.size() <= 1)
-                    break;  // the document's group closed; anything after it is not RTF
+                    break; // the document's group closed; anything after it is not RTF
                 endGroup();
                 continue;
             }
@@ -239,25 +247,18 @@ public:
             if (g.dest == Dest::Skip)
                 continue;
             switch (t.kind) {
-            case Token::Text:
-                text(t.text, t.length);
-                break;
+            case Token::Text: text(t.text, t.length); break;
             case Token::HexChar:
                 if (consumeSkip() || !t.hasParam)
                     break;
                 byte(char(t.param));
                 break;
-            case Token::ControlSymbol:
-                symbol(*t.text, first);
-                break;
-            case Token::ControlWord:
-                word(t, first);
-                break;
+            case Token::ControlSymbol: symbol(*t.text, first); break;
+            case Token::ControlWord: word(t, first); break;
             case Token::Binary:
-                flushBytes();  // binary data is never text
+                flushBytes(); // binary data is never text
                 break;
-            default:
-                break;
+            default: break;
             }
         }
         flushBytes();
@@ -427,11 +428,16 @@ private:
         static const Qt::Alignment aligns[4] = {Qt::AlignLeft, Qt::AlignHCenter, Qt::AlignRight, Qt::AlignJustify};
         b.setAlignment(aligns[p.align & 3]);
         applyParagraphSpacing(b, p.sl, p.slmult);
-        if (p.sb) b.setTopMargin(twipsToPx(p.sb));
-        if (p.sa) b.setBottomMargin(twipsToPx(p.sa));
-        if (p.li) b.setLeftMargin(twipsToPx(p.li));
-        if (p.ri) b.setRightMargin(twipsToPx(p.ri));
-        if (p.fi) b.setTextIndent(twipsToPx(p.fi));
+        if (p.sb)
+            b.setTopMargin(twipsToPx(p.sb));
+        if (p.sa)
+            b.setBottomMargin(twipsToPx(p.sa));
+        if (p.li)
+            b.setLeftMargin(twipsToPx(p.li));
+        if (p.ri)
+            b.setRightMargin(twipsToPx(p.ri));
+        if (p.fi)
+            b.setTextIndent(twipsToPx(p.fi));
         return b;
     }
 
@@ -525,13 +531,14 @@ private:
             flushBytes();
             g.dest = Dest::Skip;
             return;
-        case '\\': case '{': case '}':
+        case '\\':
+        case '{':
+        case '}':
             if (consumeSkip())
                 return;
             byte(c);
             return;
-        default:
-            break;
+        default: break;
         }
         if (g.dest != Dest::Text)
             return;
@@ -540,7 +547,7 @@ private:
         switch (c) {
         case '~': appendChar(0x00A0); break;
         case '_': appendChar(0x2011); break;
-        case '-': break;  // optional hyphen: not shown
+        case '-': break; // optional hyphen: not shown
         case '\t': appendChar(u'\t'); break;
         default: break;
         }
@@ -561,9 +568,23 @@ private:
         auto is = [&](const char* n) { return isWord(t, n); };
 
         // Destinations.
-        if (is("fonttbl")) { setDest(Dest::FontTable); fontNo_ = -1; fontName_.clear(); fontBytes_.clear(); return; }
-        if (is("colortbl")) { setDest(Dest::ColorTable); red_ = green_ = blue_ = 0; colorSet_ = false; return; }
-        if (first && isSkipDestination(t)) { setDest(Dest::Skip); return; }
+        if (is("fonttbl")) {
+            setDest(Dest::FontTable);
+            fontNo_ = -1;
+            fontName_.clear();
+            fontBytes_.clear();
+            return;
+        }
+        if (is("colortbl")) {
+            setDest(Dest::ColorTable);
+            red_ = green_ = blue_ = 0;
+            colorSet_ = false;
+            return;
+        }
+        if (first && isSkipDestination(t)) {
+            setDest(Dest::Skip);
+            return;
+        }
         if (is("fldrslt") || is("field"))
             return;
 
@@ -590,9 +611,16 @@ private:
         }
         if (g.dest == Dest::ColorTable) {
             int v = std::clamp(p, 0, 255);
-            if (is("red")) { red_ = v; colorSet_ = true; }
-            else if (is("green")) { green_ = v; colorSet_ = true; }
-            else if (is("blue")) { blue_ = v; colorSet_ = true; }
+            if (is("red")) {
+                red_ = v;
+                colorSet_ = true;
+            } else if (is("green")) {
+                green_ = v;
+                colorSet_ = true;
+            } else if (is("blue")) {
+                blue_ = v;
+                colorSet_ = true;
+            }
             return;
         }
         if (g.dest != Dest::Text)
@@ -600,12 +628,29 @@ private:
 
         CharState& c = g.ch;
         const bool on = !has || p != 0;
-        if (is("par") || is("row")) { if (!consumeSkip()) paragraph(); return; }
-        if (is("sect") || is("page")) { if (!consumeSkip()) paragraph(); return; }
-        if (is("line")) { if (!consumeSkip()) appendChar(0x2028); return; }
-        if (is("tab") || is("cell")) { if (!consumeSkip()) appendChar(u'\t'); return; }
+        if (is("par") || is("row")) {
+            if (!consumeSkip())
+                paragraph();
+            return;
+        }
+        if (is("sect") || is("page")) {
+            if (!consumeSkip())
+                paragraph();
+            return;
+        }
+        if (is("line")) {
+            if (!consumeSkip())
+                appendChar(0x2028);
+            return;
+        }
+        if (is("tab") || is("cell")) {
+            if (!consumeSkip())
+                appendChar(u'\t');
+            return;
+        }
         if (is("u")) {
-            if (!has) return;
+            if (!has)
+                return;
             int v = p < 0 ? p + 65536 : p;
             flushBytes();
             if (v > 0 && v < 65536)
@@ -615,47 +660,163 @@ private:
             skipCount_ = g.uc;
             return;
         }
-        if (is("uc")) { g.uc = std::clamp(has ? p : 1, 0, 16); return; }
-        if (is("emdash")) { appendChar(0x2014); return; }
-        if (is("endash")) { appendChar(0x2013); return; }
-        if (is("bullet")) { appendChar(0x2022); return; }
-        if (is("lquote")) { appendChar(0x2018); return; }
-        if (is("rquote")) { appendChar(0x2019); return; }
-        if (is("ldblquote")) { appendChar(0x201C); return; }
-        if (is("rdblquote")) { appendChar(0x201D); return; }
-        if (is("emspace")) { appendChar(0x2003); return; }
-        if (is("enspace")) { appendChar(0x2002); return; }
+        if (is("uc")) {
+            g.uc = std::clamp(has ? p : 1, 0, 16);
+            return;
+        }
+        if (is("emdash")) {
+            appendChar(0x2014);
+            return;
+        }
+        if (is("endash")) {
+            appendChar(0x2013);
+            return;
+        }
+        if (is("bullet")) {
+            appendChar(0x2022);
+            return;
+        }
+        if (is("lquote")) {
+            appendChar(0x2018);
+            return;
+        }
+        if (is("rquote")) {
+            appendChar(0x2019);
+            return;
+        }
+        if (is("ldblquote")) {
+            appendChar(0x201C);
+            return;
+        }
+        if (is("rdblquote")) {
+            appendChar(0x201D);
+            return;
+        }
+        if (is("emspace")) {
+            appendChar(0x2003);
+            return;
+        }
+        if (is("enspace")) {
+            appendChar(0x2002);
+            return;
+        }
 
-        flushBytes();  // the bytes so far belong to the old font (code page)
-        if (is("plain")) { c = CharState{}; return; }
-        if (is("f")) { c.font = has ? p : 0; return; }
-        if (is("fs")) { if (has && p > 0) c.halfPoints = std::clamp(p, 2, 3276); return; }
-        if (is("b")) { c.bold = on; return; }
-        if (is("i")) { c.italic = on; return; }
-        if (is("ul") || is("uld") || is("uldb") || is("ulw") || is("uldash") || is("ulth") || is("ulwave")) { c.underline = on; return; }
-        if (is("ulnone")) { c.underline = false; return; }
-        if (is("strike") || is("striked")) { c.strike = on; return; }
-        if (is("v")) { c.hidden = on; return; }
-        if (is("cf")) { c.fore = std::max(0, has ? p : 0); return; }
-        if (is("cb") || is("highlight") || is("chcbpat")) { c.back = std::max(0, has ? p : 0); return; }
+        flushBytes(); // the bytes so far belong to the old font (code page)
+        if (is("plain")) {
+            c = CharState{};
+            return;
+        }
+        if (is("f")) {
+            c.font = has ? p : 0;
+            return;
+        }
+        if (is("fs")) {
+            if (has && p > 0)
+                c.halfPoints = std::clamp(p, 2, 3276);
+            return;
+        }
+        if (is("b")) {
+            c.bold = on;
+            return;
+        }
+        if (is("i")) {
+            c.italic = on;
+            return;
+        }
+        if (is("ul") || is("uld") || is("uldb") || is("ulw") || is("uldash") || is("ulth") || is("ulwave")) {
+            c.underline = on;
+            return;
+        }
+        if (is("ulnone")) {
+            c.underline = false;
+            return;
+        }
+        if (is("strike") || is("striked")) {
+            c.strike = on;
+            return;
+        }
+        if (is("v")) {
+            c.hidden = on;
+            return;
+        }
+        if (is("cf")) {
+            c.fore = std::max(0, has ? p : 0);
+            return;
+        }
+        if (is("cb") || is("highlight") || is("chcbpat")) {
+            c.back = std::max(0, has ? p : 0);
+            return;
+        }
         ParaState& para = g.para;
-        if (is("pard")) { para = ParaState{}; return; }
-        if (is("ql")) { para.align = 0; return; }
-        if (is("qc")) { para.align = 1; return; }
-        if (is("qr")) { para.align = 2; return; }
-        if (is("qj")) { para.align = 3; return; }
-        if (is("sl")) { para.sl = has ? std::clamp(p, -31680, 31680) : 0; return; }
-        if (is("slmult")) { para.slmult = on ? 1 : 0; return; }
-        if (is("sb")) { para.sb = std::clamp(p, 0, 31680); return; }
-        if (is("sa")) { para.sa = std::clamp(p, 0, 31680); return; }
-        if (is("li")) { para.li = std::clamp(p, -31680, 31680); return; }
-        if (is("ri")) { para.ri = std::clamp(p, -31680, 31680); return; }
-        if (is("fi")) { para.fi = std::clamp(p, -31680, 31680); return; }
-        if (is("deff")) { deff_ = p; return; }
-        if (is("ansicpg")) { if (p > 0) ansiCodePage_ = p; return; }
-        if (is("pca")) { ansiCodePage_ = 850; return; }
-        if (is("pc")) { ansiCodePage_ = 437; return; }
-        if (is("mac")) { ansiCodePage_ = 10000; return; }
+        if (is("pard")) {
+            para = ParaState{};
+            return;
+        }
+        if (is("ql")) {
+            para.align = 0;
+            return;
+        }
+        if (is("qc")) {
+            para.align = 1;
+            return;
+        }
+        if (is("qr")) {
+            para.align = 2;
+            return;
+        }
+        if (is("qj")) {
+            para.align = 3;
+            return;
+        }
+        if (is("sl")) {
+            para.sl = has ? std::clamp(p, -31680, 31680) : 0;
+            return;
+        }
+        if (is("slmult")) {
+            para.slmult = on ? 1 : 0;
+            return;
+        }
+        if (is("sb")) {
+            para.sb = std::clamp(p, 0, 31680);
+            return;
+        }
+        if (is("sa")) {
+            para.sa = std::clamp(p, 0, 31680);
+            return;
+        }
+        if (is("li")) {
+            para.li = std::clamp(p, -31680, 31680);
+            return;
+        }
+        if (is("ri")) {
+            para.ri = std::clamp(p, -31680, 31680);
+            return;
+        }
+        if (is("fi")) {
+            para.fi = std::clamp(p, -31680, 31680);
+            return;
+        }
+        if (is("deff")) {
+            deff_ = p;
+            return;
+        }
+        if (is("ansicpg")) {
+            if (p > 0)
+                ansiCodePage_ = p;
+            return;
+        }
+        if (is("pca")) {
+            ansiCodePage_ = 850;
+            return;
+        }
+        if (is("pc")) {
+            ansiCodePage_ = 437;
+            return;
+        }
+        if (is("mac")) {
+            ansiCodePage_ = 10000;
+            return;
+        }
     }
 
     QTextCursor& cur_;
@@ -736,10 +897,7 @@ QByteArray rtfBytes(const QString& rtf)
     return out;
 }
 
-bool read(const QString& rtf, QTextDocument* doc, const ReadOptions& opt)
-{
-    return read(rtfBytes(rtf), doc, opt);
-}
+bool read(const QString& rtf, QTextDocument* doc, const ReadOptions& opt) { return read(rtfBytes(rtf), doc, opt); }
 
 bool insert(const QByteArray& rtf, QTextCursor& cursor, const ReadOptions& opt)
 {

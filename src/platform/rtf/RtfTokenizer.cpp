@@ -10,17 +10,20 @@ inline bool isLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <
 inline bool isDigit(char c) { return c >= '0' && c <= '9'; }
 inline int hexValue(char c)
 {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
     return -1;
 }
 } // namespace
 
 bool isWord(const Token& t, const char* name)
 {
-    return t.kind == Token::ControlWord && int(std::strlen(name)) == t.length
-        && std::memcmp(t.text, name, size_t(t.length)) == 0;
+    return t.kind == Token::ControlWord && int(std::strlen(name)) == t.length &&
+           std::memcmp(t.text, name, size_t(t.length)) == 0;
 }
 
 Token Tokenizer::next()
@@ -51,7 +54,7 @@ Token Tokenizer::next()
         t.length = int(p_ - s);
         return t;
     }
-    ++p_;  // the backslash
+    ++p_; // the backslash
     if (p_ >= end_) {
         // A lone backslash at the end: nothing to read.
         t.kind = Token::End;
@@ -80,8 +83,10 @@ Token Tokenizer::next()
             }
             if (neg)
                 v = -v;
-            if (v > INT_MAX) v = INT_MAX;
-            if (v < INT_MIN) v = INT_MIN;
+            if (v > INT_MAX)
+                v = INT_MAX;
+            if (v < INT_MIN)
+                v = INT_MIN;
             t.hasParam = true;
             t.param = int(v);
         }
@@ -111,7 +116,7 @@ Token Tokenizer::next()
             p_ += 2;
             t.hasParam = true;
         } else if (hi >= 0) {
-            ++p_;  // a broken \'h: dropped, the digit with it
+            ++p_; // a broken \'h: dropped, the digit with it
         }
         return t;
     }

@@ -8,20 +8,20 @@ namespace platform::rtf {
 // `word` and `text` point into the input buffer, which must outlive them.
 struct Token {
     enum Kind : std::uint8_t {
-        GroupStart,   // {
-        GroupEnd,     // }
-        ControlWord,  // \word or \wordN (hasParam tells which)
-        ControlSymbol,// \x for a non-letter x other than ' (e.g. \~ \- \* \\ \{ \})
-        HexChar,      // \'hh: param holds the byte 0..255; no param when the hex was broken
-        Text,         // a run of plain bytes (no \ { } and no CR/LF)
-        Binary,       // the data of \binN: text/length point at the raw bytes
-        End           // end of input
+        GroupStart,    // {
+        GroupEnd,      // }
+        ControlWord,   // \word or \wordN (hasParam tells which)
+        ControlSymbol, // \x for a non-letter x other than ' (e.g. \~ \- \* \\ \{ \})
+        HexChar,       // \'hh: param holds the byte 0..255; no param when the hex was broken
+        Text,          // a run of plain bytes (no \ { } and no CR/LF)
+        Binary,        // the data of \binN: text/length point at the raw bytes
+        End            // end of input
     };
     Kind kind = End;
-    const char* text = nullptr;  // word name, symbol, text run or binary data
-    int length = 0;              // length of `text`
+    const char* text = nullptr; // word name, symbol, text run or binary data
+    int length = 0;             // length of `text`
     bool hasParam = false;
-    int param = 0;               // numeric parameter, clamped to int range
+    int param = 0; // numeric parameter, clamped to int range
 };
 
 // Splits RTF into tokens. Robust on any input: a truncated control word or

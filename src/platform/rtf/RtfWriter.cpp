@@ -35,7 +35,7 @@ public:
 
     QByteArray run(int start, int length)
     {
-        const int docEnd = doc_->characterCount();  // includes the final paragraph mark
+        const int docEnd = doc_->characterCount(); // includes the final paragraph mark
         start = std::clamp(start, 0, docEnd);
         const int end = std::clamp(start + std::max(0, length), start, docEnd);
 
@@ -50,7 +50,7 @@ public:
         QTextBlock block = doc_->findBlock(start);
         while (block.isValid() && block.position() < end) {
             const int bStart = block.position();
-            const int bEnd = bStart + block.length() - 1;  // position of the paragraph mark
+            const int bEnd = bStart + block.length() - 1; // position of the paragraph mark
             body += "\\pard";
             paraProps(body, block.blockFormat());
             bool wroteRun = false;
@@ -71,7 +71,7 @@ public:
             }
             if (bEnd >= start && bEnd < end) {
                 if (!wroteRun)
-                    runProps(body, attrs(block.charFormat()));  // an empty line keeps its size
+                    runProps(body, attrs(block.charFormat())); // an empty line keeps its size
                 body += "\\par\n";
             }
             block = block.next();
@@ -87,8 +87,8 @@ public:
         }
         out += "}\n{\\colortbl ;";
         for (QRgb c : colorList_) {
-            out += "\\red" + QByteArray::number(qRed(c)) + "\\green" + QByteArray::number(qGreen(c)) + "\\blue"
-                + QByteArray::number(qBlue(c)) + ';';
+            out += "\\red" + QByteArray::number(qRed(c)) + "\\green" + QByteArray::number(qGreen(c)) + "\\blue" +
+                   QByteArray::number(qBlue(c)) + ';';
         }
         out += "}\n";
         out += body;
@@ -97,8 +97,7 @@ public:
     }
 
 private:
-    template <class F>
-    void forEachPiece(int start, int end, F f)
+    template <class F> void forEachPiece(int start, int end, F f)
     {
         QTextBlock block = doc_->findBlock(start);
         while (block.isValid() && block.position() < end) {
@@ -164,7 +163,7 @@ private:
         if (it != colors_.constEnd())
             return *it;
         colorList_.push_back(v);
-        int i = int(colorList_.size());  // 0 is "auto"
+        int i = int(colorList_.size()); // 0 is "auto"
         colors_.insert(v, i);
         return i;
     }
@@ -207,32 +206,48 @@ private:
         out += "\\plain";
         num(out, "\\f", a.font);
         num(out, "\\fs", a.halfPoints);
-        if (a.bold) out += "\\b";
-        if (a.italic) out += "\\i";
-        if (a.underline) out += "\\ul";
-        if (a.strike) out += "\\strike";
-        if (a.fore) num(out, "\\cf", a.fore);
-        if (a.back) num(out, "\\highlight", a.back);
+        if (a.bold)
+            out += "\\b";
+        if (a.italic)
+            out += "\\i";
+        if (a.underline)
+            out += "\\ul";
+        if (a.strike)
+            out += "\\strike";
+        if (a.fore)
+            num(out, "\\cf", a.fore);
+        if (a.back)
+            num(out, "\\highlight", a.back);
         out += ' ';
     }
 
     static void paraProps(QByteArray& out, const QTextBlockFormat& b)
     {
         const Qt::Alignment al = b.alignment() & Qt::AlignHorizontal_Mask;
-        if (al & Qt::AlignHCenter) out += "\\qc";
-        else if (al & (Qt::AlignRight | Qt::AlignTrailing)) out += "\\qr";
-        else if (al & Qt::AlignJustify) out += "\\qj";
-        else out += "\\ql";
+        if (al & Qt::AlignHCenter)
+            out += "\\qc";
+        else if (al & (Qt::AlignRight | Qt::AlignTrailing))
+            out += "\\qr";
+        else if (al & Qt::AlignJustify)
+            out += "\\qj";
+        else
+            out += "\\ql";
         if (b.hasProperty(kPropSl)) {
             num(out, "\\sl", b.intProperty(kPropSl));
             num(out, "\\slmult", b.intProperty(kPropSlMult) ? 1 : 0);
         } else {
             switch (b.lineHeightType()) {
             case QTextBlockFormat::MinimumHeight:
-                if (b.lineHeight() > 0) { num(out, "\\sl", pxToTwips(b.lineHeight())); out += "\\slmult0"; }
+                if (b.lineHeight() > 0) {
+                    num(out, "\\sl", pxToTwips(b.lineHeight()));
+                    out += "\\slmult0";
+                }
                 break;
             case QTextBlockFormat::FixedHeight:
-                if (b.lineHeight() > 0) { num(out, "\\sl", -pxToTwips(b.lineHeight())); out += "\\slmult0"; }
+                if (b.lineHeight() > 0) {
+                    num(out, "\\sl", -pxToTwips(b.lineHeight()));
+                    out += "\\slmult0";
+                }
                 break;
             case QTextBlockFormat::ProportionalHeight:
                 if (b.lineHeight() > 0 && b.lineHeight() != 100) {
@@ -240,15 +255,19 @@ private:
                     out += "\\slmult1";
                 }
                 break;
-            default:
-                break;
+            default: break;
             }
         }
-        if (int v = pxToTwips(b.topMargin())) num(out, "\\sb", v);
-        if (int v = pxToTwips(b.bottomMargin())) num(out, "\\sa", v);
-        if (int v = pxToTwips(b.leftMargin())) num(out, "\\li", v);
-        if (int v = pxToTwips(b.rightMargin())) num(out, "\\ri", v);
-        if (int v = pxToTwips(b.textIndent())) num(out, "\\fi", v);
+        if (int v = pxToTwips(b.topMargin()))
+            num(out, "\\sb", v);
+        if (int v = pxToTwips(b.bottomMargin()))
+            num(out, "\\sa", v);
+        if (int v = pxToTwips(b.leftMargin()))
+            num(out, "\\li", v);
+        if (int v = pxToTwips(b.rightMargin()))
+            num(out, "\\ri", v);
+        if (int v = pxToTwips(b.textIndent()))
+            num(out, "\\fi", v);
     }
 
     static void escape(QByteArray& out, const QString& s)
@@ -265,7 +284,7 @@ private:
             } else if (c == 0x00A0) {
                 out += "\\~";
             } else if (c < 0x20) {
-                continue;  // control characters are not text in RTF
+                continue; // control characters are not text in RTF
             } else if (c < 0x80) {
                 out += char(c);
             } else {

@@ -10,8 +10,8 @@ namespace mtest {
 // day's minutes on the elapsed one, and the two the first narrow clocks cut.
 inline const QStringList& widestClockTexts()
 {
-    static const QStringList texts{QStringLiteral("99:59:59"), QStringLiteral("88:88:88"),
-                                   QStringLiteral("1439:59"), QStringLiteral("1:00:05"), QStringLiteral("100:05")};
+    static const QStringList texts{QStringLiteral("99:59:59"), QStringLiteral("88:88:88"), QStringLiteral("1439:59"),
+                                   QStringLiteral("1:00:05"), QStringLiteral("100:05")};
     return texts;
 }
 
@@ -35,8 +35,7 @@ inline void expectClockShowsItsWholeSource(const QImage& source, const QImage& c
     const int sourceInk = inkIn(source, 0, source.width() - 1);
     ASSERT_GT(sourceInk, 50) << "the text was printed";
     EXPECT_EQ(inkIn(source, source.width() - 1, source.width() - 1), 0) << "cut in the source";
-    EXPECT_EQ(inkIn(clock, 0, clock.width() - inset), sourceInk) << "the clock (" << clock.width()
-                                                                      << " wide) cuts it";
+    EXPECT_EQ(inkIn(clock, 0, clock.width() - inset), sourceInk) << "the clock (" << clock.width() << " wide) cuts it";
     EXPECT_EQ(inkIn(clock, 0, 0), 0);
 }
 

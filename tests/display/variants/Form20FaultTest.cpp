@@ -140,8 +140,7 @@ TEST_F(Form20FaultTest, TextSizeChangeKeepsTheRunsBookmarks)
             phase = Leaving;
             break;
         }
-        case Leaving:
-            break;
+        case Leaving: break;
         }
     });
     ASSERT_EQ(phase, Leaving);

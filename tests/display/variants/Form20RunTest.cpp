@@ -55,8 +55,7 @@ std::vector<QImage> photographRun(const std::function<void(Operator)>& run)
                 phase = 4;
             }
             break;
-        default:
-            break;
+        default: break;
         }
     });
     EXPECT_EQ(phase, 4) << "the run stopped early";
@@ -68,9 +67,7 @@ std::vector<QImage> photographRun(const std::function<void(Operator)>& run)
 TEST_F(Form20RunTest, EveryRowIsTheStandardDisplaysRowMirrored)
 {
     rtb1->setTextRTF(mtest::numberedScriptRtf(80));
-    auto runner = [this](display::DisplayWindow& w) {
-        return [this, &w](Operator op) { run(w, std::move(op)); };
-    };
+    auto runner = [this](display::DisplayWindow& w) { return [this, &w](Operator op) { run(w, std::move(op)); }; };
 
     core::settings().DisplayConfiguration = 0;
     display::Form4 plain;

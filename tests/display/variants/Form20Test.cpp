@@ -35,8 +35,7 @@ protected:
         w.Placement();
         w.engine.FillFirstScreen();
     }
-    static void mouse(QWidget* target, QEvent::Type type, QPointF at, Qt::MouseButton button,
-                      Qt::MouseButtons held)
+    static void mouse(QWidget* target, QEvent::Type type, QPointF at, Qt::MouseButton button, Qt::MouseButtons held)
     {
         QMouseEvent ev(type, at, target->mapToGlobal(at), button, held, Qt::NoModifier);
         QCoreApplication::sendEvent(target, &ev);
@@ -209,8 +208,8 @@ TEST_F(Form20Test, MirroredSpeedBarThumbAndWheel)
     EXPECT_EQ(speed(), 120);
     EXPECT_EQ(e.Image1->x(), 127);
     core::settings().ScrollSpeed = 1;
-    QWheelEvent wheel(QPointF(10, 10), e.Picture1->mapToGlobal(QPointF(10, 10)), QPoint(), QPoint(0, 120),
-                      Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QWheelEvent wheel(QPointF(10, 10), e.Picture1->mapToGlobal(QPointF(10, 10)), QPoint(), QPoint(0, 120), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
     QCoreApplication::sendEvent(e.Picture1, &wheel);
     EXPECT_EQ(speed(), 0);
     EXPECT_EQ(e.Image1->x(), 23);
@@ -306,7 +305,8 @@ TEST_F(Form20Test, EndOfRunAsksTheMirroredQuestion)
         bool yes;
         bool closeInstead;
     };
-    for (const Case c : {Case{"Yes", true, false}, Case{"No", false, false}, Case{"closed by the desktop", false, true}}) {
+    for (const Case c :
+         {Case{"Yes", true, false}, Case{"No", false, false}, Case{"closed by the desktop", false, true}}) {
         SCOPED_TRACE(c.what);
         core::run().BookmarkAnswer = 1; // an earlier run's Yes
         Form20 w;

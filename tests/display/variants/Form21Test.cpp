@@ -35,9 +35,10 @@ class Form21Test : public dtest::TimedWindowFixture {};
 
 TEST_F(Form21Test, DurationGroupIsCentredWhenExitHasRoom)
 {
-    struct Case { int W, G; };
-    for (const Case c : {Case{640, 30}, Case{680, 30}, Case{681, 70}, Case{800, 130}, Case{1024, 242},
-                         Case{1920, 690}})
+    struct Case {
+        int W, G;
+    };
+    for (const Case c : {Case{640, 30}, Case{680, 30}, Case{681, 70}, Case{800, 130}, Case{1024, 242}, Case{1920, 690}})
         EXPECT_EQ(variants::TimedDisplayWindow::durationGroupLeft(c.W), c.G) << c.W;
 }
 
@@ -255,9 +256,9 @@ TEST_F(Form21Test, ButtonFacesAreFlatWithBlackCaptions)
 // Form21 lets the talent window go first.
 TEST_F(Form21Test, TearDownOrderAroundTheTalentWindow)
 {
-    platform::Screens::setOverride(QList<platform::ScreenInfo>{
-        {1, QRect(0, 0, 1920, 1080), QRect(0, 0, 1920, 1040)},
-        {2, QRect(1920, 0, 1920, 1080), QRect(1920, 0, 1920, 1040)}});
+    platform::Screens::setOverride(
+        QList<platform::ScreenInfo>{{1, QRect(0, 0, 1920, 1080), QRect(0, 0, 1920, 1040)},
+                                    {2, QRect(1920, 0, 1920, 1080), QRect(1920, 0, 1920, 1040)}});
     core::settings().DisplayConfiguration = 3;
     numberedScript(10);
     platform::RichTextBox mainBox;

@@ -283,9 +283,9 @@ TEST_F(Form22Test, EndOfScriptResetAndReadOut)
         };
         platform::Forms::load("Form22");
         EXPECT_EQ(stage, 3);
-        EXPECT_EQ(differing(readout, mirroredPrint(QStringLiteral("59:59"), variants::arialBold(27), 80, 33, 7,
-                                                   Qt::white)),
-                  0);
+        EXPECT_EQ(
+            differing(readout, mirroredPrint(QStringLiteral("59:59"), variants::arialBold(27), 80, 33, 7, Qt::white)),
+            0);
         platform::Forms::unload("Form22");
         core::run().DisplayCommand = 0;
     }
@@ -313,13 +313,11 @@ TEST_F(Form22Test, ReversedDurationBarAndMirroredPrints)
 
     w.engine.ShowClock(DisplayClock::Elapsed, QStringLiteral("01:23"));
     w.engine.ShowClock(DisplayClock::Remaining, QStringLiteral("1:02:05"));
-    EXPECT_EQ(differing(w.ElapsedTime->image(),
-                        mirroredPrint(QStringLiteral("01:23"), variants::clockFont(), w.ElapsedTime->width(), 16, 7,
-                                      Qt::white)),
+    EXPECT_EQ(differing(w.ElapsedTime->image(), mirroredPrint(QStringLiteral("01:23"), variants::clockFont(),
+                                                              w.ElapsedTime->width(), 16, 7, Qt::white)),
               0);
-    EXPECT_EQ(differing(w.Remainingtime->image(),
-                        mirroredPrint(QStringLiteral("1:02:05"), variants::clockFont(), w.Remainingtime->width(), 16, 7,
-                                      Qt::white)),
+    EXPECT_EQ(differing(w.Remainingtime->image(), mirroredPrint(QStringLiteral("1:02:05"), variants::clockFont(),
+                                                                w.Remainingtime->width(), 16, 7, Qt::white)),
               0);
     EXPECT_TRUE(w.engine.Label1->text().isEmpty());
     EXPECT_EQ(w.elapsedsource->image().size(), w.ElapsedTime->image().size());
@@ -336,8 +334,10 @@ TEST_F(Form22Test, ClocksHoldTheirWidestText)
     for (const QString& text : mtest::widestClockTexts()) {
         w.engine.ShowClock(DisplayClock::Elapsed, text);
         w.engine.ShowClock(DisplayClock::Remaining, text);
-        mtest::expectClockShowsItsWholeSource(w.elapsedsource->image(), w.ElapsedTime->image(), variants::kTimedMirroredPrintInset, text);
-        mtest::expectClockShowsItsWholeSource(w.remainingsource->image(), w.Remainingtime->image(), variants::kTimedMirroredPrintInset, text);
+        mtest::expectClockShowsItsWholeSource(w.elapsedsource->image(), w.ElapsedTime->image(),
+                                              variants::kTimedMirroredPrintInset, text);
+        mtest::expectClockShowsItsWholeSource(w.remainingsource->image(), w.Remainingtime->image(),
+                                              variants::kTimedMirroredPrintInset, text);
     }
     const auto s = variants::timedMirroredStrip(1024, 768, TimedDisplayWindow::durationGroupLeft(1024));
     EXPECT_EQ(s.ElapsedTime.size(), w.ElapsedTime->image().size());
@@ -382,7 +382,9 @@ TEST_F(Form22Test, TextColumnAndTheBarsBesideIt)
 {
     core::run().ScreenWidthPx = 1024;
     core::run().ScreenHeightPx = 768;
-    struct Case { int rtbWidth, left; };
+    struct Case {
+        int rtbWidth, left;
+    };
     for (const Case c : {Case{480, 30}, Case{479, 30}}) {
         rtb1->resize(c.rtbWidth, 400);
         Form22 w;

@@ -28,7 +28,10 @@ TEST(MirroredLayoutTest, StripStandsAtTheMirrorPlaces)
 TEST(MirroredLayoutTest, TextColumnRoundsHalvesToEvenAndMirrorsTheStandardEdge)
 {
     // At 1920 pixels the column's half-width always ends in .5.
-    struct Case { int rtbWidth; int left; };
+    struct Case {
+        int rtbWidth;
+        int left;
+    };
     for (const Case c : {Case{600, 360}, Case{601, 358}, Case{300, 660}}) {
         SCOPED_TRACE(c.rtbWidth);
         const int tcl = mirroredTextColumnLeft(1920, c.rtbWidth);

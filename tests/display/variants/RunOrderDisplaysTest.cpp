@@ -26,7 +26,8 @@ bool findsRunOrderText(display::DisplayEngine& e)
 {
     core::run().LastSearchText = QStringLiteral("Weather 7");
     e.rtb1->select(0, 0);
-    return display::FindNextInScript(e) && e.rtb1->SelText().compare(core::run().LastSearchText, Qt::CaseInsensitive) == 0;
+    return display::FindNextInScript(e) &&
+           e.rtb1->SelText().compare(core::run().LastSearchText, Qt::CaseInsensitive) == 0;
 }
 
 class RunOrderDisplaysTest : public RunOrderFixture {
@@ -78,8 +79,9 @@ TEST_F(RunOrderDisplaysTest, InstallRegistersBothByName)
 // prepared as it stands; its Exit has the run order's look.
 TEST_F(RunOrderDisplaysTest, Form25DiffersFromTheStandardDisplayWhereTheRunOrderNeeds)
 {
-    platform::Screens::setOverride(QList<platform::ScreenInfo>{{1, QRect(0, 0, 1920, 1080), QRect(0, 0, 1920, 1040)},
-                                                               {2, QRect(1920, 0, 1920, 1050), QRect(1920, 0, 1920, 1010)}});
+    platform::Screens::setOverride(
+        QList<platform::ScreenInfo>{{1, QRect(0, 0, 1920, 1080), QRect(0, 0, 1920, 1040)},
+                                    {2, QRect(1920, 0, 1920, 1050), QRect(1920, 0, 1920, 1010)}});
     core::settings().DisplayConfiguration = 3;
     variants::Form25 w;
     // The joined text is fitted as the run order handed it over, not
@@ -215,12 +217,17 @@ TEST(RunOrderSource, EditorPlaceOfAMarkInTheJoinedText)
 {
     // "ab\ncd" from a file, a blank line, then the editor's "ef\ngh".
     const QString joined = QStringLiteral("ab\ncd\n\nef\ngh");
-    const std::vector<core::RunOrderSegment> segments{{0, 5, QStringLiteral("A.RTF"), QStringLiteral("/s/A.RTF"), false},
-                                                      {7, 5, QStringLiteral("CURRENT EDITOR TEXT"), QString(), true}};
+    const std::vector<core::RunOrderSegment> segments{
+        {0, 5, QStringLiteral("A.RTF"), QStringLiteral("/s/A.RTF"), false},
+        {7, 5, QStringLiteral("CURRENT EDITOR TEXT"), QString(), true}};
     const QString editor = QStringLiteral("ef\ngh");
-    struct Case { int pos; int place; const char* what; };
+    struct Case {
+        int pos;
+        int place;
+        const char* what;
+    };
     const Case cases[] = {
-        {0, -1, "the file's first line"}, {3, -1, "the file's last line"}, {6, -1, "the blank line between"},
+        {0, -1, "the file's first line"},  {3, -1, "the file's last line"},     {6, -1, "the blank line between"},
         {7, 0, "the editor's first line"}, {10, 3, "the editor's second line"}, {12, 5, "the editor's end"},
         {13, -1, "past the text"},
     };

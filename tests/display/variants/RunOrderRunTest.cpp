@@ -183,11 +183,11 @@ TYPED_TEST(RunOrderRunTest, AutoLoopWaitsAcrossMidnightAndUnderEsc)
         TypeParam w;
         int64_t escAt = -1;
         this->run(w, watchWaits([&](display::DisplayWindow& d, int64_t now) {
-            if (escAt < 0) {
-                this->key(d, Qt::Key_Escape);
-                escAt = now;
-            }
-        }));
+                      if (escAt < 0) {
+                          this->key(d, Qt::Key_Escape);
+                          escAt = now;
+                      }
+                  }));
         ASSERT_GE(escAt, 0);
         EXPECT_LT(this->fake.clock.now - escAt, platform::Clock::kFrequency) << "the wait ignored Esc";
     }
@@ -266,8 +266,7 @@ TYPED_TEST(RunOrderRunTest, BlankScreenComesBackAsItWasLeft)
             watch.steps = 0;
             phase = Resumed;
             return false;
-        case Resumed:
-            return watch.steps >= 50;
+        case Resumed: return watch.steps >= 50;
         }
         return true;
     });
