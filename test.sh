@@ -11,6 +11,11 @@ if ! python3 "$CORVANE_ROOT/tools/check-layers.py"; then
   echo "test.sh: the include layering check failed (tools/check-layers.py); see the lines above" >&2
   exit 1
 fi
+# Every C++ file follows .clang-format.
+if ! "$CORVANE_ROOT/tools/check-format.sh"; then
+  echo "test.sh: the layout check failed (tools/check-format.sh); clang-format -i the files named above" >&2
+  exit 1
+fi
 
 corvane_build "$CORVANE_ROOT/build-test" RelWithDebInfo -DCORVANE_TESTS=ON -DCORVANE_WERROR=ON
 
