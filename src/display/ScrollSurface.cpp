@@ -6,40 +6,13 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/Picture.h"
 #include "platform/WindowPixels.h"
 
 namespace display {
 
 namespace {
 constexpr int kBpp = 4; // Format_RGB32
-
-// Clips a w×h block copy to both surfaces, as the platform block copy does.
-bool clipBlock(int& dx, int& dy, int& w, int& h, int& sx, int& sy, int dw, int dh, int sw, int sh)
-{
-    if (sx < 0) {
-        dx -= sx;
-        w += sx;
-        sx = 0;
-    }
-    if (sy < 0) {
-        dy -= sy;
-        h += sy;
-        sy = 0;
-    }
-    if (dx < 0) {
-        sx -= dx;
-        w += dx;
-        dx = 0;
-    }
-    if (dy < 0) {
-        sy -= dy;
-        h += dy;
-        dy = 0;
-    }
-    w = std::min({w, sw - sx, dw - dx});
-    h = std::min({h, sh - sy, dh - dy});
-    return w > 0 && h > 0;
-}
 } // namespace
 
 ScrollSurface::ScrollSurface(QWidget* parent) : QWidget(parent)
@@ -168,7 +141,7 @@ void ScrollSurface::selfCopy(int sx, int sy, int dx, int dy, int w, int h)
 {
     const int W = ring_.width();
     const int H = ring_.height();
-    if (!clipBlock(dx, dy, w, h, sx, sy, W, H, W, H))
+    if (!platform::clipBlock(dx, dy, w, h, sx, sy, QSize(W, H), QSize(W, H)))
         return;
     const int shift = sy - dy;
     if (shift == 0 && sx == dx)
@@ -240,7 +213,7 @@ void ScrollSurface::blitFrom(const QImage& src, int sx, int sy, int dx, int dy, 
         from = &converted;
     }
     if (!mirrored) {
-        if (!clipBlock(dx, dy, w, h, sx, sy, ring_.width(), ring_.height(), from->width(), from->height()))
+        if (!platform::clipBlock(dx, dy, w, h, sx, sy, ring_.size(), from->size()))
             return;
         for (int r = 0; r < h; ++r)
             std::memcpy(rowPtr(dy + r) + dx * kBpp, from->constScanLine(sy + r) + sx * kBpp,
@@ -274,7 +247,7 @@ void ScrollSurface::blitTo(QImage& dst, int dx, int dy, int sx, int sy, int w, i
     if (dst.format() != QImage::Format_RGB32 && dst.format() != QImage::Format_ARGB32)
         dst = dst.convertToFormat(QImage::Format_RGB32);
     if (!mirrored) {
-        if (!clipBlock(dx, dy, w, h, sx, sy, dst.width(), dst.height(), ring_.width(), ring_.height()))
+        if (!platform::clipBlock(dx, dy, w, h, sx, sy, dst.size(), ring_.size()))
             return;
         for (int r = 0; r < h; ++r)
             std::memcpy(dst.scanLine(dy + r) + dx * kBpp, rowPtr(sy + r) + sx * kBpp, static_cast<size_t>(w) * kBpp);

@@ -89,6 +89,11 @@ void Picture::resizeEvent(QResizeEvent* e)
 
 bool clipBlock(int& dx, int& dy, int& w, int& h, int& sx, int& sy, const QImage& dst, const QImage& src)
 {
+    return clipBlock(dx, dy, w, h, sx, sy, dst.size(), src.size());
+}
+
+bool clipBlock(int& dx, int& dy, int& w, int& h, int& sx, int& sy, QSize dst, QSize src)
+{
     if (sx < 0) {
         dx -= sx;
         w += sx;

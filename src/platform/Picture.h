@@ -52,6 +52,8 @@ private:
 // Clips a w×h block copy from src at (sx,sy) to dst at (dx,dy) against both
 // surfaces, adjusting the arguments; false when nothing is left to copy.
 bool clipBlock(int& dx, int& dy, int& w, int& h, int& sx, int& sy, const QImage& dst, const QImage& src);
+// The same against surfaces of the sizes dst and src.
+bool clipBlock(int& dx, int& dy, int& w, int& h, int& sx, int& sy, QSize dst, QSize src);
 
 // Copies a w×h block from src at (sx,sy) to dst at (dx,dy), clipped to both
 // surfaces. dst and src may be the same surface and overlap.

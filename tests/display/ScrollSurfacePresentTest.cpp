@@ -227,10 +227,7 @@ TEST(ScrollSurfacePresent, ShownOnXAsDrawn)
 {
     if (testsupport::isChild())
         GTEST_SKIP();
-    testsupport::XvfbServer x;
-    ASSERT_TRUE(x.start(640, 480));
-    QString out;
-    EXPECT_EQ(x.runChild(QStringLiteral("ScrollSurfacePresent.ShownOnXAsDrawnChild"), &out), 0) << out.toStdString();
+    testsupport::expectPassesUnderXvfb(QStringLiteral("ScrollSurfacePresent.ShownOnXAsDrawnChild"), 640, 480);
 }
 
 // With Qt's high-DPI scaling a logical pixel covers several of the
@@ -249,11 +246,6 @@ TEST(ScrollSurfacePresent, ScaledScreenDrawsThroughQt)
 {
     if (testsupport::isChild())
         GTEST_SKIP();
-    testsupport::XvfbServer x;
-    ASSERT_TRUE(x.start(640, 480));
-    QString out;
-    EXPECT_EQ(x.runChild(QStringLiteral("ScrollSurfacePresent.ScaledScreenDrawsThroughQtChild"), &out,
-                         {QStringLiteral("QT_SCALE_FACTOR=2")}),
-              0)
-        << out.toStdString();
+    testsupport::expectPassesUnderXvfb(QStringLiteral("ScrollSurfacePresent.ScaledScreenDrawsThroughQtChild"), 640, 480,
+                                       {QStringLiteral("QT_SCALE_FACTOR=2")});
 }

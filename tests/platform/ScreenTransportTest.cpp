@@ -48,10 +48,7 @@ TEST(ScreenTransport, SendBufferWidenedOnX)
 {
     if (testsupport::isChild())
         GTEST_SKIP();
-    testsupport::XvfbServer x;
-    ASSERT_TRUE(x.start(640, 480));
-    QString out;
-    EXPECT_EQ(x.runChild(QStringLiteral("ScreenTransport.SendBufferWidenedOnXChild"), &out), 0) << out.toStdString();
+    testsupport::expectPassesUnderXvfb(QStringLiteral("ScreenTransport.SendBufferWidenedOnXChild"), 640, 480);
 }
 #else
 TEST(ScreenTransport, SendBufferWidenedOnX)

@@ -80,11 +80,7 @@ TEST(WindowPixels, CopiesWatchedOnlyWhileCovered)
 {
     if (testsupport::isChild())
         GTEST_SKIP();
-    testsupport::XvfbServer x;
-    ASSERT_TRUE(x.start(320, 240));
-    QString out;
-    EXPECT_EQ(x.runChild(QStringLiteral("WindowPixels.CopiesWatchedOnlyWhileCoveredChild"), &out), 0)
-        << out.toStdString();
+    testsupport::expectPassesUnderXvfb(QStringLiteral("WindowPixels.CopiesWatchedOnlyWhileCoveredChild"), 320, 240);
 }
 
 #endif

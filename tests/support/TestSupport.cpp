@@ -312,6 +312,15 @@ int XvfbServer::runChild(const QString& filter, QString* output, const QStringLi
     return runSelfInChild(filter, QStringLiteral("xcb"), output, env);
 }
 
+void expectPassesUnderXvfb(const QString& filter, int w, int h, const QStringList& extraEnv)
+{
+    XvfbServer x;
+    if (!x.start(w, h))
+        return; // start() has recorded the failure
+    QString out;
+    EXPECT_EQ(x.runChild(filter, &out, extraEnv), 0) << out.toStdString();
+}
+
 } // namespace testsupport
 
 namespace testsupport {

@@ -139,6 +139,10 @@ private:
     QString display_;
 };
 
+// Runs the filtered tests of this binary under a fresh one-monitor Xvfb of
+// w×h and records a failure, with the child's output, unless they pass.
+void expectPassesUnderXvfb(const QString& filter, int w, int h, const QStringList& extraEnv = {});
+
 // Caps the size of every file this process writes, so a write fails part-way
 // as on a full disk. Tests run as root, who ignores file permissions but not
 // this limit.
