@@ -29,7 +29,7 @@ template <class Op> void rasterBlt(QImage& dst, int dx, int dy, int w, int h, co
 {
     if (dst.format() != QImage::Format_RGB32 || src.format() != QImage::Format_RGB32)
         return;
-    if (!platform::clipBlock(dx, dy, w, h, sx, sy, dst, src))
+    if (!platform::clipBlock(dx, dy, w, h, sx, sy, dst.size(), src.size()))
         return;
     for (int y = 0; y < h; ++y) {
         auto* d = reinterpret_cast<QRgb*>(dst.scanLine(dy + y)) + dx;

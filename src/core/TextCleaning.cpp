@@ -68,4 +68,25 @@ int normalizeTextColors(QTextDocument* doc, const QColor& screen)
     return n;
 }
 
+int toBaseLine(QTextDocument* doc)
+{
+    if (!doc)
+        return 0;
+    QTextCharFormat base;
+    base.setVerticalAlignment(QTextCharFormat::AlignNormal);
+    int n = 0;
+    QTextCursor c(doc);
+    c.beginEditBlock();
+    for (const TextSegment& seg : textSegments(doc, 0, doc->characterCount())) {
+        if (seg.format.verticalAlignment() == QTextCharFormat::AlignNormal)
+            continue;
+        c.setPosition(seg.pos);
+        c.setPosition(seg.pos + seg.len, QTextCursor::KeepAnchor);
+        c.mergeCharFormat(base);
+        n += seg.len;
+    }
+    c.endEditBlock();
+    return n;
+}
+
 } // namespace core

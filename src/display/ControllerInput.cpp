@@ -117,7 +117,7 @@ DisplayInput& installDisplayInput(DisplayEngine& e)
 {
     DisplayInput& in = inputOf(e);
     e.eventHandler = [&in](QObject* o, QEvent* ev) { return in.handleEvent(o, ev); };
-    e.positionBarChanged = [&e] { PositionBarChanged(e); };
+    e.positionBarChanged = nullptr; // the engine's own handling
     e.arrowChanged = [&e] {
         if (!e.Picture3 || !e.Vscroll2)
             return;

@@ -380,11 +380,19 @@ void DisplayEngine::StepCopy(bool forward)
     else
         TalentScrollDown();
     PrepareLineForRow(core::run().ScrollRow);
-    StripToTextArea(forward ? layout.TextAreaHeight - 9 - scrollStepPixels() : 10);
+    StripToTextArea(forward ? textBottomStripY() : 10);
     if (forward)
         TalentBottomStrip();
     else
         TalentTopStrip();
+}
+
+void DisplayEngine::PresentTextAreas()
+{
+    if (Picture1)
+        Picture1->present();
+    if (talent && talent->Picture1)
+        talent->Picture1->present();
 }
 
 void DisplayEngine::StripToTextArea(int destY) { StripToTextArea(core::run().ScrollRow, destY, scrollStepPixels()); }

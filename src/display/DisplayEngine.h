@@ -315,6 +315,9 @@ public:
     // at the bottom edge (forward) or the top edge (backward). Pacing and
     // presentation are the loop's (StepPacer, FramePresenter).
     void StepCopy(bool forward);
+    // Shows what the steps drew on the operator's and the talent's text
+    // areas.
+    void PresentTextAreas();
     // Copies the strip of row ScrollRow from the line picture to y.
     void StripToTextArea(int destY);
     void StripToTextArea(int row, int destY, int height);

@@ -37,10 +37,7 @@ void FramePresenter::present(bool now)
     }
     lastFrame_ = frame;
     pending_ = false;
-    if (e_.Picture1)
-        e_.Picture1->present();
-    if (e_.talent && e_.talent->Picture1)
-        e_.talent->Picture1->present();
+    e_.PresentTextAreas();
 }
 
 } // namespace display

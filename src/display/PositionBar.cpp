@@ -13,16 +13,6 @@ void SetPositionBarAndRedraw(DisplayEngine& e, int value)
     e.RedrawFromPositionBar();
 }
 
-void PositionBarChanged(DisplayEngine& e)
-{
-    if (e.scroll.SuppressScrollEvent()) {
-        if (e.Picture1)
-            e.Picture1->setFocus();
-        return;
-    }
-    e.RedrawFromPositionBar();
-}
-
 bool JumpToNextBookmark(DisplayEngine& e)
 {
     const Preparation& p = preparation();

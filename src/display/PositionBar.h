@@ -9,10 +9,6 @@ class DisplayEngine;
 // A value the bar refuses leaves it where it was; the redraw runs anyway.
 void SetPositionBarAndRedraw(DisplayEngine& e, int value);
 
-// The position bar's change handler: only the focus while the run sets the
-// bar itself (SuppressScrollEvent set), otherwise the redraw from its line.
-void PositionBarChanged(DisplayEngine& e);
-
 // Bookmark jumps around the bar's line (findline's NeighbourLine):
 // next: the first marked line at or after NeighbourLine + 2; returns false
 // (nothing moves) when there is none. previous: the last marked line at or

@@ -38,6 +38,14 @@ QString ElapsedText(double seconds)
     return QStringLiteral("%1:%2").arg(n / 100, 2, 10, QLatin1Char('0')).arg(n % 100, 2, 10, QLatin1Char('0'));
 }
 
+QString ElapsedClockText(DisplayEngine& e)
+{
+    const double now = DisplayEngine::timer();
+    if (e.clocks.ElapsedClockStart > now)
+        e.clocks.ElapsedClockStart = now;
+    return ElapsedText(now - e.clocks.ElapsedClockStart);
+}
+
 QString RemainingText(int rows, double stepSeconds, int rowsPerStep)
 {
     // StepSeconds is the time of one step, and a step moves rowsPerStep rows
@@ -117,12 +125,6 @@ private:
     // comes; `now` presents at once (a stop, the end of the run).
     void present(bool now = false) { frames_.present(now); }
     void presentPending() { frames_.presentPending(); }
-    void fixClock()
-    {
-        if (e.clocks.ElapsedClockStart > timer())
-            e.clocks.ElapsedClockStart = timer();
-    }
-    QString elapsed() { return ElapsedText(timer() - e.clocks.ElapsedClockStart); }
     void expireBookmarkIndicator()
     {
         if (e.bookmarks.BookmarkShownTime == 0)
@@ -409,8 +411,7 @@ Next Runner::waitWhileStopped()
             pump();
             pollWaiting();
             if (rv.RunState != core::RunStateReady) {
-                fixClock();
-                e.ShowClock(DisplayClock::Elapsed, elapsed());
+                e.ShowClock(DisplayClock::Elapsed, ElapsedClockText(e));
             }
             for (int i = 0; i < 50; ++i)
                 pump();
@@ -467,8 +468,7 @@ Next Runner::scrollPass()
             paceStep();
             moved = true;
         } else {
-            fixClock();
-            e.ShowClock(DisplayClock::Elapsed, elapsed());
+            e.ShowClock(DisplayClock::Elapsed, ElapsedClockText(e));
             expireBookmarkIndicator();
             pump();
         }
@@ -482,8 +482,7 @@ Next Runner::scrollPass()
     } else {
         expireBookmarkIndicator();
         pump();
-        fixClock();
-        e.clocks.TimeText = elapsed();
+        e.clocks.TimeText = ElapsedClockText(e);
         e.ShowClock(DisplayClock::Elapsed, e.clocks.TimeText);
     }
     if (!moved) {
@@ -676,8 +675,7 @@ Next Runner::stopProper()
             return Next::EndOfRun;
         for (int i = 0; i < 500; ++i)
             pump();
-        fixClock();
-        e.ShowClock(DisplayClock::Elapsed, elapsed());
+        e.ShowClock(DisplayClock::Elapsed, ElapsedClockText(e));
         if (stopControllers())
             break;
         if (rv.BookmarkJumpRequest != 0) {

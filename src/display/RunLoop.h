@@ -11,6 +11,9 @@ namespace display {
 // The elapsed clock: minutes × 100 + seconds shown as "00:00" (75.3 s ->
 // "01:15", 6000 s -> "100:00").
 QString ElapsedText(double seconds);
+// The elapsed clock's text now, from the run's ElapsedClockStart; a clock
+// set back past midnight restarts it from now.
+QString ElapsedClockText(DisplayEngine& e);
 // The remaining clock: the steps left for `rows` rows at rowsPerStep rows a
 // step, times the seconds a step takes, as "mm:ss", or "h:mm:ss" from an
 // hour on.

@@ -307,7 +307,7 @@ void ScrollSurface::present()
     if (!moved && !allDirty_ && dirty_.isEmpty())
         return;
     if (direct_) {
-        presentDirect();
+        presentDirect(moved);
         return;
     }
     paintDue_ = paintDue_ && isVisible();
@@ -324,7 +324,7 @@ void ScrollSurface::present()
     paintDue_ = true;
 }
 
-void ScrollSurface::presentDirect()
+void ScrollSurface::presentDirect(bool moved)
 {
     // A hidden window shows nothing; it is drawn whole when it is exposed.
     if (!isVisible()) {
@@ -332,7 +332,6 @@ void ScrollSurface::presentDirect()
         return;
     }
     const int H = ring_.height();
-    const bool moved = !band_.isNull() && bandShift_ != 0;
     if (allDirty_ || !inkKnown_ || shownInk_.size() != size_t(H) || (moved && std::abs(bandShift_) >= band_.height())) {
         paintDirect();
         return;
@@ -344,10 +343,7 @@ void ScrollSurface::presentDirect()
     for (const QRect& r : rows)
         direct_->putRows(ring_, offset_, r.top(), r.height());
     direct_->flush();
-    for (int y = 0; y < H; ++y)
-        shownInk_[size_t(y)] = inkOf(y);
-    resetPending();
-    emit presented();
+    shown();
 }
 
 // Moves what the window shows of the band by `shift` rows (positive: up),
@@ -413,6 +409,13 @@ void ScrollSurface::paintDirect()
     if (height() > H)
         direct_->fill(QRect(0, H, width(), height() - H), backColor_);
     direct_->flush();
+    shown();
+}
+
+// The window now shows the surface as it stands.
+void ScrollSurface::shown()
+{
+    const int H = ring_.height();
     shownInk_.resize(size_t(H));
     for (int y = 0; y < H; ++y)
         shownInk_[size_t(y)] = inkOf(y);

@@ -104,8 +104,9 @@ private:
     uchar* rowPtr(int y);
     const uchar* rowPtr(int y) const;
     void normalize();
-    void presentDirect();
+    void presentDirect(bool moved);
     void paintDirect();
+    void shown();
     void moveShown(int shift);
     // Columns [left, right) of a row that may hold other than the back
     // colour; none when left >= right.

@@ -24,9 +24,7 @@ void StepDuties::dutyOfStep()
         e.SetPositionBarSilently(h.barValue());
         break;
     case 30: // the elapsed time is worked out (a clock set back past midnight restarts it)
-        if (e.clocks.ElapsedClockStart > DisplayEngine::timer())
-            e.clocks.ElapsedClockStart = DisplayEngine::timer();
-        e.clocks.TimeText = ElapsedText(DisplayEngine::timer() - e.clocks.ElapsedClockStart);
+        e.clocks.TimeText = ElapsedClockText(e);
         break;
     case 45: // the elapsed time shows
         e.ShowClock(DisplayClock::Elapsed, e.clocks.TimeText);

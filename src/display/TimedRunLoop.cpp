@@ -263,11 +263,8 @@ TimedRun::Outcome TimedRun::waitingPasses()
         platform::pumpEvents();
         if (rv().ControllerApi != core::NoControllerApi && rv().RunState == core::RunStateReady && pollController())
             rv().RunState = core::RunStateRunning;
-        if (rv().RunState != core::RunStateReady) {
-            if (e.clocks.ElapsedClockStart > DisplayEngine::timer())
-                e.clocks.ElapsedClockStart = DisplayEngine::timer();
-            e.ShowClock(DisplayClock::Elapsed, ElapsedText(DisplayEngine::timer() - e.clocks.ElapsedClockStart));
-        }
+        if (rv().RunState != core::RunStateReady)
+            e.ShowClock(DisplayClock::Elapsed, ElapsedClockText(e));
         WaitForTick(platform::clock(), counter() + kWaitingPass, platform::pumpEvents,
                     [] { return rv().DisplayCommand != core::CommandNone || rv().RunState != core::RunStateReady; });
         if (rv().DisplayCommand == core::CommandExitToEditor)
@@ -386,31 +383,19 @@ void TimedRun::takeStep()
         rv().ScrollRow += s;
     duties_.countStep();
     e.stats.LastBlitTime = counter();
-    e.TextAreaSelfCopy(true);
-    e.TalentScrollUp();
-    e.PrepareLineForRow(rv().ScrollRow);
-    e.StripToTextArea(e.textBottomStripY());
-    e.TalentBottomStrip();
+    e.StepCopy(true);
     if (!fullScreen())
         duties_.dutyOfStep();
     pacing.stepTaken(std::max<int64_t>(0, rowsLeft()));
 }
 
-void TimedRun::present()
-{
-    if (e.Picture1)
-        e.Picture1->present();
-    if (e.talent && e.talent->Picture1)
-        e.talent->Picture1->present();
-}
+void TimedRun::present() { e.PresentTextAreas(); }
 
 // The end of the script, a reset, or a script that fits the first screen.
 TimedRun::Outcome TimedRun::endBlock(bool resetAsked)
 {
     present();
-    if (e.clocks.ElapsedClockStart > DisplayEngine::timer())
-        e.clocks.ElapsedClockStart = DisplayEngine::timer();
-    const QString elapsed = ElapsedText(DisplayEngine::timer() - e.clocks.ElapsedClockStart);
+    const QString elapsed = ElapsedClockText(e);
     e.ShowClock(DisplayClock::Elapsed, elapsed);
     e.ShowClock(DisplayClock::Remaining, QStringLiteral("00:00"));
     if (!c.endKeepsTimeText)

@@ -68,15 +68,8 @@ void ScriptEditor::Paste()
             r2->setSelFontSize(size);
         r2->setSelFontName(currentFontName());
     }
-    // Raised or lowered text (super- and subscript) would not line up in the
-    // displays' line pictures; pasted text comes in on the base line.
-    {
-        QTextCursor c(r2->document());
-        c.select(QTextCursor::Document);
-        QTextCharFormat f;
-        f.setVerticalAlignment(QTextCharFormat::AlignNormal);
-        c.mergeCharFormat(f);
-    }
+    // Pasted text comes in on the base line.
+    core::toBaseLine(r2->document());
 
     // Text that would make the script taller than the editor can lay out
     // stays out: the layout would never end.

@@ -426,21 +426,8 @@ void ScriptFiles::prepareScratch(QTextDocument& doc, bool /*plain*/, bool append
     // A loaded script gets the same clean-up as pasted text.
     core::tabsToBlanks(&doc);
     core::normalizeTextColors(&doc, a_.rtb1->BackColor());
-    // Raised or lowered text would not line up in the displays' line
-    // pictures: a loaded script sits on the base line, as pasted text does.
-    // Only the raised and lowered pieces are touched: a merge over the
-    // whole script costs a tenth of the load.
-    QTextCharFormat base;
-    base.setVerticalAlignment(QTextCharFormat::AlignNormal);
-    std::vector<Range> raised;
-    for (QTextBlock b = doc.begin(); b.isValid(); b = b.next()) {
-        for (auto it = b.begin(); !it.atEnd(); ++it) {
-            const QTextFragment frag = it.fragment();
-            if (frag.isValid() && frag.charFormat().verticalAlignment() != QTextCharFormat::AlignNormal)
-                raised.push_back({frag.position(), frag.length()});
-        }
-    }
-    mergeFormat(doc, raised, base);
+    // A loaded script sits on the base line, as pasted text does.
+    core::toBaseLine(&doc);
 }
 
 void ScriptFiles::loadFailed(const QString& why)

@@ -87,11 +87,6 @@ void Picture::resizeEvent(QResizeEvent* e)
     setSurfaceSize(e->size().width(), e->size().height());
 }
 
-bool clipBlock(int& dx, int& dy, int& w, int& h, int& sx, int& sy, const QImage& dst, const QImage& src)
-{
-    return clipBlock(dx, dy, w, h, sx, sy, dst.size(), src.size());
-}
-
 bool clipBlock(int& dx, int& dy, int& w, int& h, int& sx, int& sy, QSize dst, QSize src)
 {
     if (sx < 0) {
@@ -121,7 +116,7 @@ bool clipBlock(int& dx, int& dy, int& w, int& h, int& sx, int& sy, QSize dst, QS
 
 void bitBlt(QImage& dst, int dx, int dy, int w, int h, const QImage& src, int sx, int sy)
 {
-    if (dst.isNull() || src.isNull() || !clipBlock(dx, dy, w, h, sx, sy, dst, src))
+    if (dst.isNull() || src.isNull() || !clipBlock(dx, dy, w, h, sx, sy, dst.size(), src.size()))
         return;
     const QImage* from = &src;
     QImage converted;

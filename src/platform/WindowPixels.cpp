@@ -82,8 +82,8 @@ bool takesRgb32(xcb_connection_t* c, uint8_t depth, xcb_visualid_t visual)
 
 // The window's drawing state, and the watch for copies whose source lay
 // hidden. Asked to, the server reports each copy as a GraphicsExpose
-// (something could not be copied) or a NoExpose (all of it was); a report a
-// copy would wake the program several times a frame, so copies are watched
+// (something could not be copied) or a NoExpose (all of it was); a report for
+// every copy would wake the program several times a frame, so copies are watched
 // only while the window is not wholly in view, as the server tells by
 // VisibilityNotify.
 struct WindowPixels::Impl : QAbstractNativeEventFilter {

@@ -98,13 +98,9 @@ void TimedDisplayWindow::timedButtonLook(platform::CB* b)
 void TimedDisplayWindow::colourDepthLooks()
 {
     const core::RunValues& rv = core::run();
-    const QList<platform::CB*> buttons = timedButtons();
-    // The high-colour look is the flat face.
-    if (rv.HighColorScreen == 1)
-        for (platform::CB* b : buttons)
-            b->setbtype(kFlatFace);
+    // The high-colour look, the flat face, every timed button has already.
     if (rv.ScreenBitsPerPixel <= 8)
-        for (platform::CB* b : buttons) {
+        for (platform::CB* b : timedButtons()) {
             b->setLowColor(true);
             b->setbtype(kLowColorLook);
         }
