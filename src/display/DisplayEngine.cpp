@@ -23,8 +23,6 @@ namespace {
 
 using platform::roundHalfEven;
 
-constexpr int kTwipsPerPixel = 15;
-
 // The full range's first speed that stands still.
 constexpr int kFullRangeStandFrom = 244;
 
@@ -151,8 +149,6 @@ bool DisplayEngine::FillFirstScreen()
     scroll.EndReached = false;
     rv.ScrollRow = 0;
     linePicture.LastRenderedLine = -1;
-    linePicture.LineParaFormat_.mask = 0x100;
-    linePicture.LineParaFormat_.lineSpacingRule = 3;
 
     if (requests.ResizeRestart || setup.RunStartLine == 0) {
         requests.ResizeRestart = false;
@@ -213,8 +209,6 @@ void DisplayEngine::SetLinePictureHeight(int h)
     if (talent && Picture2)
         talent->Picture2->setSurfaceSize(Picture2->surfaceWidth(), h);
     linePicture.LinePictureHeight = h;
-    linePicture.LineParaFormat_.dyLineSpacing = roundHalfEven(double(h) * kTwipsPerPixel);
-    linePicture.LineParaFormat_.size = 188;
 }
 
 void DisplayEngine::PrepareLineForRow(int row)

@@ -37,16 +37,6 @@ enum class RunExit {
     TextSizeChange, // ResizeRestart is set: prepare and lay out again
 };
 
-// The paragraph-format record the line renderer gives every printed line:
-// only the line spacing (twips) is used, so a printed line is exactly as
-// high as the line picture.
-struct LineParaFormatRecord {
-    int mask = 0;            // 0x100: line spacing only
-    int lineSpacingRule = 0; // 3: spacing in twips
-    int size = 0;            // 188 once set
-    int dyLineSpacing = 0;   // line picture height in twips
-};
-
 class DisplayEngine;
 class DisplayWindow;
 class StepDuties;
@@ -70,12 +60,6 @@ public:
     int64_t LastBlitTime = 0;    // counter reading of the last step copy
     int64_t StepWaitStart = 0;   // counter reading when the untimed loop's pacing wait began
     int64_t CounterNow = 0;      // counter reading at the end of the last pacing wait or window
-    // Length in counts of the last 91-step window.
-    int64_t StepWindowTicks() const { return StepWindowTicks_; }
-
-private:
-    friend class StepDuties; // measures the window
-    int64_t StepWindowTicks_ = 0;
 };
 
 // What the keys, the mouse and the controllers ask of the run (and the run
@@ -123,12 +107,6 @@ public:
     int DeadZoneHigh = 136;                   // ... to DeadZoneHigh stand still
     bool DisplayReady = false;                // the window is set up: the keys that wait for it act
     bool TriggerOrWirelessController = false; // the controller drives the mouse (trigger or wireless)
-    // While set no key command acts.
-    bool EscapeBlocked() const { return EscapeBlocked_; }
-
-private:
-    friend class DisplayWindow; // clears it at set-up
-    bool EscapeBlocked_ = false;
 };
 
 // Where the text area and the control strip are on the screen.
@@ -161,17 +139,10 @@ public:
     // character of the line drawn last (on its first for an empty or
     // story-break line). Display find searches on from there.
     int RenderedLineCaret() const { return RenderedLineCaret_; }
-    // The paragraph record of the line picture's line spacing.
-    const LineParaFormatRecord& LineParaFormat() const { return LineParaFormat_; }
-    // Raster operation of the block copies (plain source copy).
-    int BlitRasterOp() const { return BlitRasterOp_; }
 
 private:
     friend class DisplayEngine; // draws the lines
-    friend class DisplayWindow; // sets the raster operation every pass
     int RenderedLineCaret_ = 0;
-    LineParaFormatRecord LineParaFormat_;
-    int BlitRasterOp_ = 0xCC0020;
 };
 
 // What the mouse and controller handlers keep between events and the

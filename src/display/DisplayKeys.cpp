@@ -433,11 +433,8 @@ void steeringKey(DisplayEngine& e, int key)
 
 // Esc asks to leave and goes on to the rows; then the command table; then,
 // unless the run loops by itself, the steering keys take every key left.
-// While EscapeBlocked is set no command acts.
 bool commandStage(DisplayEngine& e, int& key, int shift)
 {
-    if (e.setup.EscapeBlocked())
-        return false;
     if (key == vk::Escape)
         rv().DisplayCommand = core::CommandExitToEditor;
     for (const CommandRow& row : kCommandRows) {

@@ -329,7 +329,6 @@ bool DisplayWindow::SetUp()
         pal.setColor(QPalette::WindowText, Qt::white);
         l->setPalette(pal);
     }
-    e.setup.EscapeBlocked_ = false;
 
     const QRect area = textAreaRect(W1_, H1_, W2_, H2_);
     if (e.talent)
@@ -568,7 +567,6 @@ void DisplayWindow::Placement()
         e.input.AxisMaxSeen = 1;
     e.setup.ScriptLineCount = rv.LineCount;
     e.PreparePassValues();
-    e.linePicture.BlitRasterOp_ = 0xCC0020;
     e.setup.RunStartLine = rv.RunStartMode == 0 ? 0 : rv.StartLine;
     if (e.setup.RunStartLine > rv.LineCount)
         e.setup.RunStartLine = rv.LineCount;

@@ -40,9 +40,9 @@ void StepDuties::dutyOfStep()
         const int64_t frequency =
             e.clocks.CounterFrequency > 0 ? e.clocks.CounterFrequency : platform::Clock::kFrequency;
         e.stats.CounterNow = platform::clock().counter();
-        e.stats.StepWindowTicks_ = e.stats.CounterNow - e.stats.StepWindowStart;
+        const int64_t window = e.stats.CounterNow - e.stats.StepWindowStart;
         e.stats.StepWindowStart = e.stats.CounterNow;
-        e.stats.StepSeconds = double(e.stats.StepWindowTicks_) / double(kCycle) / double(frequency);
+        e.stats.StepSeconds = double(window) / double(kCycle) / double(frequency);
         break;
     }
     default: break;
