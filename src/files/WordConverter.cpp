@@ -13,6 +13,7 @@
 #include <QThread>
 #include <QUrl>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <csignal>
@@ -22,6 +23,7 @@
 #include <mutex>
 #include <pthread.h>
 #include <sys/prctl.h>
+#include <sys/resource.h>
 #include <thread>
 #include <unistd.h>
 
@@ -236,6 +238,94 @@ private:
     qint64 group_ = 0;
 };
 
+// The guard that holds however the program ends, SIGKILL included: a watcher
+// process in the conversion's group holds the read end of a pipe whose only
+// write end the program keeps. The kernel closes that end whenever the
+// program ends, and the watcher then ends its whole group, itself with it.
+// Neither a parent-death signal (it reaches only the launcher, not the
+// workers the launcher starts) nor a subreaper (it acts only while the
+// program still runs) can do that.
+class GroupWatch {
+public:
+    GroupWatch()
+    {
+        int fds[2] = {-1, -1};
+        if (::pipe2(fds, O_CLOEXEC) != 0)
+            return;
+        // Above the standard streams, which the child's set-up replaces
+        // before the watcher is started.
+        read_ = ::fcntl(fds[0], F_DUPFD_CLOEXEC, 3);
+        write_ = ::fcntl(fds[1], F_DUPFD_CLOEXEC, 3);
+        ::close(fds[0]);
+        ::close(fds[1]);
+        if (read_ < 0 || write_ < 0)
+            closeAll();
+    }
+    ~GroupWatch() { closeAll(); }
+    GroupWatch(const GroupWatch&) = delete;
+    GroupWatch& operator=(const GroupWatch&) = delete;
+
+    bool valid() const { return read_ >= 0 && write_ >= 0; }
+    int readEnd() const { return read_; }
+    // Once the child holds its copy, the program keeps only the write end.
+    void started()
+    {
+        if (read_ >= 0)
+            ::close(read_);
+        read_ = -1;
+    }
+
+    // Runs in the child between fork and exec, after it has become the
+    // leader of its own group: starts the watcher there. Only
+    // async-signal-safe calls. False when no watcher could be started.
+    static bool startWatcher(int readEnd)
+    {
+        const pid_t pid = ::_Fork();
+        if (pid != 0)
+            return pid > 0;
+        // The watcher: the program's signal handlers, mask and open files
+        // are not its own.
+        for (int sig = 1; sig < NSIG; ++sig) {
+            struct sigaction dfl {};
+            dfl.sa_handler = SIG_DFL;
+            sigemptyset(&dfl.sa_mask);
+            ::sigaction(sig, &dfl, nullptr);
+        }
+        sigset_t none;
+        sigemptyset(&none);
+        ::sigprocmask(SIG_SETMASK, &none, nullptr);
+        if (::dup2(readEnd, 0) != 0)
+            ::_exit(1);
+        if (::close_range(1, ~0U, 0) != 0) {
+            struct rlimit lim {};
+            const rlim_t top = ::getrlimit(RLIMIT_NOFILE, &lim) == 0 ? std::min<rlim_t>(lim.rlim_cur, 1 << 16) : 1024;
+            for (rlim_t fd = 1; fd < top; ++fd)
+                ::close(int(fd));
+        }
+        ::prctl(PR_SET_NAME, "corvane-watch");
+        char byte = 0;
+        for (;;) {
+            const ssize_t n = ::read(0, &byte, 1);
+            if (n == 0 || (n < 0 && errno != EINTR))
+                break;
+        }
+        ::kill(0, SIGKILL); // every process of its group, the watcher too
+        ::_exit(0);
+    }
+
+private:
+    void closeAll()
+    {
+        for (int* fd : {&read_, &write_}) {
+            if (*fd >= 0)
+                ::close(*fd);
+            *fd = -1;
+        }
+    }
+    int read_ = -1;
+    int write_ = -1;
+};
+
 const QString kInstallHint =
     QStringLiteral("When loading .DOC or .DOCX files, please verify that LibreOffice is correctly installed.");
 
@@ -371,16 +461,23 @@ WordConverter::Result WordConverter::convert(const QString& path, const std::fun
     env.insert(QStringLiteral("TMPDIR"), tmpDir);
     proc.setProcessEnvironment(env);
     // A session of its own makes the launcher the leader of a new process
-    // group, which every worker it starts joins. Should the program be killed
-    // outright, the launcher is killed with it, and its worker ends with the
-    // launcher. The parent-death signal follows the thread that starts the
-    // process: conversions run on the GUI thread, which lives as long as the
-    // program.
+    // group, which every worker it starts joins, and the watcher with them.
+    // The launcher also gets the parent-death signal, so a program killed
+    // before the watcher runs takes it along; it follows the thread that
+    // starts the process: conversions run on the GUI thread, which lives as
+    // long as the program.
+    GroupWatch watch;
+    if (!watch.valid())
+        return fail(Failure::CouldNotStart,
+                    QStringLiteral("LibreOffice could not be started: no pipe to watch it.\r\n\r\n") + kInstallHint);
     const pid_t parent = ::getpid();
-    proc.setChildProcessModifier([parent] {
+    const int watchEnd = watch.readEnd();
+    proc.setChildProcessModifier([parent, watchEnd] {
         ::setsid();
         ::prctl(PR_SET_PDEATHSIG, SIGKILL);
         if (::getppid() != parent) // the program ended before the signal was set
+            ::_exit(127);
+        if (!GroupWatch::startWatcher(watchEnd))
             ::_exit(127);
     });
     proc.start();
@@ -388,6 +485,7 @@ WordConverter::Result WordConverter::convert(const QString& path, const std::fun
         return fail(Failure::CouldNotStart,
                     QStringLiteral("LibreOffice could not be started: %1.\r\n\r\n").arg(proc.errorString()) +
                         kInstallHint);
+    watch.started();
     group_ = proc.processId();
     guard.started(group_);
 

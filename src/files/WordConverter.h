@@ -11,8 +11,9 @@ namespace files {
 // launcher starts worker processes of its own, so the converter runs in a
 // process group of its own, and the whole group is ended when the
 // conversion is over: finished, timed out, failed, the program exiting or
-// being ended by SIGTERM, SIGINT or SIGHUP. When the program is killed, the
-// launcher dies with it, and the next start removes the folder left behind.
+// being ended by SIGTERM, SIGINT or SIGHUP. When the program is killed
+// outright, a watcher process of the group ends the group, and the next
+// start removes the folder left behind.
 // The user's clipboard is never touched. The document is first checked by
 // its magic bytes, and the source file is only read.
 class WordConverter {

@@ -21,16 +21,39 @@ namespace D = platform::Dialogs;
 namespace {
 
 // Makes a Word document from RTF with LibreOffice itself, as a user's
-// documents are made.
-bool makeWordFile(const QString& rtfPath, const QString& format, const QString& outDir)
+// documents are made. LibreOffice may exit 0 without writing anything, so
+// only the document proves success; a failure says what LibreOffice did.
+::testing::AssertionResult makeWordFile(const QString& rtfPath, const QString& format, const QString& outDir)
 {
     QTemporaryDir profile;
     QProcess p;
-    p.start(files::WordConverter::findOffice(),
-            {QStringLiteral("--headless"),
-             QStringLiteral("-env:UserInstallation=") + QUrl::fromLocalFile(profile.path()).toString(),
-             QStringLiteral("--convert-to"), format, QStringLiteral("--outdir"), outDir, rtfPath});
-    return p.waitForFinished(300000) && p.exitCode() == 0;
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    const QString office = files::WordConverter::findOffice();
+    p.start(office, {QStringLiteral("--headless"),
+                     QStringLiteral("-env:UserInstallation=") + QUrl::fromLocalFile(profile.path()).toString(),
+                     QStringLiteral("--convert-to"), format, QStringLiteral("--outdir"), outDir, rtfPath});
+    QElapsedTimer took;
+    took.start();
+    const bool finished = p.waitForFinished(300000);
+    if (!finished)
+        p.kill();
+    const QString made = QDir(outDir).filePath(QFileInfo(rtfPath).completeBaseName() + u'.' + format);
+    if (finished && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0 && QFileInfo(made).size() > 0)
+        return ::testing::AssertionSuccess();
+    QString how;
+    if (p.error() == QProcess::FailedToStart)
+        how = QStringLiteral("did not start: ") + p.errorString();
+    else if (!finished)
+        how = QStringLiteral("still running after 300 s: killed");
+    else if (p.exitStatus() != QProcess::NormalExit)
+        how = QStringLiteral("ended by signal %1").arg(p.exitCode());
+    else
+        how = QStringLiteral("exited with code %1 but wrote no %2").arg(p.exitCode()).arg(made);
+    p.waitForFinished(30000);
+    return ::testing::AssertionFailure() << "LibreOffice (" << office.toStdString() << ") making "
+                                         << format.toStdString() << " of " << rtfPath.toStdString() << ": "
+                                         << how.toStdString() << " after " << took.elapsed() << " ms; it said:\n"
+                                         << QString::fromLocal8Bit(p.readAll()).toStdString();
 }
 
 // One conversion takes seconds, but minutes on a busy machine: these
@@ -69,6 +92,21 @@ TEST_F(FilesFixture, WordDocumentsImportWithTextAndFormatting)
     EXPECT_EQ(formatAt(int(sep) + 8 + 6).fontWeight(), QFont::Bold);
 }
 
+// LibreOffice exits 0 when it cannot load its input: the tests' documents
+// are made only when they really are, and a failure says what LibreOffice
+// did and said.
+TEST_F(FilesFixture, MakingAWordFileReportsWhatLibreOfficeDid)
+{
+    REQUIRE_TOOL(QStringLiteral("soffice"), QStringLiteral("libreoffice-writer"));
+    const ::testing::AssertionResult made = makeWordFile(script(QStringLiteral("missing.rtf")), QStringLiteral("docx"),
+                                                         tmp.filePath(QStringLiteral("scripts")));
+    const std::string why = made.message();
+    EXPECT_FALSE(made);
+    EXPECT_NE(why.find("exited with code 0 but wrote no"), std::string::npos) << why;
+    EXPECT_NE(why.find("it said:\n"), std::string::npos) << why;
+    EXPECT_GT(why.size(), why.find("it said:\n") + 10) << "LibreOffice's own words follow: " << why;
+}
+
 TEST_F(FilesFixture, CorruptWordDocumentCouldNotLoad)
 {
     REQUIRE_TOOL(QStringLiteral("soffice"), QStringLiteral("libreoffice-writer"));
@@ -86,8 +124,8 @@ TEST_F(FilesFixture, CorruptWordDocumentCouldNotLoad)
     EXPECT_FALSE(QFileInfo::exists(files->converter().workFolder()));
 }
 
-// True while a process named name runs in the group.
-bool groupRuns(qint64 group, const QByteArray& name)
+// The pid of a live process named name in the group (0: none).
+pid_t processIn(qint64 group, const QByteArray& name)
 {
     QDir proc(QStringLiteral("/proc"));
     for (const QString& pid : proc.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
@@ -101,9 +139,22 @@ bool groupRuns(qint64 group, const QByteArray& name)
         const QList<QByteArray> fields = line.mid(close + 2).split(' ');
         if (line.mid(open + 1, close - open - 1).startsWith(name.left(15)) && fields.size() > 2 &&
             fields[2].toLongLong() == group && fields[0] != "Z")
-            return true;
+            return pid_t(pid.toInt());
     }
-    return false;
+    return 0;
+}
+bool groupRuns(qint64 group, const QByteArray& name) { return processIn(group, name) != 0; }
+
+// True while process pid runs under name (a zombie has ended).
+bool processRuns(pid_t pid, const QByteArray& name)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (pid <= 0 || !stat.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray line = stat.readAll();
+    const qsizetype open = line.indexOf('('), close = line.lastIndexOf(')');
+    return open >= 0 && close > open && line.mid(open + 1, close - open - 1).startsWith(name.left(15)) &&
+           line.mid(close + 2, 1) != "Z";
 }
 
 TEST_F(FilesFixture, TimeLimitEndsEveryConverterProcessAndItsFolder)
@@ -151,6 +202,9 @@ TEST_F(FilesFixture, TimeLimitEndsEveryConverterProcessAndItsFolder)
 constexpr int kWorkerWaitMs = 120000;
 constexpr int kExitChildBoundMs = kWorkerWaitMs + 60000;
 static_assert(kExitChildBoundMs < testsupport::kSlowTestLimitMs, "the parent's time limit holds the child's wait");
+// The child's exit code when it calls exit() in the middle of the import:
+// none that a failing or crashing test gives.
+constexpr int kExitedDuringImport = 42;
 
 TEST_F(FilesFixture, ConverterEndsWithTheProgramChild)
 {
@@ -166,15 +220,19 @@ TEST_F(FilesFixture, ConverterEndsWithTheProgramChild)
     waited.start();
     bool sent = false;
     platform::setPumpHook([&] {
-        if (!sent && groupRuns(conv.processGroup(), "soffice.bin")) {
-            std::printf("GROUP %lld\nFOLDER %s\n", conv.processGroup(), qPrintable(conv.workFolder()));
+        const pid_t worker = sent ? 0 : processIn(conv.processGroup(), "soffice.bin");
+        if (worker != 0) {
+            sent = true;
+            // A stopped launcher and a stopped worker cannot end on their
+            // own, as a hung conversion would not: only what the program
+            // arranged can end them.
+            ::kill(pid_t(conv.processGroup()), SIGSTOP);
+            ::kill(worker, SIGSTOP);
+            std::printf("GROUP %lld\nFOLDER %s\nWORKER %d\n", conv.processGroup(), qPrintable(conv.workFolder()),
+                        int(worker));
             std::fflush(stdout);
             if (sig == 0)
-                std::exit(0);
-            sent = true;
-            // A stopped launcher cannot end on its own: only the program
-            // can end it, or the kernel when the program is killed.
-            ::kill(pid_t(conv.processGroup()), SIGSTOP);
+                std::exit(kExitedDuringImport);
             ::kill(::getpid(), sig);
         }
         if (!sent && waited.elapsed() > kWorkerWaitMs) {
@@ -190,22 +248,23 @@ TEST_F(FilesFixture, ConverterEndsWithTheProgramChild)
 }
 
 // Runs ConverterEndsWithTheProgramChild on a fresh DOCX with its temporary
-// files in tempFolder; returns its exit code (-1: it ended by a signal) and
-// the group and folder of its conversion (0 and empty when it printed none).
+// files in tempFolder; gives how it ended, and the group, folder and worker
+// of its conversion (0 and empty when it printed none).
 struct ChildConversion {
-    int exitCode = 0;
+    testsupport::ChildEnd end;
     qint64 group = 0;
     QString folder;
+    pid_t worker = 0;
     QString output;
 };
 ChildConversion runConversionChild(const QString& docx, const QString& tempFolder, int sig)
 {
     ChildConversion c;
-    c.exitCode = testsupport::runSelfInChild(
-        QStringLiteral("FilesFixture.ConverterEndsWithTheProgramChild"), QStringLiteral("offscreen"), &c.output,
-        {QStringLiteral("CORVANE_TEST_DOC=") + docx, QStringLiteral("TMPDIR=") + tempFolder,
-         QStringLiteral("CORVANE_TEST_SIGNAL=%1").arg(sig)},
-        kExitChildBoundMs);
+    c.end = testsupport::runChild(QStringLiteral("FilesFixture.ConverterEndsWithTheProgramChild"),
+                                  QStringLiteral("offscreen"), &c.output,
+                                  {QStringLiteral("CORVANE_TEST_DOC=") + docx, QStringLiteral("TMPDIR=") + tempFolder,
+                                   QStringLiteral("CORVANE_TEST_SIGNAL=%1").arg(sig)},
+                                  kExitChildBoundMs);
     const auto line = [&c](const char* key) {
         return QRegularExpression(QStringLiteral("^%1 (.+)$").arg(QLatin1String(key)),
                                   QRegularExpression::MultilineOption)
@@ -214,7 +273,23 @@ ChildConversion runConversionChild(const QString& docx, const QString& tempFolde
     };
     c.group = line("GROUP").toLongLong();
     c.folder = line("FOLDER");
+    c.worker = pid_t(line("WORKER").toInt());
     return c;
+}
+
+// Waits, within a bound, until neither the stopped worker nor any other
+// process of the group runs; ends them when they outlived the bound, so
+// nothing is left behind.
+bool allEnded(const ChildConversion& c)
+{
+    const bool ended = testsupport::waitUntil(
+        [&] { return !processRuns(c.worker, "soffice.bin") && !files::WordConverter::processGroupAlive(c.group); },
+        30000);
+    if (!ended) {
+        ::kill(-pid_t(c.group), SIGKILL);
+        ::kill(c.worker, SIGKILL);
+    }
+    return ended;
 }
 
 TEST_F(FilesFixture, ConverterEndsWithTheProgram)
@@ -224,15 +299,20 @@ TEST_F(FilesFixture, ConverterEndsWithTheProgram)
     writeBytes(src, "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0 Exit\\par}");
     ASSERT_TRUE(makeWordFile(src, QStringLiteral("docx"), tmp.filePath(QStringLiteral("scripts"))));
     const ChildConversion c = runConversionChild(script(QStringLiteral("exit.docx")), QDir::tempPath(), 0);
-    ASSERT_TRUE(c.group > 0 && !c.folder.isEmpty()) << c.output.toStdString();
-    EXPECT_FALSE(files::WordConverter::processGroupAlive(c.group)) << c.output.toStdString();
+    const std::string out = c.output.toStdString();
+    ASSERT_TRUE(c.group > 0 && !c.folder.isEmpty() && c.worker > 0) << out;
+    EXPECT_FALSE(c.end.timedOut) << out;
+    EXPECT_EQ(c.end.signal, 0) << out;
+    EXPECT_EQ(c.end.exitCode, kExitedDuringImport) << "the child ends by its exit()\n" << out;
+    EXPECT_TRUE(allEnded(c)) << "LibreOffice outlived the program\n" << out;
     EXPECT_FALSE(QFileInfo::exists(c.folder));
 }
 
 // A logout, Ctrl+C or a session manager (SIGHUP, SIGINT, SIGTERM) in the
 // middle of an import: LibreOffice and the folder go, and the program ends
-// by the signal. Killed outright (SIGKILL), the program takes LibreOffice
-// with it, and the next start removes the folder it left.
+// by the signal. Killed outright (SIGKILL), the program still takes
+// LibreOffice with it, its worker too, and the next start removes the folder
+// it left.
 class ConverterEndsBySignal : public FilesFixture, public ::testing::WithParamInterface<int> {};
 
 TEST_P(ConverterEndsBySignal, LibreOfficeAndItsFolderGo)
@@ -247,13 +327,10 @@ TEST_P(ConverterEndsBySignal, LibreOfficeAndItsFolderGo)
 
     const ChildConversion c = runConversionChild(script(QStringLiteral("signal.docx")), temp, sig);
     const std::string out = c.output.toStdString();
-    ASSERT_TRUE(c.group > 0 && c.folder.startsWith(temp + u'/')) << out;
-    EXPECT_EQ(c.exitCode, -1) << "the program ends by the signal\n" << out;
-    EXPECT_FALSE(c.output.contains(QStringLiteral("child timed out"))) << out;
-    const bool ended = testsupport::waitUntil([&] { return !files::WordConverter::processGroupAlive(c.group); }, 30000);
-    EXPECT_TRUE(ended) << "LibreOffice outlived the program\n" << out;
-    if (!ended)
-        ::kill(-pid_t(c.group), SIGKILL); // leave nothing behind
+    ASSERT_TRUE(c.group > 0 && c.folder.startsWith(temp + u'/') && c.worker > 0) << out;
+    EXPECT_FALSE(c.end.timedOut) << out;
+    EXPECT_EQ(c.end.signal, sig) << "the program ends by the signal\n" << out;
+    EXPECT_TRUE(allEnded(c)) << "LibreOffice outlived the program\n" << out;
     if (sig != SIGKILL) {
         EXPECT_FALSE(QFileInfo::exists(c.folder)) << out;
         return;

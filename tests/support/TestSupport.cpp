@@ -197,9 +197,10 @@ bool childRanAndPassed(const QString& reportPath, QString* why)
 }
 } // namespace
 
-int runSelfInChild(const QString& filter, const QString& platform, QString* output, const QStringList& extraEnv,
-                   int boundMs)
+ChildEnd runChild(const QString& filter, const QString& platform, QString* output, const QStringList& extraEnv,
+                  int boundMs)
 {
+    ChildEnd end;
     QProcess p;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), platform);
@@ -216,27 +217,40 @@ int runSelfInChild(const QString& filter, const QString& platform, QString* outp
     const QString report = reportDir.filePath(QStringLiteral("child.json"));
     p.start(QCoreApplication::applicationFilePath(),
             {QStringLiteral("--gtest_filter=") + filter, QStringLiteral("--gtest_output=json:") + report});
+    QString said;
     if (!p.waitForFinished(boundMs)) {
         p.kill();
         p.waitForFinished();
-        if (output)
-            *output += QString::fromLocal8Bit(p.readAll()) +
-                       QStringLiteral("child still running after %1 s: killed\n").arg(boundMs / 1000);
-        return -1;
+        end.timedOut = true;
+        said = QString::fromLocal8Bit(p.readAll()) +
+               QStringLiteral("child still running after %1 s: killed\n").arg(boundMs / 1000);
+    } else {
+        said = QString::fromLocal8Bit(p.readAll());
+        if (p.exitStatus() != QProcess::NormalExit) {
+            end.signal = p.exitCode(); // for a crash, Qt gives the signal's number
+            said += QStringLiteral("child ended by signal %1\n").arg(end.signal);
+        } else {
+            end.exitCode = p.exitCode();
+            QString why;
+            end.passed = end.exitCode == 0 && childRanAndPassed(report, &why);
+            if (!why.isEmpty())
+                said += why + QLatin1Char('\n');
+        }
     }
     if (output)
-        *output += QString::fromLocal8Bit(p.readAll());
-    if (p.exitStatus() != QProcess::NormalExit)
+        *output += said;
+    return end;
+}
+
+int runSelfInChild(const QString& filter, const QString& platform, QString* output, const QStringList& extraEnv,
+                   int boundMs)
+{
+    const ChildEnd end = runChild(filter, platform, output, extraEnv, boundMs);
+    if (end.timedOut || end.signal != 0)
         return -1;
-    if (p.exitCode() != 0)
-        return p.exitCode();
-    QString why;
-    if (!childRanAndPassed(report, &why)) {
-        if (output)
-            *output += why + QLatin1Char('\n');
-        return -2;
-    }
-    return 0;
+    if (end.exitCode != 0)
+        return end.exitCode;
+    return end.passed ? 0 : -2;
 }
 
 bool isChild() { return qEnvironmentVariableIsSet("CORVANE_CHILD"); }

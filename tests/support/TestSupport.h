@@ -114,6 +114,15 @@ inline constexpr int kChildBoundMs = kTestLimitMs * 5 / 6;
 // passes a bound above its own wait, and its test a time limit above that.
 int runSelfInChild(const QString& filter, const QString& platform, QString* output = nullptr,
                    const QStringList& extraEnv = {}, int boundMs = kChildBoundMs);
+// How such a child ended, for a test that ends its child on purpose.
+struct ChildEnd {
+    bool timedOut = false; // still running after the bound: killed
+    int signal = 0;        // the signal that ended it (0: it exited, or timed out)
+    int exitCode = 0;      // its exit code when it exited
+    bool passed = false;   // exited 0 after a test ran to its end and none failed
+};
+ChildEnd runChild(const QString& filter, const QString& platform, QString* output = nullptr,
+                  const QStringList& extraEnv = {}, int boundMs = kChildBoundMs);
 // True inside such a child.
 bool isChild();
 
