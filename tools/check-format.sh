@@ -11,11 +11,28 @@ if ! command -v clang-format >/dev/null; then
   exit 2
 fi
 
-mapfile -t files < <(git ls-files -- 'src/*.cpp' 'src/*.h' 'app/*.cpp' 'app/*.h' 'tests/*.cpp' 'tests/*.h' \
-                                    'bench/*.cpp' 'bench/*.h' 'fuzz/*.cpp' 'fuzz/*.h')
+# Every C++ file of the tree: tracked, and new ones not yet added (but not
+# ignored ones such as build folders); a tracked file already deleted is
+# not one. A failing git, or no file at all, is a failure: a check over
+# nothing would pass.
+patterns=('src/*.cpp' 'src/*.h' 'app/*.cpp' 'app/*.h' 'tests/*.cpp' 'tests/*.h'
+          'bench/*.cpp' 'bench/*.h' 'fuzz/*.cpp' 'fuzz/*.h')
+if ! listed="$(git ls-files --cached --others --exclude-standard -- "${patterns[@]}" </dev/null 2>&1)"; then
+  echo "check-format: git could not list the files of $CORVANE_ROOT (install the Debian package git):" >&2
+  echo "$listed" >&2
+  exit 2
+fi
+files=()
+while IFS= read -r f; do
+  if [ -f "$f" ]; then files+=("$f"); fi
+done < <(sort -u <<<"$listed")
+if ((${#files[@]} == 0)); then
+  echo "check-format: git lists no C++ file in $CORVANE_ROOT; nothing was checked" >&2
+  exit 2
+fi
 # One run over all files; each difference is reported as FILE:LINE:COL: error.
 status=0
-report="$(clang-format --dry-run --Werror "${files[@]}" 2>&1)" || status=$?
+report="$(clang-format --dry-run --Werror "${files[@]}" </dev/null 2>&1)" || status=$?
 if ((status == 0)); then
   echo "check-format: all ${#files[@]} files follow .clang-format"
   exit 0

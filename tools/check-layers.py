@@ -7,10 +7,11 @@
 
 A folder under tests/ may include what the library it tests may, the test
 helpers of those libraries, and tests/support (which itself stands on
-platform only). Every `#include "..."` of src/, app/ and tests/ is resolved
-as the compiler does (the including file's folder first, then src/, tests/
-and tests/support/); includes that name no file of the tree (generated moc
-files, system headers) are not checked.
+platform only). Every `#include "..."` and `#include <...>` of src/, app/
+and tests/ is resolved as the compiler does (for "...", the including
+file's folder first; then src/, tests/ and tests/support/); includes that
+name no file of the tree (generated moc files, system headers) are not
+checked.
 
 Exits 1 and names every forbidden edge as file:line when there is one.
 """
@@ -35,7 +36,7 @@ for side in SIDE:
 for lib in LIBS:
     ALLOWED[lib] = ALLOWED[lib] | {lib}
 
-INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"]+)"')
+INCLUDE = re.compile(r'^\s*#\s*include\s*(?:"([^"]+)"|<([^>]+)>)')
 SEARCH = ["src", "tests", os.path.join("tests", "support")]
 
 
@@ -57,9 +58,9 @@ def layer_of(rel):
     return (name, is_test)
 
 
-def resolve(including, target):
+def resolve(including, target, quoted):
     """The included file's path relative to the root, or None."""
-    candidates = [os.path.join(os.path.dirname(including), target)]
+    candidates = [os.path.join(os.path.dirname(including), target)] if quoted else []
     candidates += [os.path.join(ROOT, d, target) for d in SEARCH]
     for c in candidates:
         if os.path.isfile(c):
@@ -106,7 +107,8 @@ def main():
                         m = INCLUDE.match(line)
                         if not m:
                             continue
-                        dst_rel = resolve(path, m.group(1))
+                        quoted = m.group(1) is not None
+                        dst_rel = resolve(path, m.group(1) if quoted else m.group(2), quoted)
                         dst = layer_of(dst_rel) if dst_rel else None
                         if dst is None or allowed(src, dst):
                             continue

@@ -11,7 +11,7 @@ CORVANE_PACKAGES=(
   xvfb xauth x11-xserver-utils xdotool libxcb1-dev
   fonts-liberation
   libgtest-dev libgmock-dev libbenchmark-dev
-  clang clang-format ccache jstest-gtk python3
+  clang clang-format ccache jstest-gtk python3 git
 )
 
 corvane_install_packages() {
