@@ -72,17 +72,20 @@ int toBaseLine(QTextDocument* doc)
 {
     if (!doc)
         return 0;
-    QTextCharFormat base;
-    base.setVerticalAlignment(QTextCharFormat::AlignNormal);
     int n = 0;
     QTextCursor c(doc);
     c.beginEditBlock();
     for (const TextSegment& seg : textSegments(doc, 0, doc->characterCount())) {
-        if (seg.format.verticalAlignment() == QTextCharFormat::AlignNormal)
+        if (seg.format.verticalAlignment() == QTextCharFormat::AlignNormal && seg.format.baselineOffset() == 0)
             continue;
+        // The run keeps everything else it had; without the two properties
+        // it reads like its neighbours on the line.
+        QTextCharFormat f = seg.format;
+        f.clearProperty(QTextFormat::TextVerticalAlignment);
+        f.clearProperty(QTextFormat::TextBaselineOffset);
         c.setPosition(seg.pos);
         c.setPosition(seg.pos + seg.len, QTextCursor::KeepAnchor);
-        c.mergeCharFormat(base);
+        c.setCharFormat(f);
         n += seg.len;
     }
     c.endEditBlock();

@@ -30,8 +30,9 @@ int tabsToBlanks(QTextDocument* doc);
 // of characters recoloured.
 int normalizeTextColors(QTextDocument* doc, const QColor& screen);
 
-// Puts raised or lowered text (super- and subscript), which would not line
-// up in the displays' line pictures, back on the base line. Only those
+// Puts raised or lowered text (super- and subscript, and text moved up or
+// down by an offset), which would not line up in the displays' line
+// pictures, back on the base line. Only those
 // pieces are touched: a merge over a whole script costs a tenth of its load.
 // Returns the number of characters moved.
 int toBaseLine(QTextDocument* doc);

@@ -141,6 +141,7 @@ TEST_F(CoreFormTest, ExitQuestionAnswers)
         EXPECT_EQ(questionsAsked > 0, c.asked);
         if (c.asked) {
             EXPECT_EQ(core::run().LastAnswer, c.answer);
+            EXPECT_EQ(questionShown, QStringList({"Save Text Before Exiting?", "Yes", "No", "Cancel"}));
         }
         EXPECT_EQ(QFile::exists(settingsFile()), c.written);
         EXPECT_EQ(saves > 0, c.saved);

@@ -11,6 +11,9 @@
 
 TEST_F(CoreFormTest, StatusWindowShowsTextUntilClosed)
 {
+    // Until its caller names the step, it shows its own text.
+    EXPECT_EQ(platform::Forms::load<core::Form31>()->Label1->text(), "Converting File.");
+    platform::Forms::unload<core::Form31>();
     core::showStatus("Loading File.");
     auto* s = platform::Forms::instance<core::Form31>();
     ASSERT_NE(s, nullptr);

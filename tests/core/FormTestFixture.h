@@ -16,6 +16,7 @@
 #include "support/TestSupport.h"
 
 #include <QCheckBox>
+#include <QLabel>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -53,6 +54,7 @@ protected:
         }
         if (auto* q = platform::Forms::instance<core::Form17>(); q && q->isVisible() && core::run().DialogDone == 0) {
             ++questionsAsked;
+            questionShown = QStringList{q->Label1->text(), q->Yes->tx(), q->No->tx(), q->Cancel->tx()};
             if (exitAnswer == 6)
                 q->Yes->click();
             else if (exitAnswer == 7)
@@ -71,4 +73,5 @@ protected:
     int exitAnswer = 7;
     int noticesShown = 0;
     int questionsAsked = 0;
+    QStringList questionShown; // the exit question's text and buttons as last shown
 };

@@ -386,7 +386,7 @@ TEST_F(KeysTest, FindDialogHoldsNoMoreMatchesAndTakesEnterAndEsc)
     rv().LastSearchText = "gamma";
     rv().SearchRequestText = "old";
     rv().DialogDone = 0;
-    f->Label1->setText(Form14::noMoreMatchesText());
+    f->Label1->setText(QStringLiteral("No More Matches."));
     const int64_t t0 = now();
     double clickedAt = -1, enterAt = -1;
     int doneAfterClick = -1;

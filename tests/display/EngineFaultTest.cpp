@@ -141,7 +141,7 @@ protected:
             Form14* f = platform::Forms::instance<Form14>();
             if (!f || !f->isVisible() || core::run().DialogDone != 0)
                 return;
-            if (f->Label1->text() == Form14::noMoreMatchesText())
+            if (f->Label1->text() == QStringLiteral("No More Matches."))
                 out.sawNoMoreMatches = true;
             if (f->SearchHoldActive == 1)
                 return;
@@ -200,6 +200,18 @@ TEST_F(FindTest, TheDialogsFirstSearchesStartAtTheScreen)
     EXPECT_EQ(previous.barAtShowing[1], lineOf(needles[0]));
     EXPECT_FALSE(previous.sawNoMoreMatches);
     EXPECT_EQ(e.rtb1->SelStart(), needles[0]);
+
+    // A text the script does not hold: the dialog says so and the display
+    // stays where it was.
+    const int bar = e.VScroll1->Value();
+    Played none = playDialog(e, {[](Form14& f) {
+                                     f.Text1->setText(QStringLiteral("absent"));
+                                     f.findNextClick();
+                                 },
+                                 [](Form14& f) { f.exitClick(); }});
+    EXPECT_TRUE(none.sawNoMoreMatches);
+    ASSERT_EQ(none.barAtShowing.size(), 2u);
+    EXPECT_EQ(none.barAtShowing[1], bar);
 }
 
 // ---------------------------------------------------------------------------

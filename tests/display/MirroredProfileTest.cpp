@@ -2,7 +2,6 @@
 // hooks every profile goes through: clocks, panel, keys.
 #include "RunFixture.h"
 
-#include "display/CueArrow.h"
 #include "display/DisplayKind.h"
 
 using namespace display;
@@ -98,28 +97,63 @@ TEST_F(MirroredProfileTest, SpeedBarAndThumbRunTheOtherWay)
     }
 }
 
-TEST_F(MirroredProfileTest, CueArrowPointsLeft)
-{
-    QImage plain(50, 120, QImage::Format_RGB32), mirrored(50, 120, QImage::Format_RGB32);
-    drawCueArrow(plain, 10, qRgb(0, 0, 0));
-    drawCueArrow(mirrored, 10, qRgb(0, 0, 0), true);
-    // The bevel is the plain arrow's reflected about x = 18.5.
-    for (int y = 10; y < 84; ++y)
-        for (int x = 0; x <= 4; ++x)
-            EXPECT_EQ(mirrored.pixel(37 - x, y), plain.pixel(x, y)) << x << "," << y;
-    // Tip on the left, base on the right.
-    EXPECT_NE(mirrored.pixel(1, 10 + 37), qRgb(0, 0, 0));
-    EXPECT_NE(mirrored.pixel(37, 10 + 40), qRgb(0, 0, 0));
-    EXPECT_EQ(mirrored.pixel(0, 10 + 10), qRgb(0, 0, 0));
+namespace {
 
-    // The up-down draws it mirrored into the strip.
-    e.Vscroll2->setMin(40);
+// The cue arrow with its top at row `top` of the strip, sampled: the five
+// one-pixel bands (dark, light, white, light, dark grey) across the upright
+// base, at its ends and across both slanted edges, the dark fill, and the
+// background around them. x counts from the base: a plain arrow has its base
+// at x = 0 and points right, a mirrored one has it at x = 37 and points left.
+void expectCueArrow(const QImage& strip, int top, bool mirrored, QRgb back)
+{
+    const QRgb D = qRgb(128, 128, 128), L = qRgb(192, 192, 192), Wh = qRgb(255, 255, 255), B = back;
+    struct Pixel {
+        int x, y;
+        QRgb colour;
+    };
+    // clang-format off
+    const Pixel pixels[] = {
+        // across the base, halfway down, into the fill
+        {0, 36, D}, {1, 36, L}, {2, 36, Wh}, {3, 36, L}, {4, 36, D}, {20, 36, D}, {32, 37, D},
+        // the bands' upper and lower ends on the base
+        {0, 0, D}, {1, 2, L}, {2, 4, Wh}, {3, 6, L}, {4, 8, D},
+        {0, 72, D}, {1, 71, L}, {2, 69, Wh}, {3, 67, L}, {4, 65, D},
+        // across the upper and the lower edge, near the base and near the point
+        {10, 9, B}, {10, 10, D}, {10, 11, L}, {10, 12, Wh}, {10, 13, L}, {10, 14, D}, {10, 15, D},
+        {10, 58, D}, {10, 59, D}, {10, 60, L}, {10, 61, Wh}, {10, 62, L}, {10, 63, D}, {10, 64, B},
+        {30, 29, B}, {30, 30, D}, {30, 31, L}, {30, 32, Wh}, {30, 33, L}, {30, 34, D},
+        {30, 39, D}, {30, 40, L}, {30, 41, Wh}, {30, 42, L}, {30, 43, D}, {30, 44, B},
+        // outside: above, below, beside the base's top, past the point
+        {0, -1, B}, {0, 74, B}, {1, 0, B}, {38, 36, B}, {37, 20, B},
+    };
+    // clang-format on
+    const QImage img = strip.convertToFormat(QImage::Format_RGB32);
+    for (const Pixel& p : pixels) {
+        const int x = mirrored ? 37 - p.x : p.x, y = top + p.y;
+        if (x < 0 || y < 0 || x >= img.width() || y >= img.height())
+            continue;
+        EXPECT_EQ(img.pixel(x, y) | 0xFF000000u, p.colour | 0xFF000000u) << "at " << p.x << "," << p.y;
+    }
+}
+
+} // namespace
+
+// The up-down draws the arrow at its value: pointing right for the standard
+// display, left for the mirrored one; at the top of the strip and below it.
+TEST_F(MirroredProfileTest, CueArrowFacesTheText)
+{
+    e.Picture3->setSurfaceSize(40, H);
+    e.Vscroll2->setMin(H - 74);
     e.Vscroll2->setMax(0);
-    e.Vscroll2->setValue(10);
-    e.ArrowChanged();
-    QImage expect = e.Picture3->image().copy();
-    drawCueArrow(expect, 10, e.Picture3->BackColor().rgb(), true);
-    EXPECT_EQ(e.Picture3->image(), expect);
+    for (const bool mirrored : {false, true})
+        for (const int top : {0, 10, H - 74}) {
+            SCOPED_TRACE(testing::Message() << (mirrored ? "mirrored " : "plain ") << top);
+            e.profile = DisplayProfile::forKind(mirrored ? MirroredDisplay : StandardDisplay);
+            e.Vscroll2->setValue(top);
+            e.ArrowChanged();
+            EXPECT_EQ(core::settings().ArrowPosition, top);
+            expectCueArrow(e.Picture3->image(), top, mirrored, e.Picture3->BackColor().rgb());
+        }
 }
 
 // Clocks go through the window's hook, the panel is the window's list, and

@@ -1,11 +1,13 @@
 #include "RunFixture.h"
 
 #include <QCoreApplication>
+#include <QLabel>
 #include <QRandomGenerator>
 #include <QBackingStore>
 #include <QTextBlock>
 #include <QTextCursor>
 
+#include "core/Form31.h"
 #include "display/Form14.h"
 #include "display/PositionBar.h"
 #include "display/StepPacer.h"
@@ -356,21 +358,25 @@ TEST_F(RunLoopTest, AutoLoopRestartsAfterItsWaitsAcrossMidnight)
 
 // "]" while running: the loop passes through one waiting pass, enlarges every
 // character of the editor's text by one whole point (within 5..100) and hands
-// back for a new preparation from the position bar's line. "[" at the end
-// stop walks every character the same way.
+// back for a new preparation from the position bar's line; "[" reduces the
+// same way. "[" at the end stop walks every character the same way. The
+// status window names the change meanwhile.
 TEST_F(RunLoopTest, TextSizeChangeMidRunAndFromTheStop)
 {
     struct Case {
         bool fromStop;
+        int key;
         std::vector<double> sizes;
         std::vector<double> expected;
+        const char* status; // what the status window shows meanwhile
     };
     const Case cases[] = {
-        {false, {10.5, 11.5, 99, 100, 120}, {11, 13, 100, 100, 100}},
-        {true, {3, 5, 6}, {5, 5, 5}},
+        {false, vk::BracketClose, {10.5, 11.5, 99, 100, 120}, {11, 13, 100, 100, 100}, "Enlarging Text Size"},
+        {false, vk::BracketOpen, {10.5, 11.5, 6}, {9, 11, 5}, "Reducing Text Size"},
+        {true, vk::BracketOpen, {3, 5, 6}, {5, 5, 5}, "Resizing Prompter Text"},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.fromStop ? "from the stop" : "from the run");
+        SCOPED_TRACE(c.status);
         SetUp();
         makeScript(c.fromStop ? 10 : 100, 20);
         platform::RichTextBox rtb;
@@ -383,13 +389,19 @@ TEST_F(RunLoopTest, TextSizeChangeMidRunAndFromTheStop)
         e.rtb1 = &rtb;
         core::run().SuppressEditorEvents = 1;
         startForward(0);
+        QStringList status;
         onPump = [&] {
+            if (auto* s = platform::Forms::instance<core::Form31>(); s && s->isVisible())
+                status << s->Label1->text();
             if (!c.fromStop && steps == 30)
-                SendKey(e, vk::BracketClose);
+                SendKey(e, c.key);
             if (c.fromStop && core::run().RunState == 1)
-                SendKey(e, vk::BracketOpen);
+                SendKey(e, c.key);
         };
         EXPECT_EQ(RunLoop(e), RunExit::TextSizeChange);
+        ASSERT_FALSE(status.isEmpty());
+        EXPECT_EQ(status.first().toStdString(), c.status);
+        platform::Forms::unload<core::Form31>();
         std::vector<double> got, expected;
         for (QTextBlock b = rtb.document()->begin(); b.isValid(); b = b.next())
             for (auto it = b.begin(); !it.atEnd(); ++it)

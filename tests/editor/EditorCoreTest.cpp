@@ -1,8 +1,10 @@
 #include "EditorTestSupport.h"
 
+#include "core/Form31.h"
 #include "editor/Form5.h"
 #include "platform/Dialogs.h"
 #include "platform/Forms.h"
+#include "platform/Pump.h"
 #include "platform/rtf/RtfWriter.h"
 
 #include <QLabel>
@@ -167,7 +169,16 @@ TEST_F(EditorCoreTest, PasteOnABlackScreenTurnsBlackTextWhiteAndTabsToBlanks)
     rtb1->setText(QStringLiteral("[]"));
     rtb1->setSelStart(1);
     clipboardRtf(QStringLiteral("a\t\t\tb"), Qt::black);
+    QStringList status; // what the status window shows while the paste runs
+    platform::setPumpHook([&status] {
+        if (auto* s = platform::Forms::instance<core::Form31>(); s && s->isVisible())
+            status << s->Label1->text();
+    });
     ed->Paste();
+    platform::setPumpHook({});
+    ASSERT_FALSE(status.isEmpty());
+    EXPECT_EQ(status.first(), QStringLiteral("Pasting Text"));
+    EXPECT_FALSE(platform::Forms::isLoaded<core::Form31>());
     EXPECT_EQ(text(), QStringLiteral("[a   b]"));
     EXPECT_EQ(rtb1->SelStart(), 1); // caret at the start of the pasted text
     EXPECT_EQ(rtb1->charColor(1), QColor(Qt::white));
@@ -195,6 +206,28 @@ TEST_F(EditorCoreTest, PasteFontsFollowTheRetainSetting)
     rtb1->select(0, 6);
     EXPECT_EQ(rtb1->SelFontSize(), 14.0);
     EXPECT_EQ(rtb1->SelFontName(), QStringLiteral("Courier New"));
+}
+
+// Raised and lowered text from a word processor is pasted on the base line.
+TEST_F(EditorCoreTest, PastedRaisedAndLoweredTextSitsOnTheBaseLine)
+{
+    auto* md = new QMimeData;
+    md->setData(QStringLiteral("text/rtf"),
+                QByteArrayLiteral("{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0\\fs28 E=mc{\\super 2} H{\\sub 2}O "
+                                  "{\\up6 up} {\\dn6 down}}"));
+    md->setText(QStringLiteral("E=mc2 H2O up down"));
+    QApplication::clipboard()->setMimeData(md);
+    core::settings().RetainFontOnPaste = 1;
+    ed->Paste();
+    ASSERT_EQ(text(), QStringLiteral("E=mc2 H2O up down"));
+    QTextCursor c(rtb1->document());
+    for (int pos = 1; pos <= text().size(); ++pos) {
+        SCOPED_TRACE(pos);
+        c.setPosition(pos);
+        EXPECT_EQ(c.charFormat().verticalAlignment(), QTextCharFormat::AlignNormal);
+        EXPECT_EQ(c.charFormat().baselineOffset(), 0);
+        EXPECT_EQ(c.charFormat().fontPointSize(), 14.0);
+    }
 }
 
 TEST_F(EditorCoreTest, PasteReplacesTheSelectionWithPlainText)

@@ -112,7 +112,7 @@ TEST_F(FindReplaceTest, FindFirstNextWrapAndPrevious)
     }
     for (int i = 1; i < 7; ++i)
         EXPECT_TRUE(driver.seen[i].message.isEmpty()) << "after step " << i - 1;
-    EXPECT_EQ(driver.seen[7].message, SearchDialog::NoMoreMatches); // previous from the start
+    EXPECT_EQ(driver.seen[7].message, QStringLiteral("No More Matches.")); // previous from the start
     EXPECT_EQ(core::run().LastSearchText, QStringLiteral("alpha"));
     EXPECT_EQ(core::run().SearchRequestText, QStringLiteral("alpha"));
 }
@@ -124,8 +124,8 @@ TEST_F(FindReplaceTest, NoMatchReportsAndKeepsTheSelection)
     driver.steps = {press("FindFirst", QStringLiteral("zzz")), press("FindNext"), press("ExitButton")};
     ed->FindLoop();
     ASSERT_EQ(driver.seen.size(), 3);
-    EXPECT_EQ(driver.seen[1].message, SearchDialog::NoMoreMatches);
-    EXPECT_EQ(driver.seen[2].message, SearchDialog::NoMoreMatches); // wrapped and still nothing
+    EXPECT_EQ(driver.seen[1].message, QStringLiteral("No More Matches."));
+    EXPECT_EQ(driver.seen[2].message, QStringLiteral("No More Matches.")); // wrapped and still nothing
     EXPECT_EQ(rtb1->SelStart(), 4);
     EXPECT_EQ(rtb1->SelLength(), 2);
 }
@@ -133,7 +133,7 @@ TEST_F(FindReplaceTest, NoMatchReportsAndKeepsTheSelection)
 TEST_F(FindReplaceTest, ButtonsAreIgnoredDuringTheMessageHold)
 {
     auto* f = platform::Forms::load<Form18>();
-    f->Label1->setText(SearchDialog::NoMoreMatches);
+    f->Label1->setText(QStringLiteral("No More Matches."));
     core::run().LastSearchText = QStringLiteral("held");
     core::run().DialogDone = 0;
     bool clickedDuringHold = false;
@@ -165,7 +165,7 @@ TEST_F(FindReplaceTest, ReplaceSkipsTheMatchAtTheCaretThenWraps)
     EXPECT_EQ(text(), QStringLiteral("dog dog"));
     ASSERT_EQ(driver.seen.size(), 4);
     EXPECT_EQ(driver.seen[1].selStart, 7); // after the inserted text
-    EXPECT_EQ(driver.seen[3].message, SearchDialog::NoMoreMatches);
+    EXPECT_EQ(driver.seen[3].message, QStringLiteral("No More Matches."));
     EXPECT_EQ(core::run().SearchAction, 0);
 }
 

@@ -12,6 +12,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "TestSupport.h"
 #include "files/RecentFiles.h"
 
 namespace D = platform::Dialogs;
@@ -110,6 +111,25 @@ TEST_F(FilesFixture, RtfColoursFollowTheScreen)
         EXPECT_EQ(formatAt(17).fontWeight(), QFont::Bold);
         EXPECT_TRUE(formatAt(17).font().family().contains(QStringLiteral("Courier")));
         EXPECT_NEAR(formatAt(0).fontPointSize(), 20.0, 0.01);
+    }
+}
+
+// A word processor's raised and lowered text (superscript, subscript, moved
+// up or down) comes into the editor on the base line, keeping its font.
+TEST_F(FilesFixture, RaisedAndLoweredTextLoadsOnTheBaseLine)
+{
+    QFile fixture(testsupport::dataPath(QStringLiteral("rtf/lo-raised.rtf")));
+    ASSERT_TRUE(fixture.open(QIODevice::ReadOnly));
+    writeBytes(script(QStringLiteral("raised.rtf")), fixture.readAll());
+    D::queueFileName(script(QStringLiteral("raised.rtf")));
+    files->LoadScript();
+    ASSERT_EQ(text(), QStringLiteral("E=mc2 and H2O\nbase up base down end"));
+    for (int pos = 0; pos < text().size(); ++pos) {
+        SCOPED_TRACE(pos);
+        const QTextCharFormat f = formatAt(pos);
+        EXPECT_EQ(f.verticalAlignment(), QTextCharFormat::AlignNormal);
+        EXPECT_EQ(f.baselineOffset(), 0);
+        EXPECT_NEAR(f.fontPointSize(), 12.0, 0.01);
     }
 }
 

@@ -270,6 +270,8 @@ TEST_F(FilesFixture, ClearAsksAndGivesTheEditorDefaults)
     EXPECT_EQ(text(), QStringLiteral("Some script"));
     ASSERT_EQ(D::shown().size(), 1);
     EXPECT_EQ(D::shown()[0].title, QStringLiteral("Erase Text?"));
+    EXPECT_EQ(D::shown()[0].text, QStringLiteral("Are You Sure You Want To Erase The Text?"));
+    EXPECT_EQ(D::shown()[0].buttons, D::Buttons::OkCancel);
     EXPECT_EQ(D::shown()[0].icon, D::Icon::Critical);
     EXPECT_EQ(D::shown()[0].defaultButton, D::Cancel) << "Enter must not erase the script";
 

@@ -50,7 +50,7 @@ QByteArray roundTrip(const QByteArray& in)
 
 TEST(Rtf, EveryFixtureRoundTripsByteForByte)
 {
-    for (const char* name : {"lo-formats.rtf", "lo-plain.rtf", "wordpad.rtf", "word-like.rtf"}) {
+    for (const char* name : {"lo-formats.rtf", "lo-plain.rtf", "lo-raised.rtf", "wordpad.rtf", "word-like.rtf"}) {
         const QByteArray once = roundTrip(fixture(name));
         EXPECT_EQ(roundTrip(once), once) << name;
         QTextDocument a, b;
@@ -262,4 +262,71 @@ TEST(Rtf, TokenizerHandsBackEveryKind)
     w = t2.next();
     EXPECT_EQ(w.param, -20);
     EXPECT_EQ(t2.next().param, 0xe9);
+}
+
+// Raised and lowered text as word processors write it: superscript and
+// subscript, and runs moved up or down by half-points (a share of the font's
+// size here), each ending with its group, \nosupersub, \up0 or \plain.
+// Written out again, it reads back the same.
+TEST(Rtf, RaisedAndLoweredTextIsReadAndWritten)
+{
+    auto at = [](const QTextDocument& d, int pos) {
+        QTextCursor c(const_cast<QTextDocument*>(&d));
+        c.setPosition(pos + 1);
+        return c.charFormat();
+    };
+    const auto normal = QTextCharFormat::AlignNormal, super = QTextCharFormat::AlignSuperScript,
+               sub = QTextCharFormat::AlignSubScript;
+
+    QTextDocument d;
+    ASSERT_TRUE(rtf::read(fixture("lo-raised.rtf"), &d));
+    const QString text = plain(d);
+    ASSERT_EQ(text, QStringLiteral("E=mc2 and H2O\nbase up base down end"));
+    struct Expect {
+        const char* piece;
+        QTextCharFormat::VerticalAlignment align;
+        double offset;
+    };
+    // LibreOffice writes \up8 and \dn8 on twelve-point text.
+    const Expect written[] = {{"mc", normal, 0},     {"2 and", super, 0},
+                              {" and H", normal, 0}, {"2O", sub, 0},
+                              {"O", normal, 0},      {"up", normal, 8 * 100.0 / 24},
+                              {" base ", normal, 0}, {"down", normal, -8 * 100.0 / 24},
+                              {" end", normal, 0}};
+    QTextDocument again;
+    ASSERT_TRUE(rtf::read(rtf::write(&d), &again));
+    ASSERT_EQ(plain(again), text);
+    for (const Expect& e : written) {
+        SCOPED_TRACE(e.piece);
+        const int pos = text.indexOf(QLatin1String(e.piece));
+        ASSERT_GE(pos, 0);
+        for (const QTextDocument* doc : {&d, &again}) {
+            EXPECT_EQ(at(*doc, pos).verticalAlignment(), e.align);
+            EXPECT_NEAR(at(*doc, pos).baselineOffset(), e.offset, 1e-9);
+        }
+    }
+
+    // "b" is moved, "c" is back on the base line.
+    struct Case {
+        const char* rtf;
+        QTextCharFormat::VerticalAlignment align;
+        double offset;
+    };
+    const Case cases[] = {
+        {"{\\rtf1 a{\\super b}c}", super, 0},
+        {"{\\rtf1 a\\sub b\\nosupersub c}", sub, 0},
+        {"{\\rtf1 a\\super b\\super0 c}", super, 0},
+        {"{\\rtf1\\fs20 a\\up b\\up0 c}", normal, 6 * 100.0 / 20},
+        {"{\\rtf1 a\\dn4 b\\plain c}", normal, -4 * 100.0 / 24},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.rtf);
+        ASSERT_TRUE(rtf::read(QByteArray(c.rtf), &d));
+        ASSERT_EQ(d.toPlainText(), QStringLiteral("abc"));
+        EXPECT_EQ(at(d, 0).verticalAlignment(), normal);
+        EXPECT_EQ(at(d, 1).verticalAlignment(), c.align);
+        EXPECT_NEAR(at(d, 1).baselineOffset(), c.offset, 1e-9);
+        EXPECT_EQ(at(d, 2).verticalAlignment(), normal);
+        EXPECT_EQ(at(d, 2).baselineOffset(), 0);
+    }
 }

@@ -4,6 +4,7 @@
 
 #include "SetupTestUtil.h"
 #include "core/Form1.h"
+#include "platform/Screens.h"
 #include "setup/Form12.h"
 #include "setup/Form3.h"
 #include "setup/Form8.h"
@@ -33,8 +34,11 @@ TEST(SetupButton, MonitorCheckRunsOnlyWhenTheConfigurationChanged)
     core::Form1 f1;
     core::Settings& s = core::settings();
 
-    // Unchanged (also after a whole cycle back): no check, read-out rebuilt.
-    s.DisplayConfiguration = 0;
+    // Two displays stored and only one screen: the check, had it run, would
+    // report the missing second display. Unchanged (a whole cycle back): no
+    // check, read-out rebuilt.
+    ASSERT_EQ(platform::Screens::list().size(), 1);
+    s.DisplayConfiguration = 3;
     s.AutoLooping = 1;
     runSetup(f1, [](setup::Form8& f) {
         for (int i = 0; i < 5; ++i)
@@ -44,6 +48,7 @@ TEST(SetupButton, MonitorCheckRunsOnlyWhenTheConfigurationChanged)
     EXPECT_FALSE(platform::Forms::isLoaded<setup::Form8>());
     EXPECT_EQ(f1.Label18->text(), QStringLiteral("1.0\nOn\nOff\nFirst"));
     EXPECT_TRUE(platform::Dialogs::shown().isEmpty());
+    EXPECT_EQ(double(s.DisplayConfiguration), 3);
 
     // A stored 2 opens as 3: that counts as a change, and with one screen the
     // check reports the missing second display.

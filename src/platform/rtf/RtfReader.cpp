@@ -145,8 +145,10 @@ struct CharState {
     int font = -1; // RTF font number; -1: the default font
     int halfPoints = 24;
     bool bold = false, italic = false, underline = false, strike = false, hidden = false;
-    int fore = 0; // colour-table index; 0: auto
-    int back = 0; // colour-table index; 0: none
+    int fore = 0;   // colour-table index; 0: auto
+    int back = 0;   // colour-table index; 0: none
+    int script = 0; // 0: on the base line, 1: superscript, 2: subscript
+    int shift = 0;  // half-points raised (above 0) or lowered (below 0)
     bool operator==(const CharState&) const = default;
 };
 
@@ -416,6 +418,14 @@ private:
             f.setForeground(colors_[size_t(c.fore)]);
         if (c.back > 0 && c.back < int(colors_.size()) && colors_[size_t(c.back)].isValid())
             f.setBackground(colors_[size_t(c.back)]);
+        if (c.script == 1)
+            f.setVerticalAlignment(QTextCharFormat::AlignSuperScript);
+        else if (c.script == 2)
+            f.setVerticalAlignment(QTextCharFormat::AlignSubScript);
+        // A raised or lowered run keeps its size; the offset is a share of
+        // the font's height.
+        if (c.shift != 0 && c.halfPoints > 0)
+            f.setBaselineOffset(c.shift * 100.0 / c.halfPoints);
         fmt_ = f;
         fmtState_ = c;
         haveFmt_ = true;
@@ -737,6 +747,24 @@ private:
         }
         if (is("v")) {
             c.hidden = on;
+            return;
+        }
+        if (is("super")) {
+            c.script = on ? 1 : 0;
+            return;
+        }
+        if (is("sub")) {
+            c.script = on ? 2 : 0;
+            return;
+        }
+        if (is("nosupersub")) {
+            c.script = 0;
+            return;
+        }
+        if (is("up") || is("dn")) {
+            // Without a number both mean three points.
+            const int halfPoints = std::clamp(has ? p : 6, -3276, 3276);
+            c.shift = is("up") ? halfPoints : -halfPoints;
             return;
         }
         if (is("cf")) {

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <vector>
 
 namespace platform::rtf {
@@ -21,6 +22,8 @@ struct RunAttrs {
     int halfPoints = 24;
     bool bold = false, italic = false, underline = false, strike = false;
     int fore = 0, back = 0;
+    int script = 0; // 0: on the base line, 1: superscript, 2: subscript
+    int shift = 0;  // half-points raised (above 0) or lowered (below 0)
     bool operator==(const RunAttrs&) const = default;
 };
 
@@ -188,6 +191,12 @@ private:
         a.italic = f.fontItalic();
         a.underline = f.fontUnderline();
         a.strike = f.fontStrikeOut();
+        if (f.verticalAlignment() == QTextCharFormat::AlignSuperScript)
+            a.script = 1;
+        else if (f.verticalAlignment() == QTextCharFormat::AlignSubScript)
+            a.script = 2;
+        // The offset is a share of the font's size; RTF counts half-points.
+        a.shift = std::clamp(int(std::lround(f.baselineOffset() * a.halfPoints / 100.0)), -3276, 3276);
         if (f.hasProperty(QTextFormat::ForegroundBrush) && f.foreground().style() != Qt::NoBrush)
             a.fore = colorIndex(f.foreground().color());
         if (f.hasProperty(QTextFormat::BackgroundBrush) && f.background().style() != Qt::NoBrush)
@@ -214,6 +223,10 @@ private:
             out += "\\ul";
         if (a.strike)
             out += "\\strike";
+        if (a.script)
+            out += a.script == 1 ? "\\super" : "\\sub";
+        if (a.shift)
+            num(out, a.shift > 0 ? "\\up" : "\\dn", std::abs(a.shift));
         if (a.fore)
             num(out, "\\cf", a.fore);
         if (a.back)
