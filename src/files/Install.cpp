@@ -49,7 +49,10 @@ void attach(core::Form1& f)
     onClick(f.LoadText, [files] { files->LoadScript(); });
     onClick(f.SaveText, [files] { files->SaveScript(); });
     onClick(f.ClearText, [files] { files->ClearScript(); });
-    onClick(f.PrintButton, [printer] { printer->PrintScript(); });
+    onClick(f.PrintButton, [files, printer] {
+        if (!files->loading())
+            printer->PrintScript();
+    });
     // The list drops down as the button is pressed, whatever the mouse button.
     if (f.RecentFiles)
         QObject::connect(f.RecentFiles, &platform::CB::MouseDown, &f, [files](int) { files->ShowRecentFiles(); });

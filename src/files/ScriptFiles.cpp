@@ -3,7 +3,6 @@
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QCoreApplication>
-#include <QFile>
 #include <QFileInfo>
 #include <QFontMetrics>
 #include <QKeyEvent>
@@ -12,24 +11,22 @@
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextDocumentFragment>
-#include <cerrno>
 #include <cmath>
-#include <cstring>
+#include <new>
+#include <optional>
 #include <vector>
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include "core/RunValues.h"
 #include "core/TextCleaning.h"
 #include "core/Settings.h"
 #include "files/EditorText.h"
 #include "platform/Rounding.h"
+#include "platform/SafeRead.h"
 #include "platform/SafeWrite.h"
 #include "files/TextCodec.h"
 #include "files/WordConverter.h"
 #include "platform/Dialogs.h"
+#include "platform/Forms.h"
 #include "platform/Pump.h"
 #include "platform/RichTextBox.h"
 #include "platform/rtf/RtfReader.h"
@@ -120,39 +117,6 @@ void cleanPlainText(QString& text)
     text.truncate(out);
 }
 
-// The whole content of a file; false with the system's reason when it
-// cannot be read. Only a regular file is read: a pipe would wait for a
-// writer for ever and a device may never end, so both are refused before
-// anything is read (the open itself does not wait).
-bool readRegularFile(const QString& path, QByteArray& bytes, QString& why)
-{
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) {
-        why = QString::fromLocal8Bit(std::strerror(errno));
-        return false;
-    }
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        why =
-            S_ISDIR(st.st_mode) ? QString::fromLocal8Bit(std::strerror(EISDIR)) : QStringLiteral("Not a regular file");
-        ::close(fd);
-        return false;
-    }
-    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-    QFile f;
-    if (!f.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-        why = f.errorString();
-        ::close(fd);
-        return false;
-    }
-    bytes = f.readAll();
-    if (f.error() != QFileDevice::NoError) {
-        why = f.errorString();
-        return false;
-    }
-    return true;
-}
-
 // Typing after a script's last character continues its format. The line
 // breaks that end a rich-text script often have another one: word
 // processors write the text's format inside a group and the paragraph
@@ -175,6 +139,22 @@ void continueLastFormat(QTextDocument& doc)
 using platform::roundHalfEven;
 
 } // namespace
+
+// Marks a load as running, and the editor window (when it is one of the
+// program's windows) as busy, for the life of the object.
+struct ScriptFiles::Loading {
+    explicit Loading(ScriptFiles& f) : files(f)
+    {
+        files.loading_ = true;
+        if (auto* form = dynamic_cast<platform::FormBase*>(f.a_.owner))
+            busy.emplace(form);
+    }
+    ~Loading() { files.loading_ = false; }
+    Loading(const Loading&) = delete;
+    Loading& operator=(const Loading&) = delete;
+    ScriptFiles& files;
+    std::optional<platform::FormBase::BusyGuard> busy;
+};
 
 void WhiteToBlack(QTextDocument& doc)
 {
@@ -274,6 +254,8 @@ void ScriptFiles::closeStatus()
 
 void ScriptFiles::LoadScript()
 {
+    if (loading_)
+        return;
     const QString path =
         D::getOpenFileName(a_.owner, QStringLiteral("Open"), core::settings().LastScriptFolder, kOpenFilter);
     if (path.isEmpty()) {
@@ -292,9 +274,21 @@ void ScriptFiles::endQuietly()
 
 bool ScriptFiles::loadPath(const QString& path)
 {
+    // The current file as it was: a load that fails gives it back, so the
+    // next save does not offer the failed file's name and type for text
+    // that came from elsewhere.
+    const QString pathBefore = CurrentScriptPath;
+    const QString folderBefore = core::settings().LastScriptFolder;
+    const int typeBefore = ScriptFileType;
+
     CurrentScriptPath = path;
     core::settings().LastScriptFolder = folderOf(path);
     ScriptFileType = typeFromPath(path);
+
+    // The load pumps events (a Word import for seconds): meanwhile the
+    // editor window counts as busy, so it neither closes nor starts a run,
+    // and the file commands wait for the load to end.
+    const Loading loading(*this);
 
     auto& rv = core::run();
     rv.LastAnswer = 0;
@@ -317,16 +311,39 @@ bool ScriptFiles::loadPath(const QString& path)
 
     status(ScriptFileType > ScriptTypeText ? QStringLiteral("Converting Word File.") : QStringLiteral("Loading File."));
 
+    QString why;
+    bool inserted = false;
+    try {
+        inserted = readAndInsert(append, why);
+    } catch (const std::bad_alloc&) {
+        // A script that memory cannot hold fails like any other load.
+        why = QStringLiteral("There is not enough memory to load it.");
+    }
+    if (!inserted) {
+        CurrentScriptPath = pathBefore;
+        core::settings().LastScriptFolder = folderBefore;
+        ScriptFileType = typeBefore;
+        loadFailed(path, why);
+        return false;
+    }
+
+    // The text is in: a recent list that cannot be written is not a failed
+    // load. The exit tries again and tells the operator when it still fails.
+    const int pairs = append ? 5 : 10;
+    unsavedRecentPairs_ = UpdateRecentFiles(path, pairs) ? 0 : pairs;
+    closeStatus();
+    return true;
+}
+
+bool ScriptFiles::readAndInsert(bool append, QString& why)
+{
     // The file is read and prepared in a scratch document, then inserted as a
     // whole, so a failure leaves the editor untouched.
     QTextDocument scratch;
     QString plainText;
     bool plain = false;
-    QString why;
-    if (!readIntoScratch(scratch, plainText, plain, why)) {
-        loadFailed(why);
+    if (!readIntoScratch(scratch, plainText, plain, why))
         return false;
-    }
 
     const int insertAt = append ? text::length(a_.rtb1) : text::selStart(a_.rtb1);
     bool fits = true;
@@ -338,28 +355,20 @@ bool ScriptFiles::loadPath(const QString& path)
                                            insertAt, insertAt);
     }
     if (!fits) {
-        loadFailed(QStringLiteral("The script is too long for the editor at this screen size."));
+        why = QStringLiteral("The script is too long for the editor at this screen size.");
         return false;
     }
     text::setCaret(a_.rtb1, insertAt);
     focusEditor();
     zoom();
-
-    // The text is in: a recent list that cannot be written is not a failed
-    // load. The exit tries again and tells the operator when it still fails.
-    const int pairs = append ? 5 : 10;
-    unsavedRecentPairs_ = UpdateRecentFiles(path, pairs) ? 0 : pairs;
-    closeStatus();
     return true;
 }
 
 bool ScriptFiles::readIntoScratch(QTextDocument& doc, QString& plainText, bool& plain, QString& why)
 {
     QByteArray bytes;
-    if (!readRegularFile(CurrentScriptPath, bytes, why)) {
-        why = QStringLiteral("The file could not be read: %1.").arg(why);
+    if (!platform::readScriptFile(CurrentScriptPath, bytes, &why))
         return false;
-    }
     // What the file holds decides, not its ending: RTF saved as ".doc" or
     // ".txt" is read as the rich text it is.
     if (platform::rtf::looksLikeRtf(bytes)) {
@@ -425,17 +434,24 @@ void ScriptFiles::prepareScratch(QTextDocument& doc, bool /*plain*/, bool append
     continueLastFormat(doc);
     // A loaded script gets the same clean-up as pasted text.
     core::tabsToBlanks(&doc);
-    core::normalizeTextColors(&doc, a_.rtb1->BackColor());
+    const QColor page = a_.rtb1->BackColor();
+    core::normalizeTextColors(&doc, page);
+    // Any dark page takes black text as a black page does: a script saved
+    // on it had its white text written black for paper, and comes back
+    // readable on the page it was written on.
+    const unsigned pageRgb = page.rgb() & 0xFFFFFF;
+    if (pageRgb != kBlack && pageRgb != kWhite && page.lightness() < 128)
+        recolor(doc, rangesWithColor(doc, [](unsigned c) { return c == kBlack; }), QColor(Qt::white));
     // A loaded script sits on the base line, as pasted text does.
     core::toBaseLine(&doc);
 }
 
-void ScriptFiles::loadFailed(const QString& why)
+void ScriptFiles::loadFailed(const QString& path, const QString& why)
 {
     focusEditor();
     zoom();
     closeStatus();
-    QString text = QStringLiteral("I could not load ") + CurrentScriptPath + u'.';
+    QString text = QStringLiteral("I could not load ") + path + u'.';
     if (!why.isEmpty())
         text += QStringLiteral("\r\n\r\n") + why;
     core::run().LastAnswer =
@@ -464,6 +480,8 @@ bool ScriptFiles::writeUnsavedRecentFiles(QString* error)
 
 void ScriptFiles::ShowRecentFiles()
 {
+    if (loading_)
+        return;
     QListWidget* list = a_.FileList;
     if (!list || !a_.RecentFilesButton) {
         focusEditor();
@@ -515,6 +533,8 @@ void ScriptFiles::ShowRecentFiles()
 
 void ScriptFiles::LoadRecentFile()
 {
+    if (loading_)
+        return;
     QListWidget* list = a_.FileList;
     const QList<QListWidgetItem*> sel = list ? list->selectedItems() : QList<QListWidgetItem*>();
     if (sel.isEmpty()) {
@@ -557,6 +577,8 @@ bool ScriptFiles::eventFilter(QObject* watched, QEvent* event)
 
 void ScriptFiles::SaveScript()
 {
+    if (loading_)
+        return;
     platform::RichTextBox* rtb = a_.rtb1;
     if (text::length(rtb) == 0) {
         if (a_.ScriptChanged)
@@ -590,20 +612,23 @@ void ScriptFiles::SaveScript()
     // the file is written: after a failed save the next one proposes the
     // same file.
     // A name typed with ".rtf" or ".txt" says the type itself, whatever
-    // filter is left selected; only a name without one of them gets the
-    // filter's type and ending.
+    // filter is left selected; any other name gets the filter's type and
+    // ending. A Word file's ending gives way to it (a loaded Word script is
+    // saved beside it as RTF or text); any other ending is part of the name:
+    // "Show 12.5" is saved as "Show 12.5.txt", not as "Show 12.txt".
     QString target = chosen;
     const qsizetype slash = target.lastIndexOf(u'/');
     const qsizetype dot = target.lastIndexOf(u'.');
     const QStringView ending = dot > slash ? QStringView(target).mid(dot) : QStringView();
+    auto is = [&](const char16_t* e) { return ending.compare(QStringView(e), Qt::CaseInsensitive) == 0; };
     bool rtf;
-    if (ending.compare(u".rtf", Qt::CaseInsensitive) == 0) {
+    if (is(u".rtf")) {
         rtf = true;
-    } else if (ending.compare(u".txt", Qt::CaseInsensitive) == 0) {
+    } else if (is(u".txt")) {
         rtf = false;
     } else {
         rtf = selected.startsWith(QLatin1String("Rich Text"));
-        if (dot > slash)
+        if (is(u".doc") || is(u".docx"))
             target.truncate(dot);
         target += rtf ? QStringLiteral(".rtf") : QStringLiteral(".txt");
     }
@@ -656,6 +681,8 @@ void ScriptFiles::SaveScript()
 
 void ScriptFiles::ClearScript()
 {
+    if (loading_)
+        return;
     platform::RichTextBox* rtb = a_.rtb1;
     auto& rv = core::run();
     rv.LastAnswer = 0;

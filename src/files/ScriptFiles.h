@@ -59,6 +59,9 @@ public:
     // Steps of a load after the path is known (the dialog or the list chose
     // it). Returns true when the text went in.
     bool loadPath(const QString& path);
+    // True while a load runs. A Word import pumps events for seconds; the
+    // file commands (load, save, clear, recent files) do nothing meanwhile.
+    bool loading() const { return loading_; }
 
     // Puts the path first in the recent list and rewrites files.ini with the
     // given number of pairs. False when files.ini could not be written.
@@ -85,12 +88,14 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    struct Loading;
+    bool readAndInsert(bool append, QString& why);
     bool readIntoScratch(QTextDocument& doc, QString& plainText, bool& plain, QString& why);
     void prepareScratch(QTextDocument& doc, bool plain, bool append);
     // False when the editor cannot hold the text (nothing is inserted then).
     bool insertPlain(QString text, bool append, int insertAt);
     void endQuietly();
-    void loadFailed(const QString& why);
+    void loadFailed(const QString& path, const QString& why);
     void setEditorFontSize(QTextCharFormat& f) const;
     void focusEditor();
     void zoom();
@@ -101,6 +106,7 @@ private:
     RecentPaths recent_;
     std::unique_ptr<WordConverter> converter_;
     bool fillingList_ = false;
+    bool loading_ = false;
     int unsavedRecentPairs_ = 0; // pairs of the last list that did not reach files.ini
 };
 

@@ -4,6 +4,7 @@
 #include "platform/DpiDevice.h"
 
 #include "platform/LineRenderer.h"
+#include "platform/SafeRead.h"
 #include "platform/rtf/RtfFormat.h"
 #include "platform/rtf/RtfReader.h"
 #include "platform/rtf/RtfWriter.h"
@@ -26,6 +27,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <new>
 #include <cmath>
 
 namespace platform {
@@ -609,42 +611,47 @@ void RichTextBox::setBackColor(const QColor& c)
 
 bool RichTextBox::LoadFile(const QString& path, FileType type)
 {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
+    // A pipe, a device or a file too large to be a script fails at once.
+    QByteArray bytes;
+    if (!readScriptFile(path, bytes))
         return false;
-    const QByteArray bytes = f.readAll();
-    if (f.error() != QFileDevice::NoError)
-        return false;
-    if (type == rtfRTF && rtf::looksLikeRtf(bytes)) {
-        // Raw bytes: 8-bit text in the RTF is decoded in its own code page.
-        replaceContent([&] {
-            rtf::ReadOptions opt;
-            opt.defaultFontName = document()->defaultFont().family();
-            rtf::read(bytes, document(), opt);
-        });
-    } else {
-        // A text file, or a file that only claims to be RTF: loaded as text
-        // so that nothing is lost. UTF-8 when it is valid UTF-8, else the
-        // Windows code page of older scripts.
-        QStringDecoder dec(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-        QString text = dec(bytes);
-        if (dec.hasError()) {
-            static const char16_t high[32] = {0x20AC, 0x81,   0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
-                                              0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x8D,   0x017D, 0x8F,
-                                              0x90,   0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-                                              0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x9D,   0x017E, 0x0178};
-            text = QString::fromLatin1(bytes);
-            for (QChar& ch : text)
-                if (ch.unicode() >= 0x80 && ch.unicode() < 0xA0)
-                    ch = QChar(high[ch.unicode() - 0x80]);
+    try {
+        if (type == rtfRTF && rtf::looksLikeRtf(bytes)) {
+            // Raw bytes: 8-bit text in the RTF is decoded in its own code page.
+            replaceContent([&] {
+                rtf::ReadOptions opt;
+                opt.defaultFontName = document()->defaultFont().family();
+                rtf::read(bytes, document(), opt);
+            });
+        } else {
+            // A text file, or a file that only claims to be RTF: loaded as text
+            // so that nothing is lost. UTF-8 when it is valid UTF-8, else the
+            // Windows code page of older scripts.
+            QStringDecoder dec(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+            QString text = dec(bytes);
+            if (dec.hasError()) {
+                static const char16_t high[32] = {0x20AC, 0x81,   0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+                                                  0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x8D,   0x017D, 0x8F,
+                                                  0x90,   0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                                                  0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x9D,   0x017E, 0x0178};
+                text = QString::fromLatin1(bytes);
+                for (QChar& ch : text)
+                    if (ch.unicode() >= 0x80 && ch.unicode() < 0xA0)
+                        ch = QChar(high[ch.unicode() - 0x80]);
+            }
+            if (text.startsWith(QChar(0xFEFF)))
+                text.remove(0, 1);
+            replaceContent([&] {
+                QTextCursor c(document());
+                c.select(QTextCursor::Document);
+                c.insertText(fromPublicText(text), c.charFormat());
+            });
         }
-        if (text.startsWith(QChar(0xFEFF)))
-            text.remove(0, 1);
-        replaceContent([&] {
-            QTextCursor c(document());
-            c.select(QTextCursor::Document);
-            c.insertText(fromPublicText(text), c.charFormat());
-        });
+    } catch (const std::bad_alloc&) {
+        // A script that memory cannot hold fails to load; the program goes on.
+        bytes = QByteArray();
+        setText(QString());
+        return false;
     }
     document()->setModified(false);
     return true;

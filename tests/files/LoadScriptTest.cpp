@@ -96,7 +96,9 @@ TEST_F(FilesFixture, RtfColoursFollowTheScreen)
     } cases[] = {
         {Qt::white, 0x000000, 0xFF0000, 0x000000},
         {Qt::black, 0xFFFFFF, 0xFF0000, 0xFFFFFF},
-        {QColor(0, 0, 128), 0xFFFFFF, 0xFF0000, 0x000000},
+        // A dark page takes black text as black does; a light one keeps all.
+        {QColor(0, 0, 128), 0xFFFFFF, 0xFF0000, 0xFFFFFF},
+        {QColor(255, 255, 192), 0xFFFFFF, 0xFF0000, 0x000000},
     };
     for (const Case& c : cases) {
         rtb->setPlainText(QString());
@@ -362,4 +364,117 @@ TEST_F(FilesFixture, ScriptTallerThanTheEditorCanHoldIsRefused)
     EXPECT_TRUE(files->loadPath(script(QStringLiteral("short.txt"))));
     EXPECT_TRUE(text().startsWith(QStringLiteral("Kept")));
     EXPECT_TRUE(text().contains(QStringLiteral("b\nc")));
+}
+
+// A load that fails, however it fails, leaves the current file, its folder
+// and its type as they were, so a save offers the script's own name; the
+// editor keeps its text.
+TEST_F(FilesFixture, FailedLoadKeepsTheCurrentFileFolderAndType)
+{
+    writeBytes(script(QStringLiteral("mine.rtf")), colourRtf());
+    D::queueFileName(script(QStringLiteral("mine.rtf")));
+    files->LoadScript();
+    ASSERT_EQ(text(), QStringLiteral("White Red Black Bold"));
+    const QString folder = tmp.filePath(QStringLiteral("scripts/"));
+    ASSERT_EQ(core::settings().LastScriptFolder, folder);
+
+    // Elsewhere, with other types: each failure would change all three.
+    const QString other = tmp.filePath(QStringLiteral("other/"));
+    ASSERT_TRUE(QDir().mkpath(other + QStringLiteral("folder.txt")));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(other + QStringLiteral("pipe.txt")).constData(), 0600), 0);
+    writeBytes(other + QStringLiteral("fake.docx"), "not a Word document");
+    {
+        QFile big(other + QStringLiteral("big.txt"));
+        ASSERT_TRUE(big.open(QIODevice::WriteOnly) && big.resize(qint64(3) << 30)); // sparse
+    }
+    QByteArray tall;
+    for (int i = 0; i < 20000; ++i)
+        tall += "a\r\n";
+    writeBytes(other + QStringLiteral("tall.txt"), tall);
+    rtb->show();
+    ASSERT_TRUE(rtb->setZoom(64, 1));
+
+    for (const char* name : {"missing.txt", "folder.txt", "pipe.txt", "fake.docx", "big.txt", "tall.txt"}) {
+        SCOPED_TRACE(name);
+        D::clearTestState();
+        D::queueAnswer(D::No); // insert at the caret
+        EXPECT_FALSE(files->loadPath(other + QString::fromLatin1(name)));
+        ASSERT_NE(lastMessage(), nullptr);
+        EXPECT_EQ(lastMessage()->title, QStringLiteral("Could Not Load File"));
+        EXPECT_TRUE(lastMessage()->text.startsWith(QStringLiteral("I could not load ") + other +
+                                                   QString::fromLatin1(name) + u'.'));
+        EXPECT_EQ(files->CurrentScriptPath, script(QStringLiteral("mine.rtf")));
+        EXPECT_EQ(files->ScriptFileType, files::ScriptTypeRtf);
+        EXPECT_EQ(core::settings().LastScriptFolder, folder);
+        EXPECT_EQ(text(), QStringLiteral("White Red Black Bold"));
+    }
+}
+
+// A file larger than any script is refused before it is read, with its size.
+TEST_F(FilesFixture, FileLargerThanAnyScriptIsRefusedWithItsSize)
+{
+    const QString path = script(QStringLiteral("huge.txt"));
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly) && f.resize(qint64(3) << 30)); // sparse: no room on disk
+    }
+    D::queueFileName(path);
+    files->LoadScript();
+    ASSERT_NE(lastMessage(), nullptr);
+    EXPECT_EQ(lastMessage()->title, QStringLiteral("Could Not Load File"));
+    EXPECT_EQ(lastMessage()->text, QStringLiteral("I could not load ") + path +
+                                       QStringLiteral(".\r\n\r\nThe file is 3.0 GB; a script can be at most 256 MB."));
+    EXPECT_TRUE(text().isEmpty());
+}
+
+// Memory that runs out while a script is read fails that load, in the
+// editor and in the rich-text control's own load, and the program goes on
+// with its text. Run in a child whose address space is bounded just above
+// what it uses, with a file below the size limit that does not fit in it.
+TEST_F(FilesFixture, MemoryRunningOutWhileReadingFailsOnlyTheLoad)
+{
+    if (!testsupport::isChild()) {
+        QString out;
+        // A sanitizer's allocator gives up by ending the program unless told
+        // to fail the allocation as the system's does.
+        const QString asan = qEnvironmentVariable("ASAN_OPTIONS");
+        EXPECT_EQ(
+            testsupport::runSelfInChild(QStringLiteral("FilesFixture.MemoryRunningOutWhileReadingFailsOnlyTheLoad"),
+                                        QStringLiteral("offscreen"), &out,
+                                        {QStringLiteral("ASAN_OPTIONS=") + asan + (asan.isEmpty() ? "" : ":") +
+                                         QStringLiteral("allocator_may_return_null=1")}),
+            0)
+            << out.toStdString();
+        return;
+    }
+    const QString path = script(QStringLiteral("big.txt"));
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly) && f.resize(250 << 20)); // sparse
+    }
+    writeBytes(script(QStringLiteral("small.txt")), "Small");
+    rtb->setPlainText(QStringLiteral("Unsaved"));
+    platform::RichTextBox box;
+    box.setPlainText(QStringLiteral("Old"));
+
+    bool boxLoaded = true;
+    {
+        testsupport::AddressSpaceBound bound(100 << 20);
+        ASSERT_TRUE(bound.active());
+        D::queueAnswer(D::No);
+        files->loadPath(path);
+        boxLoaded = box.LoadFile(path, platform::RichTextBox::rtfText);
+    }
+    ASSERT_NE(lastMessage(), nullptr);
+    EXPECT_EQ(lastMessage()->text,
+              QStringLiteral("I could not load ") + path +
+                  QStringLiteral(".\r\n\r\nThere is not enough memory to read the file (250.0 MB)."));
+    EXPECT_EQ(text(), QStringLiteral("Unsaved"));
+    EXPECT_FALSE(boxLoaded);
+
+    // With memory again, loads go on.
+    D::queueAnswer(D::Yes);
+    EXPECT_TRUE(files->loadPath(script(QStringLiteral("small.txt"))));
+    EXPECT_EQ(text(), QStringLiteral("Unsaved~\n^----\nSmall"));
+    EXPECT_TRUE(box.LoadFile(script(QStringLiteral("small.txt")), platform::RichTextBox::rtfText));
 }

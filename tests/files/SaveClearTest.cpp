@@ -23,8 +23,8 @@ TEST_F(FilesFixture, SaveOnEmptyEditorOnlyClearsChangeFlag)
 }
 
 // A typed ".rtf" or ".txt" (any case) decides the type and stays as typed;
-// the filter decides only for a name without one of them, whose ending it
-// then replaces.
+// the filter decides for any other name and adds its ending, which replaces
+// only a Word file's ending: any other ending is part of the name.
 TEST_F(FilesFixture, TypedEndingDecidesTheTypeTheFilterTheRest)
 {
     rtb->setPlainText(QStringLiteral("Line one\nLine ^two~"));
@@ -41,7 +41,10 @@ TEST_F(FilesFixture, TypedEndingDecidesTheTypeTheFilterTheRest)
         {QStringLiteral("show.v2.docx"), kRtf, QStringLiteral("show.v2.rtf"), files::ScriptTypeRtf},
         {QStringLiteral("plain"), kText, QStringLiteral("plain.txt"), files::ScriptTypeText},
         {QStringLiteral("dir.x/name"), kRtf, QStringLiteral("dir.x/name.rtf"), files::ScriptTypeRtf},
-        {QStringLiteral("archive.rtf.bak"), kText, QStringLiteral("archive.rtf.txt"), files::ScriptTypeText},
+        {QStringLiteral("archive.rtf.bak"), kText, QStringLiteral("archive.rtf.bak.txt"), files::ScriptTypeText},
+        {QStringLiteral("Show 12.5"), kText, QStringLiteral("Show 12.5.txt"), files::ScriptTypeText},
+        {QStringLiteral("Take.2"), kRtf, QStringLiteral("Take.2.rtf"), files::ScriptTypeRtf},
+        {QStringLiteral("Old.DOC"), kRtf, QStringLiteral("Old.rtf"), files::ScriptTypeRtf},
     };
     QDir(tmp.path()).mkpath(QStringLiteral("scripts/dir.x"));
     for (const Case& c : cases) {
@@ -69,38 +72,45 @@ TEST_F(FilesFixture, TypedEndingDecidesTheTypeTheFilterTheRest)
     EXPECT_EQ(QDir(tmp.filePath(QStringLiteral("scripts"))).entryList(QDir::Files, QDir::Name), written);
 }
 
+// The saved copy has white text black, for paper; loading it again on a
+// black or any other dark page gives the text back white.
 TEST_F(FilesFixture, RtfSaveWritesWhiteAsBlackAndEditorKeepsWhite)
 {
-    rtb->setPlainText(QStringLiteral("White Red"));
-    QTextCursor c(rtb->document());
-    c.setPosition(0);
-    c.setPosition(5, QTextCursor::KeepAnchor);
-    QTextCharFormat f;
-    f.setForeground(Qt::white);
-    c.mergeCharFormat(f);
-    c.setPosition(6);
-    c.setPosition(9, QTextCursor::KeepAnchor);
-    f.setForeground(Qt::red);
-    c.mergeCharFormat(f);
+    for (const QColor page : {QColor(Qt::black), QColor(0, 0, 128), QColor(60, 20, 20)}) {
+        SCOPED_TRACE(page.name().toStdString());
+        rtb->setBackColor(page);
+        rtb->setPlainText(QStringLiteral("White Red"));
+        QTextCursor c(rtb->document());
+        c.setPosition(0);
+        c.setPosition(5, QTextCursor::KeepAnchor);
+        QTextCharFormat f;
+        f.setForeground(Qt::white);
+        c.mergeCharFormat(f);
+        c.setPosition(6);
+        c.setPosition(9, QTextCursor::KeepAnchor);
+        f.setForeground(Qt::red);
+        c.mergeCharFormat(f);
 
-    D::queueFileName(script(QStringLiteral("w.rtf")), kRtf);
-    files->SaveScript();
-    EXPECT_EQ(colorAt(0), 0xFFFFFFu) << "the editor keeps its colours";
+        D::queueFileName(script(QStringLiteral("w.rtf")), kRtf);
+        files->SaveScript();
+        EXPECT_EQ(colorAt(0), 0xFFFFFFu) << "the editor keeps its colours";
 
-    QTextDocument back;
-    ASSERT_TRUE(platform::rtf::read(readBytes(script(QStringLiteral("w.rtf"))), &back));
-    QTextCursor r(&back);
-    r.setPosition(1);
-    EXPECT_EQ(r.charFormat().foreground().color().rgb() & 0xFFFFFF, 0x000000u);
-    r.setPosition(8);
-    EXPECT_EQ(r.charFormat().foreground().color().rgb() & 0xFFFFFF, 0xFF0000u);
+        QTextDocument back;
+        ASSERT_TRUE(platform::rtf::read(readBytes(script(QStringLiteral("w.rtf"))), &back));
+        QTextCursor r(&back);
+        r.setPosition(1);
+        EXPECT_EQ(r.charFormat().foreground().color().rgb() & 0xFFFFFF, 0x000000u);
+        r.setPosition(8);
+        EXPECT_EQ(r.charFormat().foreground().color().rgb() & 0xFFFFFF, 0xFF0000u);
 
-    // Loading it again on the black screen turns the black text white.
-    rtb->clear();
-    D::queueFileName(script(QStringLiteral("w.rtf")));
-    files->LoadScript();
-    EXPECT_EQ(colorAt(0), 0xFFFFFFu);
-    EXPECT_EQ(colorAt(6), 0xFF0000u);
+        // Loading it again on the same page turns the black text white.
+        rtb->clear();
+        D::queueFileName(script(QStringLiteral("w.rtf")));
+        files->LoadScript();
+        EXPECT_EQ(text(), QStringLiteral("White Red"));
+        EXPECT_EQ(colorAt(0), 0xFFFFFFu);
+        EXPECT_EQ(colorAt(6), 0xFF0000u);
+    }
 }
 
 TEST_F(FilesFixture, FirstSaveProposesUntitledRtf)

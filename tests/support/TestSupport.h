@@ -1,5 +1,6 @@
 #pragma once
 #include <QElapsedTimer>
+#include <QFile>
 #include <QColor>
 #include <QImage>
 #include <QTextCharFormat>
@@ -177,6 +178,34 @@ public:
 private:
     rlimit old_{};
     void (*oldHandler_)(int) = SIG_DFL;
+    bool active_ = false;
+};
+
+// Bounds the process's address space to what it uses now plus `extra` for
+// the object's life: an allocation past it fails as when memory runs out,
+// and a read that never ends stops with memory to spare on the machine.
+class AddressSpaceBound {
+public:
+    explicit AddressSpaceBound(rlim_t extra)
+    {
+        getrlimit(RLIMIT_AS, &old_);
+        QFile status(QStringLiteral("/proc/self/status"));
+        rlim_t used = 0;
+        if (status.open(QIODevice::ReadOnly))
+            for (const QByteArray& line : status.readAll().split('\n'))
+                if (line.startsWith("VmSize:"))
+                    used = line.mid(7).trimmed().split(' ').value(0).toULongLong() * 1024;
+        rlimit lim = old_;
+        lim.rlim_cur = used + extra;
+        active_ = used > 0 && setrlimit(RLIMIT_AS, &lim) == 0;
+    }
+    ~AddressSpaceBound() { setrlimit(RLIMIT_AS, &old_); }
+    AddressSpaceBound(const AddressSpaceBound&) = delete;
+    AddressSpaceBound& operator=(const AddressSpaceBound&) = delete;
+    bool active() const { return active_; }
+
+private:
+    rlimit old_{};
     bool active_ = false;
 };
 
