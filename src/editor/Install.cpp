@@ -51,7 +51,11 @@ void attach(core::Form1& f)
         if (core::services().SaveScript)
             core::services().SaveScript();
     };
-    c.showRunOrder = [] {
+    // While a load converts a Word document the editor window stays live but
+    // busy: the run order would join and show text the load is still filling.
+    c.showRunOrder = [form] {
+        if (form->busy() > 0)
+            return;
         if (QWidget* w = platform::Forms::load(QByteArrayLiteral("Runorder")))
             showModalPumping(w);
     };

@@ -1,6 +1,7 @@
 // The editor window while a Word import converts: LibreOffice runs for
 // seconds and the window stays live, but it neither closes nor starts a run,
-// and the file buttons do nothing until the import has ended.
+// and the file buttons and the run order do nothing until the import has
+// ended.
 #include "AppFixture.h"
 
 #include "files/Form13.h"
@@ -79,6 +80,7 @@ TEST_F(AppTest, WordImportKeepsTheEditorUntilItEnds)
 
     // The operator, once LibreOffice converts, tries each command in turn.
     bool acted = false, loadRan = false, saveRan = false, clearRan = false, printRan = false, startRan = false;
+    bool runOrderRan = false;
     bool exitRefused = false;
     extraPump = [&] {
         // Should a command run all the same, it is ended at once.
@@ -103,6 +105,7 @@ TEST_F(AppTest, WordImportKeepsTheEditorUntilItEnds)
         f->ClearText->click();
         clearRan = !D::shown().isEmpty() || !f->rtb1->Text().contains(QStringLiteral("Before"));
         f->PrintButton->click();
+        f->RunOrderButton->click();
         D::clearTestState();
         f->StartButton->click();
         exitRefused = !core::Form1::requestExit() && platform::Forms::isLoaded<core::Form1>();
@@ -116,6 +119,10 @@ TEST_F(AppTest, WordImportKeepsTheEditorUntilItEnds)
         if (auto* options = platform::Forms::instance<files::Form13>(); options && options->isVisible()) {
             printRan = true;
             options->Cancel->click();
+        }
+        if (QWidget* order = platform::Forms::find(QByteArrayLiteral("Runorder")); order && order->isVisible()) {
+            runOrderRan = true;
+            order->hide();
         }
     });
     closer.start();
@@ -133,6 +140,7 @@ TEST_F(AppTest, WordImportKeepsTheEditorUntilItEnds)
     EXPECT_FALSE(saveRan);
     EXPECT_FALSE(clearRan);
     EXPECT_FALSE(printRan);
+    EXPECT_FALSE(runOrderRan);
     EXPECT_TRUE(D::shown().isEmpty()) << D::shown().value(0).text.toStdString();
     EXPECT_TRUE(f->rtb1->Text().startsWith(QStringLiteral("Before~\n^----\nImported words")))
         << f->rtb1->Text().toStdString();
