@@ -208,6 +208,12 @@ bool RichTextBox::fitsWithinHeight(const QTextDocument& text) const
     return heightBelowLimit(text, document()->documentLayout()->documentSize().height());
 }
 
+bool RichTextBox::fitsInPlaceOfText(const QTextDocument& text) const
+{
+    ensureLayout();
+    return heightBelowLimit(text, 0);
+}
+
 bool RichTextBox::heightBelowLimit(const QTextDocument& text, double height) const
 {
     // Each paragraph is broken into lines on its own, so no position ever

@@ -120,6 +120,10 @@ public:
     // the limit: a text of any height is answered quickly, where a layout of
     // it would never end. Ask before the text goes in.
     bool fitsWithinHeight(const QTextDocument& text) const;
+    // Whether `text`, in place of this control's text, stays below the
+    // height this control can lay out (at its width and zoom). Measured
+    // like fitsWithinHeight, without laying this control's text out.
+    bool fitsInPlaceOfText(const QTextDocument& text) const;
 
     // ---- files (false on any failure; the content is then unchanged)
     bool LoadFile(const QString& path, FileType type = rtfRTF);
