@@ -2,14 +2,31 @@
 
 namespace platform {
 
-// Qt's text layout keeps positions in 26.6 fixed point in a 32-bit int: no
-// laid-out y can pass 2^25 device pixels; past it positions wrap negative.
+// How tall a text Qt's layout can take, measured on Qt 6.4 with documents of
+// one-letter paragraphs (heights in device pixels: after the zoom, which
+// lays the text out for a device of 96 dpi times the zoom):
+//
+// - Without a page height (as a text edit lays its document out), the
+//   layout moves a line that would end below the page end (8,388,607 px,
+//   INT_MAX / 256, less the bottom margin) to a next page that never comes:
+//   it loops for ever. At zoom 4, 113,359 lines of 74 px (8,388,598 px with
+//   the margins) are laid out, one line more never ends. A plain document
+//   loops there at every zoom (1, 2, 3, 4, 8); a text edit, which lays out
+//   a piece at a time and moves the page end along when a piece starts past
+//   it, got through it at zooms 1, 2, 3, 3.5, 4.5, 5 and 6, but not at 4 and
+//   8, and at zoom 3 it looped again between 15.1 M and 32.5 M px. So the
+//   height alone decides only below this limit; above it the zoom, the
+//   paragraph lengths and where the pieces end decide.
+// - With a page height the layout moves on to the next page instead; a text
+//   on the first page is laid out exactly as without one.
+// - Positions are 26.6 fixed point in a 32-bit int: no y reaches 2^25 px;
+//   past it they wrap negative.
+inline constexpr long long kLayoutPageLimit = 8'388'607;
 inline constexpr long long kLayoutFixedPointLimit = 1LL << 25;
 
 // The tallest text, in pixels of the display copy's layout (the display's
-// width, no zoom), that a display can prepare and show whole. A run order
-// is joined only up to this height; a text-size step that would pass it is
-// refused.
+// width, no zoom), that a display can prepare and show whole. A text-size
+// step that would pass it is refused.
 inline constexpr long long kDisplayMaxTextHeight = kLayoutFixedPointLimit - (1LL << 20);
 
 } // namespace platform
