@@ -99,9 +99,8 @@ void BM_Join20Scripts(benchmark::State& state)
         QElapsedTimer t;
         t.start();
         const auto out = runorder::joinRunOrder(order, folder, nullptr, work, main, {});
-        const QString rtf = runorder::handOver(main);
         g_joinMs.push_back(double(t.nsecsElapsed()) / 1e6);
-        benchmark::DoNotOptimize(out.segments.size() + size_t(rtf.size()));
+        benchmark::DoNotOptimize(out.segments.size() + size_t(out.rtf.size()));
     }
 }
 BENCHMARK(BM_Join20Scripts)->Unit(benchmark::kMillisecond)->Iterations(5);

@@ -178,7 +178,8 @@ bool RichTextBox::insertWithinHeight(const std::function<void(QTextCursor&)>& in
     if (laidOut) {
         const std::optional<double> bound = textHeightBound(*doc, page.width(), zoomDevice_);
         measure = !bound || *bound >= kMaxTextHeight;
-        doc->setPageSize(QSizeF(page.width(), kMaxTextHeight));
+        // A page end of exactly the layout's limit would count as none.
+        doc->setPageSize(QSizeF(page.width(), kMaxTextHeight - 1));
     }
     // A text far past the limit would make Qt's layout loop before it ever
     // reached the page end: it is counted apart first, a line at a time up
@@ -210,43 +211,60 @@ bool RichTextBox::fitsWithinHeight(const QTextDocument& text) const
     return heightBelowLimit(text, document()->documentLayout()->documentSize().height());
 }
 
+bool RichTextBox::fitsInPlaceOfText(const QTextDocument& text) const
+{
+    ensureLayout();
+    return heightBelowLimit(text, 0);
+}
+
+std::optional<double> RichTextBox::heightBound(const QTextDocument& text) const
+{
+    if (!layoutHeld_)
+        ensureLayout();
+    return textHeightBound(text, layoutHeld_ ? heldWidth_ : document()->textWidth(), zoomDevice_);
+}
+
+double RichTextBox::countedHeight(const QTextDocument& text, double limit) const
+{
+    if (!layoutHeld_)
+        ensureLayout();
+    return laidOutHeight(text, layoutHeld_ ? heldWidth_ : document()->textWidth(), zoomDevice_, limit,
+                         document()->defaultFont(), document()->defaultTextOption());
+}
+
+void RichTextBox::holdLayout(bool hold)
+{
+    if (hold == layoutHeld_)
+        return;
+    QTextDocument* doc = document();
+    if (hold) {
+        ensureLayout();
+        heldWidth_ = doc->textWidth();
+        heldPage_ = doc->pageSize();
+        // What is laid out already is finished first: a layout left half
+        // done would go on at no width at all. Without a page the layout
+        // does nothing.
+        doc->documentLayout()->documentSize();
+        doc->setPageSize(QSizeF(0, 0));
+    } else {
+        doc->setPageSize(heldPage_);
+        invalidateLines();
+    }
+    layoutHeld_ = hold;
+}
+
 bool RichTextBox::heightBelowLimit(const QTextDocument& text, double height) const
 {
     // Each paragraph is broken into lines on its own, so no position ever
     // comes near the limit, and the count stops at the first line over it.
     // Qt's own layout cannot be stopped part-way: it lays out in steps of up
-    // to 200,000 characters. Margins of neighbouring paragraphs are added
-    // both, and cells of a table as if one below the other: a text is
-    // counted at least as tall as it is laid out.
-    const std::unique_ptr<QTextDocument> apart(text.clone());
-    apart->setDefaultFont(document()->defaultFont());
-    apart->documentLayout()->setPaintDevice(zoomDevice_);
-    const double width = document()->textWidth() - 2 * document()->documentMargin();
-    for (QTextBlock b = apart->begin(); b.isValid(); b = b.next()) {
-        const QTextBlockFormat f = b.blockFormat();
-        height += f.topMargin() + f.bottomMargin();
-        QTextLayout* layout = b.layout();
-        layout->setTextOption(document()->defaultTextOption());
-        layout->beginLayout();
-        for (QTextLine line = layout->createLine(); line.isValid(); line = layout->createLine()) {
-            line.setLineWidth(std::max(1.0, width - f.leftMargin() - f.rightMargin() - f.textIndent()));
-            double h = line.height();
-            switch (f.lineHeightType()) {
-            case QTextBlockFormat::ProportionalHeight: h = h * f.lineHeight() / 100.0; break;
-            case QTextBlockFormat::FixedHeight: h = f.lineHeight(); break;
-            case QTextBlockFormat::MinimumHeight: h = std::max(h, f.lineHeight()); break;
-            case QTextBlockFormat::LineDistanceHeight: h += f.lineHeight(); break;
-            default: break;
-            }
-            height += std::max(h, 0.0);
-            if (height >= kMaxTextHeight) {
-                layout->endLayout();
-                return false;
-            }
-        }
-        layout->endLayout();
-    }
-    return height < kMaxTextHeight;
+    // to 200,000 characters. The count leaves out the frame's margins that
+    // `height` holds already.
+    const double margins = height > 0 ? 2 * document()->documentMargin() * zoomDevice_->dpi / double(kBaseDpi) : 0;
+    return laidOutHeight(text, document()->textWidth(), zoomDevice_, kMaxTextHeight - height + margins,
+                         document()->defaultFont(), document()->defaultTextOption()) +
+               height - margins <
+           kMaxTextHeight;
 }
 
 void RichTextBox::setTextRTF(const QString& rtfSource)

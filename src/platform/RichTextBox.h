@@ -2,6 +2,7 @@
 #include <QColor>
 #include <QPoint>
 #include <QPointF>
+#include <QSizeF>
 #include <QString>
 #include <QTextCharFormat>
 #include <QTextCursor>
@@ -10,6 +11,8 @@
 #include <optional>
 #include <utility>
 #include <vector>
+
+#include "platform/LayoutLimits.h"
 
 class QPrinter;
 class QTextBlock;
@@ -100,11 +103,10 @@ public:
     QColor BackColor() const;
     void setBackColor(const QColor& c);
 
-    // Qt lays a text edit's document out without pages, and its layout can
-    // place nothing below 8,388,607 pixels (its fixed-point limit): a text
-    // that reaches it makes the layout loop for ever. The control keeps its
-    // laid-out text below this height.
-    static constexpr int kMaxTextHeight = 8'000'000;
+    // Qt lays a text edit's document out without pages, and past this height
+    // (in pixels after the zoom) its layout can loop for ever (see
+    // LayoutLimits.h). The control keeps its laid-out text below it.
+    static constexpr int kMaxTextHeight = int(kLayoutPageLimit);
     // Inserts a large piece of text through `insert` (one edit) at
     // `position`, in a layout that stops at kMaxTextHeight. When the text
     // would be taller the insertion is undone and false returned. The text
@@ -120,6 +122,21 @@ public:
     // the limit: a text of any height is answered quickly, where a layout of
     // it would never end. Ask before the text goes in.
     bool fitsWithinHeight(const QTextDocument& text) const;
+    // Whether `text`, in place of this control's text, stays below the
+    // height this control can lay out (at its width and zoom). Measured
+    // like fitsWithinHeight, without laying this control's text out.
+    bool fitsInPlaceOfText(const QTextDocument& text) const;
+    // The height `text` takes laid out at this control's width and zoom,
+    // measured apart without laying anything out: a cheap bound (nullopt
+    // where it does not cover the text) and a count a line at a time that
+    // stops past `limit` (see TextHeightBound.h).
+    std::optional<double> heightBound(const QTextDocument& text) const;
+    double countedHeight(const QTextDocument& text, double limit) const;
+    // While held, edits of this control's text are not laid out: a text put
+    // together piece by piece is laid out once, when next asked, instead of
+    // after every piece. The two measures above keep the width the control
+    // had when the hold began. Do not ask for lines while held.
+    void holdLayout(bool hold);
 
     // ---- files (false on any failure; the content is then unchanged)
     bool LoadFile(const QString& path, FileType type = rtfRTF);
@@ -211,6 +228,9 @@ private:
     bool redraw_ = true;
     bool barFirstOnLayout_ = false;
     int holdSignals_ = 0;
+    bool layoutHeld_ = false;
+    double heldWidth_ = 0;
+    QSizeF heldPage_;
     QColor backColor_{Qt::white};
     struct ZoomDevice;
     ZoomDevice* zoomDevice_ = nullptr;

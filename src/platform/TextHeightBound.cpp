@@ -1,5 +1,6 @@
 #include "platform/TextHeightBound.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QFontMetricsF>
 #include <QHash>
 #include <QVarLengthArray>
@@ -7,6 +8,7 @@
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextFrame>
+#include <QTextLayout>
 #include <QTextOption>
 
 #include <algorithm>
@@ -31,15 +33,23 @@ public:
     FontInfo(const QFont& font, const QPaintDevice* device)
         : fm_(device ? QFontMetricsF(font, device) : QFontMetricsF(font))
     {
-        lineHeight_ = fm_.ascent() + fm_.descent() + std::max(0.0, fm_.leading());
+        ascent_ = fm_.ascent();
+        descent_ = fm_.descent();
+        leading_ = std::max(0.0, fm_.leading());
         // A character missing from the font comes from a fallback font whose
         // size is not known here: at most twice the font's own line.
-        fallbackAdvance_ = 2 * lineHeight_;
+        fallbackLine_ = 2 * std::ceil(ascent_ + descent_ + leading_);
+        fallbackAdvance_ = fallbackLine_;
         for (int c = 0; c < int(latin_.size()); ++c)
             latin_[c] = measure(char32_t(c));
     }
 
-    double lineHeight(bool fallback) const { return fallback ? 2 * lineHeight_ : lineHeight_; }
+    // A line takes the largest ascent and the largest descent of the fonts
+    // on it, whichever fonts they come from.
+    double ascent() const { return ascent_; }
+    double descent() const { return descent_; }
+    double leading() const { return leading_; }
+    double fallbackLine() const { return fallbackLine_; }
     // Advances of U+0000..U+00FF; negative for a character the font lacks.
     const float* latin() const { return latin_.data(); }
 
@@ -76,7 +86,7 @@ private:
     }
 
     QFontMetricsF fm_;
-    double lineHeight_ = 0;
+    double ascent_ = 0, descent_ = 0, leading_ = 0, fallbackLine_ = 0;
     double fallbackAdvance_ = 0;
     std::array<float, 256> latin_{};
     std::unordered_map<char32_t, float> other_; // negative: -(advance) - 1, from a fallback font
@@ -182,10 +192,11 @@ std::optional<double> textHeightBound(const QTextDocument& doc, double width, co
         return std::nullopt;
     const double scale = std::max(1.0, device ? device->logicalDpiY() / 96.0 : 1.0);
     const QTextFrameFormat ff = doc.rootFrame()->frameFormat();
-    const double frameEdge = 2 * (ff.border() + ff.padding());
-    const double docMargin = std::max(doc.documentMargin(), std::max(ff.topMargin(), ff.bottomMargin()));
+    // The layout scales the frame's margins to the device, as the fonts.
+    const double frameEdge = 2 * (ff.border() + ff.padding()) * scale;
+    const double docMargin = std::max(doc.documentMargin(), std::max(ff.topMargin(), ff.bottomMargin())) * scale;
     const double content =
-        width - std::max(doc.documentMargin(), std::max(ff.leftMargin(), ff.rightMargin())) * 2 - frameEdge;
+        width - std::max(doc.documentMargin(), std::max(ff.leftMargin(), ff.rightMargin())) * 2 * scale - frameEdge;
     const QTextOption::WrapMode wrap = doc.defaultTextOption().wrapMode();
     const bool wraps = wrap != QTextOption::NoWrap && wrap != QTextOption::ManualWrap;
 
@@ -247,7 +258,7 @@ std::optional<double> textHeightBound(const QTextDocument& doc, double width, co
             return std::nullopt;
         // The fonts of the block, and the tallest line among them.
         runs.clear();
-        double fontLine = blockFont->lineHeight(false);
+        double ascent = blockFont->ascent(), descent = blockFont->descent(), leading = blockFont->leading();
         for (auto it = b.begin(); !it.atEnd(); ++it) {
             const QTextFragment frag = it.fragment();
             if (!frag.isValid())
@@ -256,8 +267,13 @@ std::optional<double> textHeightBound(const QTextDocument& doc, double width, co
             if (!font)
                 return std::nullopt;
             runs.append({font, frag.length()});
-            fontLine = std::max(fontLine, font->lineHeight(false));
+            ascent = std::max(ascent, font->ascent());
+            descent = std::max(descent, font->descent());
+            leading = std::max(leading, font->leading());
         }
+        // The layout rounds a line's ascent and descent up, each on its own
+        // (so does the font engine with hinting), and its height once more.
+        const double fontLine = std::ceil(ascent) + std::ceil(descent) + std::ceil(leading);
         // A glyph may reach beyond its advance (italics) by a little of its
         // font's height; the room keeps that much free at the line's end.
         const double room = content - fontLine / 4 - bf.sides;
@@ -309,11 +325,52 @@ std::optional<double> textHeightBound(const QTextDocument& doc, double width, co
                 ++i;
             }
             if (fallback)
-                lineHeight = std::max(lineHeight, font->lineHeight(true));
+                lineHeight = std::max(lineHeight, font->fallbackLine());
         }
         lines += fill.endLines();
         const double perLine = std::max(lineHeight, bf.format.lineHeight(lineHeight, scale));
         height += lines * perLine + bf.topBottom;
+    }
+    return height;
+}
+
+double laidOutHeight(const QTextDocument& doc, double width, const QPaintDevice* device, double limit,
+                     const QFont& defaultFont, const QTextOption& option)
+{
+    const std::unique_ptr<QTextDocument> apart(doc.clone());
+    apart->setDefaultFont(defaultFont);
+    apart->documentLayout()->setPaintDevice(const_cast<QPaintDevice*>(device));
+    const double scale = device ? device->logicalDpiY() / 96.0 : 1.0;
+    // Where the layout scales a length to the device and where not differs
+    // between versions: the larger of the two is counted.
+    const double atLeast = std::max(1.0, scale);
+    const QTextFrameFormat ff = apart->rootFrame()->frameFormat();
+    const double frameEdge = (ff.border() + ff.padding()) * atLeast;
+    double height = (ff.topMargin() + ff.bottomMargin()) * atLeast + 2 * frameEdge;
+    const double content = width - (ff.leftMargin() + ff.rightMargin()) * atLeast - 2 * frameEdge;
+    for (QTextBlock b = apart->begin(); b.isValid() && height < limit; b = b.next()) {
+        const QTextBlockFormat f = b.blockFormat();
+        height += (std::max(0.0, f.topMargin()) + std::max(0.0, f.bottomMargin())) * atLeast;
+        const double sides = (std::max(0.0, f.leftMargin()) + std::max(0.0, f.rightMargin()) +
+                              f.indent() * apart->indentWidth() + std::max(0.0, f.textIndent())) *
+                             atLeast;
+        QTextLayout* layout = b.layout();
+        QTextOption o = option;
+        o.setTabs(f.tabPositions());
+        if (f.nonBreakableLines())
+            o.setWrapMode(QTextOption::ManualWrap);
+        layout->setTextOption(o);
+        layout->beginLayout();
+        for (QTextLine line = layout->createLine(); line.isValid(); line = layout->createLine()) {
+            line.setLeadingIncluded(true);
+            line.setLineWidth(std::max(1.0, content - sides));
+            const double raw = std::ceil(line.ascent() + line.descent() + std::max(0.0, line.leading()));
+            const double h = std::max({f.lineHeight(raw, scale), f.lineHeight(line.height(), scale), 0.0});
+            height += std::ceil(h);
+            if (height >= limit)
+                break;
+        }
+        layout->endLayout();
     }
     return height;
 }

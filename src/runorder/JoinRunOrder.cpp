@@ -1,6 +1,7 @@
 #include "runorder/JoinRunOrder.h"
 
 #include "core/Settings.h"
+#include "platform/LayoutLimits.h"
 #include "platform/RichTextBox.h"
 
 #include <QTextBlock>
@@ -65,17 +66,42 @@ bool loadScript(const ScriptEntry& e, const QString& folder, const platform::Ric
 
 JoinOutcome joinRunOrder(const std::vector<ScriptEntry>& order, const QString& folder,
                          const platform::RichTextBox* editor, platform::RichTextBox& workBox,
-                         platform::RichTextBox& mainBox, const std::function<bool(const ScriptEntry&)>& goOn)
+                         platform::RichTextBox& mainBox, const std::function<bool(const ScriptEntry&, LeftOut)>& goOn)
 {
     JoinOutcome out;
     mainBox.setText(QString());
+    // Laid out after every script, the joined text would be laid out again
+    // and again; it is laid out once, when the display asks for its lines.
+    mainBox.holdLayout(true);
+    const struct Release {
+        platform::RichTextBox& box;
+        ~Release() { box.holdLayout(false); }
+    } release{mainBox};
     QTextDocument* doc = mainBox.document();
     QTextCursor at(doc);
+    // The display measures every line of the joined text in MainBox, at its
+    // width and zoom, so the text is no taller than MainBox can lay out.
+    // The display's copy is laid out at 96 dpi with its fonts and width
+    // scaled alike by the fitted size, about (screen width) / (300 + 20 /
+    // zoom) against MainBox's zoom of (screen width) / 640, so it is at most
+    // 640 / 300 times as tall as MainBox: below what the display shows.
+    static_assert(platform::RichTextBox::kMaxTextHeight * 640.0 / 300.0 * 1.1 < platform::kDisplayMaxTextHeight);
+    const double limit = platform::RichTextBox::kMaxTextHeight;
+    // The height of what is joined so far, never below what the layout will
+    // make of it: first from the cheap bounds, counted line by line once
+    // the bounds reach the limit.
+    double height = 0;
+    bool counted = false;
+    auto bound = [&](const QTextDocument& d) {
+        const std::optional<double> b = mainBox.heightBound(d);
+        return b ? *b : limit;
+    };
     // A script left out: the operator says whether the run order goes on
     // without it; if not, nothing is joined.
-    auto goOnWithout = [&](const ScriptEntry& e) {
+    auto goOnWithout = [&](const ScriptEntry& e, LeftOut why) {
+        workBox.setText(QString());
         out.failed << e.text;
-        if (goOn && goOn(e))
+        if (goOn && goOn(e, why))
             return true;
         out.stopped = true;
         out.segments.clear();
@@ -84,25 +110,45 @@ JoinOutcome joinRunOrder(const std::vector<ScriptEntry>& order, const QString& f
     };
     bool first = true;
     for (const ScriptEntry& e : order) {
-        // A script that would make the joined text taller than its layout
-        // can hold is left out like one that cannot be read.
-        const bool fits = loadScript(e, folder, editor, workBox) && mainBox.fitsWithinHeight(*workBox.document());
-        if (!fits) {
-            workBox.setText(QString());
-            if (!goOnWithout(e))
+        if (!loadScript(e, folder, editor, workBox)) {
+            if (!goOnWithout(e, LeftOut::Unreadable))
                 return out;
             continue;
         }
         at.movePosition(QTextCursor::End);
+        // The two line breaks before every script but the first: empty
+        // paragraphs in the format the text ends with.
+        QTextDocument gap;
         if (!first) {
-            // Two line breaks between one script and the next.
+            QTextCursor g(&gap);
+            g.setBlockFormat(at.blockFormat());
+            g.setBlockCharFormat(at.charFormat());
+            g.insertBlock(at.blockFormat(), at.charFormat());
+        }
+        const QTextDocument& script = *workBox.document();
+        double added = (first ? 0 : bound(gap)) + bound(script);
+        if (height + added >= limit) {
+            if (!counted) {
+                height = mainBox.countedHeight(*doc, limit);
+                counted = true;
+            }
+            added = first ? 0 : mainBox.countedHeight(gap, limit);
+            added += mainBox.countedHeight(script, limit - height - added);
+        }
+        if (height + added >= limit) {
+            if (!goOnWithout(e, LeftOut::TooTall))
+                return out;
+            continue;
+        }
+        height += added;
+        if (!first) {
             at.insertBlock();
             at.insertBlock();
         }
         core::RunOrderSegment seg;
         seg.start = at.position();
         const int before = doc->characterCount();
-        appendDocument(at, *workBox.document());
+        appendDocument(at, script);
         seg.length = doc->characterCount() - before;
         workBox.setText(QString());
         first = false;
@@ -112,7 +158,9 @@ JoinOutcome joinRunOrder(const std::vector<ScriptEntry>& order, const QString& f
             seg.path = scriptPath(folder, e);
         out.segments.push_back(seg);
     }
-    mainBox.setSelStart(0);
+    // Read back while the layout is still held: a text read into a control
+    // that holds text already is laid out whole at once.
+    out.rtf = handOver(mainBox);
     return out;
 }
 

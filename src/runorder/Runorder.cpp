@@ -665,19 +665,23 @@ void Runorder::StartRunOrder()
         MainBox->setBackColor(editor->BackColor());
     }
     MainBox->setZoom(roundHalfEven(rv.LayoutScaleX * 10.0), 10);
-    const JoinOutcome joined =
-        joinRunOrder(list.order(), s.RunOrderFolder, editor, *WorkBox, *MainBox, [this](const ScriptEntry& e) {
+    const JoinOutcome joined = joinRunOrder(
+        list.order(), s.RunOrderFolder, editor, *WorkBox, *MainBox, [this](const ScriptEntry& e, LeftOut why) {
+            const bool tall = why == LeftOut::TooTall;
+            const QString text =
+                tall ? QStringLiteral("The Script %1 Is Too Long To Join: The Run Order Would Be Taller Than The "
+                                      "Display Can Show.  Start The Run Order Without It?")
+                     : QStringLiteral("The Script %1 Could Not Be Loaded.  Start The Run Order Without It?");
             return platform::Dialogs::message(
-                       this, QStringLiteral("Could Not Load File"),
-                       QStringLiteral("The Script %1 Could Not Be Loaded.  Start The Run Order Without It?")
-                           .arg(e.text),
-                       platform::Dialogs::Icon::Warning, platform::Dialogs::Buttons::YesNo) == platform::Dialogs::Yes;
+                       this, tall ? QStringLiteral("Script Too Long") : QStringLiteral("Could Not Load File"),
+                       text.arg(e.text), platform::Dialogs::Icon::Warning,
+                       platform::Dialogs::Buttons::YesNo) == platform::Dialogs::Yes;
         });
     if (joined.stopped)
         return;
 
-    // Hand over: the text the display copies is exactly MainBox's.
-    rv.ScriptRtf = handOver(*MainBox);
+    // Handed over: the text the display copies is exactly MainBox's.
+    rv.ScriptRtf = joined.rtf;
 
     if (MainBox->textLength() == 0) {
         platform::Dialogs::message(this, QStringLiteral("Empty Run Order"),

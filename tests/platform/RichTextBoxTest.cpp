@@ -16,6 +16,7 @@
 #include <QClipboard>
 #include <QMimeData>
 #include <QTextDocumentFragment>
+#include <functional>
 #include <memory>
 
 using platform::RichTextBox;
@@ -449,4 +450,54 @@ TEST(RichTextBox, TextTallerThanTheLayoutCanHoldIsToldAndStaysOut)
         box.paste();
     }
     EXPECT_EQ(box.Text(), QStringLiteral("a\na\nkept")) << "only the short text went in";
+}
+
+// The guards stop a text at the layout's real limit and agree on it: lines
+// of Courier New cue words in Arial that the old per-font bound placed at
+// 7.9 M px at zoom 4 lay out at 8.6 M and are refused by both; a text
+// between the old limit of 8,000,000 and the real one goes in.
+TEST(RichTextBox, BothGuardsStopATextAtTheLayoutsRealLimit)
+{
+    auto lines = [](int count, const std::function<void(QTextCursor&)>& line) {
+        auto d = std::make_unique<QTextDocument>();
+        QTextCursor c(d.get());
+        for (int i = 0; i < count; ++i) {
+            if (i)
+                c.insertBlock();
+            line(c);
+        }
+        return d;
+    };
+    auto format = [](const char* family, double points) {
+        QTextCharFormat f;
+        f.setFontFamilies({QString::fromLatin1(family)});
+        f.setFontPointSize(points);
+        return f;
+    };
+    const auto cues = lines(108000, [&](QTextCursor& c) {
+        c.insertText(QStringLiteral("CUE "), format("Courier New", 12));
+        c.insertText(QStringLiteral("and the talent reads on"), format("Arial", 12));
+    });
+    const auto large = lines(3600, [&](QTextCursor& c) { c.insertText(QStringLiteral("a"), format("Arial", 1500)); });
+    struct Case {
+        const QTextDocument* text;
+        int zoom;
+        bool fits;
+    };
+    for (const Case& c : {Case{cues.get(), 4, false}, Case{large.get(), 1, true}}) {
+        SCOPED_TRACE(c.zoom);
+        RichTextBox box;
+        box.resize(1232, 400);
+        box.setZoom(c.zoom, 1);
+        EXPECT_EQ(box.fitsWithinHeight(*c.text), c.fits);
+        EXPECT_EQ(box.insertWithinHeight([&](QTextCursor& at) { at.insertFragment(QTextDocumentFragment(c.text)); }, 0),
+                  c.fits);
+        const double height = box.document()->documentLayout()->documentSize().height();
+        if (c.fits) {
+            EXPECT_GT(height, 8'000'000);
+            EXPECT_LT(height, RichTextBox::kMaxTextHeight);
+        } else {
+            EXPECT_EQ(box.textLength(), 0);
+        }
+    }
 }

@@ -8,7 +8,11 @@
 #include <functional>
 
 #include "platform/DpiDevice.h"
+#include "platform/LayoutLimits.h"
 #include "platform/TextHeightBound.h"
+
+#include <QTextOption>
+#include <limits>
 
 namespace {
 
@@ -142,6 +146,73 @@ TEST(TextHeightBound, NeverBelowTheLaidOutHeightAndNotFarAbove)
         ASSERT_TRUE(bound.has_value());
         EXPECT_GE(*bound, real);
         EXPECT_LE(*bound, real * c.maxRatio) << "real " << real << ", bound " << *bound;
+        doc.documentLayout()->setPaintDevice(nullptr);
+    }
+}
+
+// The laid-out height of a document at a width and resolution; with a page
+// end, so that a text past the layout's limit does not hang the test.
+double laidOut(QTextDocument& doc, double width)
+{
+    doc.setPageSize(QSizeF(width, double(platform::kDisplayMaxTextHeight)));
+    return doc.documentLayout()->documentSize().height();
+}
+
+// Lines of small type, and of fonts mixed on one line, where the layout
+// rounds each line's ascent and descent up and takes the largest of each
+// from different fonts: the bound and the line count are still never below
+// the laid-out height, the count not far above it. The last case is the
+// text that once passed the bound at zoom 4 (7.9 M) but laid out at 8.6 M,
+// past the layout's limit: both measures now say it does not fit.
+TEST(TextHeightBound, EveryLineCountsItsFontsLargestAscentAndDescentRoundedUp)
+{
+    struct Case {
+        const char* what;
+        int dpi;
+        int lines;
+        std::function<void(QTextCursor&)> line;
+    };
+    const auto cueLine = [](QTextCursor& c) {
+        c.insertText(QStringLiteral("CUE "), charFormat("Courier New", 12));
+        c.insertText(QStringLiteral("and the talent reads on"), charFormat("Arial", 12));
+    };
+    std::vector<Case> cases = {
+        {"Courier New cue words in Arial 12 pt", 96, 3000, cueLine},
+        {"Courier New cue words in Arial 12 pt at zoom 4", 384, 108000, cueLine},
+    };
+    for (const char* family : {"Arial", "Times New Roman", "Courier New"})
+        for (const double points : {6.0, 7.0, 8.5, 11.0, 13.0})
+            for (const int dpi : {96, 288, 384})
+                cases.push_back({family, dpi, 300, [family, points](QTextCursor& c) {
+                                     c.insertText(QStringLiteral("small print"), charFormat(family, points));
+                                 }});
+    const double width = 1200;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.what << " at " << c.dpi << " dpi");
+        QTextDocument doc;
+        doc.setDefaultFont(QFont(QStringLiteral("Arial"), 12));
+        platform::DpiDevice device(c.dpi);
+        doc.documentLayout()->setPaintDevice(&device);
+        QTextCursor cursor(&doc);
+        for (int i = 0; i < c.lines; ++i) {
+            if (i)
+                cursor.insertBlock();
+            c.line(cursor);
+        }
+        const std::optional<double> bound = platform::textHeightBound(doc, width, &device);
+        const double count = platform::laidOutHeight(doc, width, &device, std::numeric_limits<double>::infinity(),
+                                                     doc.defaultFont(), doc.defaultTextOption());
+        const double real = laidOut(doc, width);
+        ASSERT_TRUE(bound.has_value());
+        EXPECT_GE(*bound, real);
+        EXPECT_GE(count, real);
+        EXPECT_LE(count, real * 1.01 + 16);
+        if (c.lines == 108000) {
+            EXPECT_GT(real, platform::kLayoutPageLimit);
+            EXPECT_GE(platform::laidOutHeight(doc, width, &device, platform::kLayoutPageLimit, doc.defaultFont(),
+                                              doc.defaultTextOption()),
+                      platform::kLayoutPageLimit);
+        }
         doc.documentLayout()->setPaintDevice(nullptr);
     }
 }

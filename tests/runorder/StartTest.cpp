@@ -130,11 +130,11 @@ TEST_F(RunorderTest, AScriptThatFailsToLoadIsNamedAndTheOperatorChooses)
     EXPECT_EQ(seen[0].segments[1].entry, QString("C.TXT"));
 }
 
-// A script that would make the joined text taller than a text layout can
-// hold (the layout would never finish) is named in the same question as a
-// script that cannot be read: Yes runs the rest, No runs nothing. A
-// 1,500-point letter a line makes a few thousand lines tall enough.
-TEST_F(RunorderTest, AScriptTooTallForTheLayoutIsNamedLikeOneThatFailsToLoad)
+// A script that would make the joined text taller than the display can
+// show is named in the question a script that cannot be read gets, with its
+// own reason: Yes runs the rest, No runs nothing. A 1,500-point letter a
+// line makes a few thousand lines tall enough.
+TEST_F(RunorderTest, AScriptTooTallForTheDisplayIsNamedWithTheReason)
 {
     write("a.txt", "first");
     QByteArray tall = "{\\rtf1\\ansi{\\fonttbl{\\f0\\fswiss Arial;}}\\f0\\fs3000 ";
@@ -153,8 +153,10 @@ TEST_F(RunorderTest, AScriptTooTallForTheLayoutIsNamedLikeOneThatFailsToLoad)
         platform::Dialogs::queueAnswer(answer);
         w->StartRunOrder();
         ASSERT_EQ(platform::Dialogs::shown().size(), 1);
-        EXPECT_EQ(platform::Dialogs::shown()[0].title, QString("Could Not Load File"));
-        EXPECT_TRUE(platform::Dialogs::shown()[0].text.contains("B.RTF"));
+        EXPECT_EQ(platform::Dialogs::shown()[0].title, QString("Script Too Long"));
+        EXPECT_EQ(platform::Dialogs::shown()[0].text,
+                  QString("The Script B.RTF Is Too Long To Join: The Run Order Would Be Taller Than The Display Can "
+                          "Show.  Start The Run Order Without It?"));
         EXPECT_EQ(platform::Dialogs::shown()[0].buttons, platform::Dialogs::Buttons::YesNo);
         EXPECT_TRUE(w->isVisible());
         if (answer == platform::Dialogs::No) {
