@@ -97,7 +97,8 @@ bool plainEnough(const QTextCharFormat& f)
 {
     return !f.isImageFormat() && !f.hasProperty(QTextFormat::FontLetterSpacing) &&
            !f.hasProperty(QTextFormat::FontWordSpacing) && !f.hasProperty(QTextFormat::FontStretch) &&
-           !f.hasProperty(QTextFormat::FontCapitalization) && f.verticalAlignment() == QTextCharFormat::AlignNormal;
+           !f.hasProperty(QTextFormat::FontCapitalization) && f.verticalAlignment() == QTextCharFormat::AlignNormal &&
+           f.baselineOffset() == 0;
 }
 
 // The most lines an overlong word takes (Qt breaks it where it can, at

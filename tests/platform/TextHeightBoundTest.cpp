@@ -231,6 +231,11 @@ TEST(TextHeightBound, TablesImagesListsAndRaisedTextAreLeftToTheLayout)
         },
         [](QTextCursor& c) {
             QTextCharFormat f;
+            f.setBaselineOffset(25); // raised by points, as word processors write it
+            c.insertText(QStringLiteral("lifted"), f);
+        },
+        [](QTextCursor& c) {
+            QTextCharFormat f;
             f.setFontLetterSpacing(300);
             c.insertText(QStringLiteral("spaced"), f);
         },
