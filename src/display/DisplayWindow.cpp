@@ -20,6 +20,7 @@
 #include "platform/RichTextBox.h"
 #include "platform/Rounding.h"
 #include "platform/Screens.h"
+#include "platform/ServerBackground.h"
 
 #include <QApplication>
 #include <QBitmap>
@@ -537,6 +538,12 @@ void DisplayWindow::Placement()
             }
         }
         setGeometry(screen.translated(st.OperatorXOffset, 0));
+        // From the moment it appears the window shows the page, not the
+        // black of windows nothing was drawn into yet: the text area's
+        // surface and the windows' own backgrounds on the server are the
+        // page colour before the first screen is drawn.
+        e.Picture1->setBackColor(editorBack);
+        platform::setServerBackground(this, editorBack);
         show();
 
         e.InitSpeedValues();
