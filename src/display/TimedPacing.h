@@ -20,11 +20,11 @@ namespace display {
 // rows are spread instead of drawn at once (see CatchUp). From then on no
 // plan goes quicker than CatchUp::kRate times the pace before the stall:
 // when too little time is left for that, the end slips instead of the rest
-// arriving in a jump. The plan counts
-// steps, not rows (a turbo step moves two rows), is made again every 91
-// steps from the rows that are left, and again at once when the operator
-// changes the duration. Plain state: every time is a counter reading passed
-// in, so the fake clock drives it in tests.
+// arriving in a jump. The plan counts steps, not rows (a turbo step moves
+// two rows), is made again every 91 steps from the rows that are left, and
+// again at once when the operator changes the duration. Plain state: every
+// time is a counter reading passed in, so the fake clock drives it in
+// tests.
 class TimedPacing {
 public:
     static constexpr int kReplanSteps = 91;

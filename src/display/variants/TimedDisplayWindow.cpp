@@ -9,7 +9,6 @@
 
 #include "core/RunValues.h"
 #include "core/Settings.h"
-#include "core/module3.h"
 #include "display/DisplayKeys.h"
 #include "display/Preparation.h"
 #include "platform/CB.h"
