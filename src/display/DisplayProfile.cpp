@@ -15,6 +15,7 @@ DisplayProfile DisplayProfile::forKind(int kind)
     p.mirrored = kindIsMirrored(kind);
     p.dragTurnsDirection = !p.mirrored;
     p.remoteKeepsControllerLayout = p.mirrored;
+    p.controllerPointer = !p.timed;
     return p;
 }
 

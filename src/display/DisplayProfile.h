@@ -25,6 +25,13 @@ struct DisplayProfile {
     // and the default pointer again.
     bool dragTurnsDirection = true;
     bool remoteKeepsControllerLayout = false;
+    // The pointer serves the controller: the text area gets the controller's
+    // (invisible) pointer when one is set, and the trigger and the RF remote
+    // also hold the pointer inside the text area and drive the speed with
+    // it, with Exit and the arrow spinner hidden. The timed displays do no
+    // pointer set-up at all: the ordinary arrow, never held, both controls
+    // kept, and nothing to release at the end.
+    bool controllerPointer = true;
     static DisplayProfile forKind(int kind);
 
     // Full screen moves the text area and the cue strip by this much.

@@ -20,6 +20,7 @@
 #include "platform/RichTextBox.h"
 #include "platform/Rounding.h"
 #include "platform/Screens.h"
+#include "platform/ServerBackground.h"
 
 #include <QApplication>
 #include <QBitmap>
@@ -285,8 +286,11 @@ bool DisplayWindow::SetUp()
     e.requests.ScreenBlanked = false;
     e.linePicture.LinePictureHeight = 0;
     e.requests.BlankAfterPause = false;
-    e.input.SkipNextMouseMove = true;
-    e.input.DragAnchorX = e.input.DragAnchorY = 0;
+    const bool controllerPointer = e.profile.controllerPointer;
+    if (controllerPointer) {
+        e.input.SkipNextMouseMove = true;
+        e.input.DragAnchorX = e.input.DragAnchorY = 0;
+    }
     if (e.rtb1)
         e.rtb1->setRedraw(false);
     Command3->setLowColor(rv.ScreenBitsPerPixel <= 8);
@@ -338,11 +342,13 @@ bool DisplayWindow::SetUp()
     e.Picture3->setGeometry(e.Picture3->x(), area.top(), e.Picture3->width(), area.height());
 
     const int controller = st.ControllerType.toInt();
-    e.setup.TriggerOrWirelessController = core::isMouseController(controller);
-    if (e.setup.TriggerOrWirelessController)
-        confineCursorToTextArea();
-    if (controller != core::NoController)
-        e.Picture1->setCursor(platform::Cursor::invisible());
+    if (controllerPointer) {
+        e.setup.TriggerOrWirelessController = core::isMouseController(controller);
+        if (e.setup.TriggerOrWirelessController)
+            confineCursorToTextArea();
+        if (controller != core::NoController)
+            e.Picture1->setCursor(platform::Cursor::invisible());
+    }
 
     e.layout.TextAreaHeight = e.Picture1->height();
     e.layout.TextAreaWidth = e.Picture1->width();
@@ -510,7 +516,7 @@ void DisplayWindow::Placement()
             e.Picture1->move(e.Picture1->pos() + fullScreenShift());
             e.Picture3->move(e.Picture3->pos() + fullScreenShift());
         }
-        if (core::isMouseController(controller)) {
+        if (e.profile.controllerPointer && core::isMouseController(controller)) {
             Command3->hide();
             e.Vscroll2->hide();
         }
@@ -532,6 +538,12 @@ void DisplayWindow::Placement()
             }
         }
         setGeometry(screen.translated(st.OperatorXOffset, 0));
+        // From the moment it appears the window shows the page, not the
+        // black of windows nothing was drawn into yet: the text area's
+        // surface and the windows' own backgrounds on the server are the
+        // page colour before the first screen is drawn.
+        e.Picture1->setBackColor(editorBack);
+        platform::setServerBackground(this, editorBack);
         show();
 
         e.InitSpeedValues();
@@ -570,7 +582,7 @@ void DisplayWindow::Placement()
     e.setup.RunStartLine = rv.RunStartMode == 0 ? 0 : rv.StartLine;
     if (e.setup.RunStartLine > rv.LineCount)
         e.setup.RunStartLine = rv.LineCount;
-    if (core::isMouseController(controller))
+    if (e.profile.controllerPointer && core::isMouseController(controller))
         confineCursorToTextArea();
 }
 
@@ -654,10 +666,11 @@ void DisplayWindow::EndOfRun()
 
     e.ComputeStopLine();
 
-    const int controller = st.ControllerType.toInt();
-    if (core::isMouseController(controller))
-        core::ReleaseCursor();
-    e.Picture1->unsetCursor();
+    if (e.profile.controllerPointer) {
+        if (core::isMouseController(st.ControllerType.toInt()))
+            core::ReleaseCursor();
+        e.Picture1->unsetCursor();
+    }
     e.talent = nullptr;
     if (hidesBeforeTalentUnload())
         hide();

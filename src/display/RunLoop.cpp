@@ -825,6 +825,7 @@ RunExit Runner::run()
 
 RunExit RunLoop(DisplayEngine& e)
 {
+    const platform::PacingTimerSlack tightTimers;
     // The window shell normally installs the input handlers at load; a shell
     // that did not gets them here, with the cue arrow drawn once.
     if (!e.eventHandler) {

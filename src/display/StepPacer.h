@@ -16,9 +16,10 @@ namespace display {
 // The untimed schedule makes owed steps up at no more than kRate times the
 // running speed and forgives what is owed beyond kForgiveTicks of steps, so
 // after a long freeze the text resumes where it stood. The timed schedule
-// keeps its end time and forgives nothing: a pass that finds more steps due
-// than a frame may move plans the rest again from that moment over the time
-// left (TimedPacing).
+// forgives nothing and keeps its end time where it can: a pass that finds
+// more steps due than a frame may move plans the rest again from that moment
+// over the time left, no quicker than kRate times the pace before, so with
+// too little time left the end slips (TimedPacing).
 struct CatchUp {
     static constexpr int kRate = 2;
     static constexpr int64_t kForgiveTicks = platform::Clock::kFrequency / 2;

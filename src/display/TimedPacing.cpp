@@ -42,25 +42,24 @@ void TimedPacing::start(int64_t now)
     started_ = true;
     startTick_ = anchorTick_ = now;
     taken_ = anchorStep_ = 0;
-    overdueTicks_ = 0;
+    minStepTicks_ = 0;
+    slipped_ = false;
     stepTicks_ = planSteps_ > 0 ? double(durationTicks_) / double(planSteps_) : 0.0;
 }
 
-void TimedPacing::planFrom(int64_t anchorTick, int64_t rowsLeft, double overdueTicks)
+void TimedPacing::planFrom(int64_t anchorTick, int64_t rowsLeft)
 {
     anchorTick_ = anchorTick;
     anchorStep_ = taken_;
     planSteps_ = stepsFor(rowsLeft, stepPixels_);
     const int64_t left = endTick() - anchorTick;
     // No rows or no time left: every remaining step is due at once (or at
-    // the overdue pace), which also keeps the last rows from dividing by
+    // the floor's pace), which also keeps the last rows from dividing by
     // (almost) nothing.
-    if (planSteps_ <= 0)
-        stepTicks_ = 0.0;
-    else if (left > 0)
-        stepTicks_ = double(left) / double(planSteps_);
-    else
-        stepTicks_ = std::max(0.0, overdueTicks);
+    stepTicks_ = planSteps_ > 0 && left > 0 ? double(left) / double(planSteps_) : 0.0;
+    slipped_ = planSteps_ > 0 && stepTicks_ < minStepTicks_;
+    if (slipped_)
+        stepTicks_ = minStepTicks_;
     ++replans_;
 }
 
@@ -70,9 +69,10 @@ bool TimedPacing::catchUp(int64_t now, int64_t frameTicks, int64_t rowsLeft)
         return false;
     if (stepsDue(now) - taken_ <= CatchUp::frameBound(frameTicks, stepTicks_))
         return false;
-    if (endTick() <= now && overdueTicks_ <= 0)
-        overdueTicks_ = stepTicks_ / CatchUp::kRate;
-    planFrom(now, rowsLeft, overdueTicks_);
+    // The floor only ever rises: a second stall in a run already held to it
+    // keeps the same pace instead of halving it again.
+    minStepTicks_ = std::max(minStepTicks_, stepTicks_ / CatchUp::kRate);
+    planFrom(now, rowsLeft);
     return true;
 }
 
@@ -83,12 +83,8 @@ int64_t TimedPacing::deadline(int64_t k) const
     const int64_t j = k - anchorStep_;
     if (j <= 0 || stepTicks_ <= 0)
         return anchorTick_;
-    if (j >= planSteps_) {
-        // A plan made when the end had passed keeps its own pace.
-        if (endTick() <= anchorTick_)
-            return anchorTick_ + std::llround(double(planSteps_) * stepTicks_);
-        return endTick();
-    }
+    if (j >= planSteps_)
+        return slipped_ ? anchorTick_ + std::llround(double(planSteps_) * stepTicks_) : endTick();
     return anchorTick_ + std::llround(double(j) * stepTicks_);
 }
 
@@ -117,7 +113,7 @@ bool TimedPacing::stepTaken(int64_t rowsLeft)
         return false;
     // The new plan starts where this step was due, not where it happened
     // to be taken: lateness is made up instead of carried on.
-    planFrom(deadline(taken_), rowsLeft, overdueTicks_);
+    planFrom(deadline(taken_), rowsLeft);
     return true;
 }
 
@@ -129,7 +125,7 @@ void TimedPacing::changeDuration(double seconds, int64_t now, int64_t rowsLeft)
         stepTicks_ = planSteps_ > 0 ? double(durationTicks_) / double(planSteps_) : 0.0;
         return;
     }
-    overdueTicks_ = 0;
+    minStepTicks_ = 0;
     planFrom(now, rowsLeft);
 }
 

@@ -17,11 +17,14 @@ namespace display {
 // before it presents. A pass that finds more steps due than a frame may
 // move (a stall of the machine or of the display server) plans the rest
 // again from that moment over the time left, so the end holds and the owed
-// rows are spread instead of drawn at once (see CatchUp). The plan counts
-// steps, not rows (a turbo step moves two rows), is made again every 91
-// steps from the rows that are left, and again at once when the operator
-// changes the duration. Plain state: every time is a counter reading passed
-// in, so the fake clock drives it in tests.
+// rows are spread instead of drawn at once (see CatchUp). From then on no
+// plan goes quicker than CatchUp::kRate times the pace before the stall:
+// when too little time is left for that, the end slips instead of the rest
+// arriving in a jump. The plan counts steps, not rows (a turbo step moves
+// two rows), is made again every 91 steps from the rows that are left, and
+// again at once when the operator changes the duration. Plain state: every
+// time is a counter reading passed in, so the fake clock drives it in
+// tests.
 class TimedPacing {
 public:
     static constexpr int kReplanSteps = 91;
@@ -52,9 +55,10 @@ public:
     bool stepTaken(int64_t rowsLeft);
     // Called at the start of every pass: when more steps are due at `now`
     // than a frame of `frameTicks` may move, the rest is planned again from
-    // `now` over the time left, `rowsLeft` rows still to come. When no time
-    // is left the rest follows at CatchUp::kRate times the pace before.
-    // Returns true when it planned again.
+    // `now` over the time left, `rowsLeft` rows still to come, but never at
+    // more than CatchUp::kRate times the pace before: with little or no
+    // time left the rest keeps that pace and ends late. Returns true when
+    // it planned again.
     bool catchUp(int64_t now, int64_t frameTicks, int64_t rowsLeft);
     // The operator set another duration: before the start it only replaces
     // the duration; during the run the rest is planned again at `now` from
@@ -77,9 +81,10 @@ public:
     double remainingSeconds(double secondsPerStep = 0) const;
 
 private:
-    // `overdueTicks`: the time per step when the end has passed already (0:
-    // every step due at once).
-    void planFrom(int64_t anchorTick, int64_t rowsLeft, double overdueTicks = 0);
+    // Plans the rest from `anchorTick` over the time left, no step shorter
+    // than minStepTicks_ (with no time left and no such floor every step is
+    // due at once).
+    void planFrom(int64_t anchorTick, int64_t rowsLeft);
 
     int64_t frequency_ = platform::Clock::kFrequency;
     int stepPixels_ = 1;
@@ -93,8 +98,12 @@ private:
     int64_t anchorTick_ = 0;
     int64_t planSteps_ = 0;
     double stepTicks_ = 0;
-    // After a stall that ate the time left: the pace the rest keeps.
-    double overdueTicks_ = 0;
+    // After a stall: the shortest a step may be from then on, so a frame
+    // never moves more than CatchUp allows (0: no floor).
+    double minStepTicks_ = 0;
+    // The plan's steps were held to minStepTicks_: its last step comes
+    // after the end instead of at it.
+    bool slipped_ = false;
     int replans_ = 0;
 };
 

@@ -312,6 +312,7 @@ bool TimedRun::pollController()
 
 TimedRun::Outcome TimedRun::runSteps()
 {
+    const platform::PacingTimerSlack tightTimers;
     running_ = true;
     planChanged_ = false;
     e.stats.StepSeconds = 0; // measured afresh; until then the plan's own rate

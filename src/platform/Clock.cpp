@@ -20,18 +20,6 @@ namespace {
 // The counter and the deadline sleeps share one clock, so a sleep to a
 // counter value ends exactly when the counter reaches it.
 constexpr clockid_t kCounterClock = CLOCK_MONOTONIC;
-
-// The kernel may move a timer's expiry later by the thread's timer slack
-// (50 us by default) to batch wake-ups; a step's deadline wants less. Set
-// once for the thread that waits.
-void tightenTimerSlack()
-{
-    thread_local bool done = false;
-    if (!done) {
-        done = true;
-        prctl(PR_SET_TIMERSLACK, 1'000UL, 0UL, 0UL, 0UL); // 1 us; best effort
-    }
-}
 } // namespace
 
 int64_t SteadyClock::counter()
@@ -78,13 +66,24 @@ void SteadyClock::sleepUntil(int64_t deadline)
 {
     if (deadline <= counter())
         return;
-    tightenTimerSlack();
     timespec at{};
     at.tv_sec = time_t(deadline / kFrequency);
     at.tv_nsec = long(deadline % kFrequency) * 100;
     // An absolute deadline: a signal that interrupts the sleep resumes it
     // without the drift a relative sleep would add.
     while (clock_nanosleep(kCounterClock, TIMER_ABSTIME, &at, nullptr) == EINTR) {}
+}
+
+PacingTimerSlack::PacingTimerSlack() : previous_(prctl(PR_GET_TIMERSLACK, 0UL, 0UL, 0UL, 0UL))
+{
+    if (previous_ >= 0)
+        prctl(PR_SET_TIMERSLACK, kSlackNs, 0UL, 0UL, 0UL); // best effort
+}
+
+PacingTimerSlack::~PacingTimerSlack()
+{
+    if (previous_ > 0)
+        prctl(PR_SET_TIMERSLACK, static_cast<unsigned long>(previous_), 0UL, 0UL, 0UL);
 }
 
 double FakeClock::timer()

@@ -66,6 +66,24 @@ public:
     void advanceSeconds(double s) { now += static_cast<int64_t>(s * kFrequency); }
 };
 
+// While a run paces its steps: the kernel may move a timer's expiry later
+// by the thread's timer slack (50 us by default) to batch wake-ups, and a
+// step's deadline wants less. Holds the calling thread's slack at 1 us for
+// the life of the object and puts back what it was; the rest of the
+// program keeps the default, which spares the machine's power.
+class PacingTimerSlack {
+public:
+    PacingTimerSlack();
+    ~PacingTimerSlack();
+    PacingTimerSlack(const PacingTimerSlack&) = delete;
+    PacingTimerSlack& operator=(const PacingTimerSlack&) = delete;
+
+    static constexpr unsigned long kSlackNs = 1'000;
+
+private:
+    long previous_ = -1; // the slack before, in nanoseconds; -1: unknown, left alone
+};
+
 Clock& clock();
 // Installs a clock (tests); nullptr puts the steady clock back.
 void setClock(Clock* c);

@@ -213,22 +213,27 @@ TEST_F(StallPacingTest, AnUntimedRunMakesUpAtMostHalfASecondGently)
 // A timed run of four minutes that stalls a quarter in: no pass after the
 // stall moves more than a frame of the first plan may (the rest is planned
 // again over the time left, not drawn at once), and the last row still
-// arrives when the duration runs out. A stall that outlasts the time left
-// makes the rest up at twice the pace, never at once.
+// arrives when the duration runs out. A stall that ends too near the end
+// for that, or after it, makes the rest up at twice the pace, never at
+// once: the end slips instead.
 TEST_F(StallPacingTest, ATimedRunSpreadsWhatAStallOwesAndEndsOnTime)
 {
+    // When the stall begins and when the run resumes, from the start.
     struct TimedCase {
-        int64_t stall;
         int64_t at;
+        int64_t resume;
     };
     const TimedCase cases[] = {
-        {kStalls[0], 60 * kFreq},
-        {kStalls[1], 60 * kFreq},
-        {kStalls[2], 60 * kFreq},
-        {10 * kFreq, 235 * kFreq},
+        {60 * kFreq, 60 * kFreq + kStalls[0]},
+        {60 * kFreq, 60 * kFreq + kStalls[1]},
+        {60 * kFreq, 60 * kFreq + kStalls[2]},
+        {235 * kFreq, 240 * kFreq - kFreq / 100}, // 10 ms before the end
+        {235 * kFreq, 239 * kFreq},               // 1 s before the end
+        {235 * kFreq, 245 * kFreq},               // after the end
     };
     for (const TimedCase& tc : cases) {
-        SCOPED_TRACE(std::to_string(tc.stall / 10'000) + " ms at " + std::to_string(tc.at / kFreq) + " s");
+        SCOPED_TRACE("stalled at " + std::to_string(tc.at / 10'000) + " ms, resumed at " +
+                     std::to_string(tc.resume / 10'000) + " ms");
         SetUp();
         makeScript(600, 40); // 24,000 rows in 240 s: 10 ms a step
         core::settings().TimedDurationSeconds = 240;
@@ -238,7 +243,7 @@ TEST_F(StallPacingTest, ATimedRunSpreadsWhatAStallOwesAndEndsOnTime)
         TimedRun t(e, {});
         const int64_t w = 240 * kFreq / 23'999;
         const int64_t bound = CatchUp::frameBound(kFrame, double(w));
-        int64_t resumed = -1, lastPass = 0;
+        int64_t stalledAt = -1, resumed = -1, lastPass = 0;
         int lastRow = -1;
         t.afterPass = [&] {
             const int64_t now = fake.clock.now;
@@ -258,7 +263,8 @@ TEST_F(StallPacingTest, ATimedRunSpreadsWhatAStallOwesAndEndsOnTime)
                 return;
             }
             if (resumed < 0 && t.pacing.started() && fake.clock.now - t.pacing.startTick() >= tc.at) {
-                fake.clock.now += tc.stall;
+                stalledAt = fake.clock.now - t.pacing.startTick();
+                fake.clock.now = t.pacing.startTick() + tc.resume;
                 resumed = fake.clock.now;
             }
             if (t.lastRowShownTick >= 0)
@@ -268,13 +274,11 @@ TEST_F(StallPacingTest, ATimedRunSpreadsWhatAStallOwesAndEndsOnTime)
         ASSERT_GE(resumed, 0);
         ASSERT_GE(t.lastRowShownTick, 0);
         const int64_t took = t.lastRowShownTick - t.pacing.startTick();
-        if (tc.at + tc.stall < 240 * kFreq) {
-            EXPECT_LE(std::llabs(took - 240 * kFreq), kFrame) << took;
-        } else {
-            // 5 s of rows were left: they follow at twice the pace.
-            const int64_t end = resumed - t.pacing.startTick() + 5 * kFreq / 2;
-            EXPECT_LE(std::llabs(took - end), 4 * kFrame) << took;
-        }
+        // The rows left were planned for the time from the stall to the end;
+        // at twice the pace they take half of it from the resume, unless
+        // the end leaves more.
+        const int64_t end = std::max(240 * kFreq, tc.resume + (240 * kFreq - stalledAt) / 2);
+        EXPECT_LE(std::llabs(took - end), end == 240 * kFreq ? kFrame : 4 * kFrame) << took;
         TearDown();
     }
 }

@@ -1,4 +1,5 @@
 #include "display/TimedPacing.h"
+#include "display/StepPacer.h"
 
 #include <gtest/gtest.h>
 
@@ -182,6 +183,60 @@ TEST(TimedPacing, AStallIsSpreadOverTheTimeLeft)
     EXPECT_NEAR(double(r.lastRowTick), 60.0 * kFreq, double(kFreq) / 1000.0);
     // Nothing was drawn late by more than a frame's work.
     EXPECT_LE(r.worstLate, 2 * kFrame);
+}
+
+// Four minutes, 24,000 rows: at 235 s 500 rows are left, 10 ms a step, so a
+// frame moves at most 4. A stall that ends a little before the end (or
+// after it) must not draw the rest at once: no frame after it moves more
+// than 4, and where the time left cannot hold the rest at twice the pace the
+// end slips instead. A second stall keeps that pace rather than halving it
+// again.
+TEST(TimedPacing, AStallNearTheEndKeepsTheFrameBoundAndLetsTheEndSlip)
+{
+    struct Case {
+        int64_t resumeMs;      // when the stall ends, counted from the end (negative: before it)
+        int64_t secondStallMs; // a further stall once 400 rows are left
+        int64_t lastMs;        // when the last row arrives, counted from the end of the last stall
+    };
+    const Case cases[] = {
+        {-3'000, 0, 3'000}, // room for the rest at 6 ms a step: the end holds
+        {-1'000, 0, 2'500},     {-500, 0, 2'500}, {-100, 0, 2'500},
+        {-10, 0, 2'500},        {10, 0, 2'500}, // just after the end: twice the pace too
+        {-1'000, 1'000, 2'000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "resumed " << c.resumeMs << " ms from the end, second stall "
+                                        << c.secondStallMs << " ms");
+        TimedPacing p;
+        p.setUp(240, 24'000, 1);
+        p.start(0);
+        int64_t rowsLeft = 24'000;
+        while (rowsLeft > 500)
+            p.stepTaken(--rowsLeft);
+        const int64_t bound = display::CatchUp::frameBound(kFrame, p.stepTicks());
+        ASSERT_EQ(bound, 4);
+
+        int64_t t = p.endTick() + c.resumeMs * kFreq / 1000;
+        int64_t resumed = t;
+        bool stalledAgain = c.secondStallMs == 0;
+        int64_t lastAt = -1;
+        while (rowsLeft > 0) {
+            if (!stalledAgain && rowsLeft <= 400) {
+                stalledAgain = true;
+                t += c.secondStallMs * kFreq / 1000;
+                resumed = t;
+            }
+            p.catchUp(t, kFrame, rowsLeft);
+            const int64_t moved = p.stepsDue(t) - p.stepsTaken();
+            ASSERT_LE(moved, bound) << "at " << (t - p.endTick()) / 10'000 << " ms from the end";
+            for (int64_t i = 0; i < moved; ++i)
+                p.stepTaken(--rowsLeft);
+            if (rowsLeft == 0)
+                lastAt = t;
+            t = p.nextIsLast() ? std::max(t + 1, p.nextDeadline()) : t + kFrame;
+        }
+        EXPECT_NEAR(double(lastAt - resumed), double(c.lastMs * kFreq / 1000), double(kFrame));
+    }
 }
 
 // A turbo step moves two rows: the plan counts steps, so a turbo run takes

@@ -4,6 +4,7 @@
 #include <QTimer>
 #include <algorithm>
 #include <gtest/gtest.h>
+#include <sys/prctl.h>
 
 namespace {
 
@@ -61,4 +62,27 @@ TEST(ClockIdle, SleepUntilEndsAtItsDeadline)
     const int64_t t0 = clock.counter();
     clock.sleepUntil(t0 - kFreq);
     EXPECT_LT(clock.counter() - t0, kFreq) << "a deadline in the past slept";
+}
+
+// Outside a run the thread keeps the timer slack it had, a deadline sleep
+// included; a pacing scope holds it at 1 us and puts back what was there,
+// nested scopes too.
+TEST(ClockIdle, TimerSlackIsTightOnlyWhileARunPaces)
+{
+    auto slack = [] { return prctl(PR_GET_TIMERSLACK, 0UL, 0UL, 0UL, 0UL); };
+    const long before = slack();
+    ASSERT_GT(before, long(platform::PacingTimerSlack::kSlackNs)) << "expected the kernel's default of 50 us";
+    platform::SteadyClock clock;
+    clock.sleepUntil(clock.counter() + 2'000);
+    EXPECT_EQ(slack(), before);
+    {
+        const platform::PacingTimerSlack pacing;
+        EXPECT_EQ(slack(), long(platform::PacingTimerSlack::kSlackNs));
+        {
+            const platform::PacingTimerSlack inner;
+            EXPECT_EQ(slack(), long(platform::PacingTimerSlack::kSlackNs));
+        }
+        EXPECT_EQ(slack(), long(platform::PacingTimerSlack::kSlackNs));
+    }
+    EXPECT_EQ(slack(), before);
 }

@@ -9,7 +9,6 @@
 
 #include "core/RunValues.h"
 #include "core/Settings.h"
-#include "core/module3.h"
 #include "display/DisplayKeys.h"
 #include "display/Preparation.h"
 #include "platform/CB.h"
@@ -201,17 +200,6 @@ void TimedDisplayWindow::firstScreen()
     const core::Settings& st = core::settings();
     for (QWidget* w : std::initializer_list<QWidget*>{e.Picture4, e.Picture5, e.Picture6, e.Picture7})
         w->hide();
-    // The timed display sets up no pointer or cursor clip for the trigger
-    // and wireless controllers, and keeps Exit and the arrow control.
-    const int controller = st.ControllerType.toInt();
-    if (core::isMouseController(controller)) {
-        core::ReleaseCursor();
-        if (!core::fullScreenRoundsToOne(st)) {
-            Command3->show();
-            e.Vscroll2->show();
-        }
-    }
-    e.Picture1->unsetCursor();
     if (core::fullScreenRoundsToOne(st))
         for (QWidget* w : std::initializer_list<QWidget*>{Command1, Label2, Label3, HScroll1})
             w->hide();

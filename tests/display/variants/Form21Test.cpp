@@ -11,6 +11,7 @@
 #include "display/variants/Install.h"
 #include "platform/CB.h"
 #include "platform/Controls.h"
+#include "platform/Cursor.h"
 #include "platform/Pump.h"
 #include "platform/RichTextBox.h"
 
@@ -286,4 +287,46 @@ TEST_F(Form21Test, TearDownOrderAroundTheTalentWindow)
         core::run().DisplayCommand = 0;
     }
     core::run().MainBox = nullptr;
+}
+
+// The timed displays do no pointer set-up: with the trigger or the RF
+// remote the pointer stays the ordinary arrow and free from the set-up on,
+// through the whole preparation and the first screen, Exit and the arrow
+// spinner stay, and nothing is held afterwards either.
+TEST_F(Form21Test, NoPointerSetUpWithAMouseController)
+{
+    oneScreen();
+    numberedScript(60);
+    for (const char* form : {"Form21", "Form22"}) {
+        for (int controller : {int(core::TriggerController), int(core::RfWirelessController)}) {
+            SCOPED_TRACE(testing::Message() << form << ", controller " << controller);
+            core::settings().ControllerType = controller;
+            core::run().DisplayCommand = 0;
+            int pumpsSeen = 0;
+            bool held = false, pointerChanged = false, checkedFirstScreen = false;
+            onPump = [&] {
+                auto* w = qobject_cast<variants::TimedDisplayWindow*>(platform::Forms::find(form));
+                if (!w)
+                    return;
+                ++pumpsSeen;
+                held |= platform::Cursor::isConfined();
+                pointerChanged |= w->engine.Picture1->cursor().shape() != Qt::ArrowCursor;
+                if (!checkedFirstScreen && w->timedRun().waitingForStart()) {
+                    checkedFirstScreen = true;
+                    EXPECT_TRUE(w->Command3->isVisible());
+                    EXPECT_TRUE(w->engine.Vscroll2->isVisible());
+                    EXPECT_FALSE(w->engine.setup.TriggerOrWirelessController);
+                    core::run().DisplayCommand = 1;
+                }
+            };
+            platform::Forms::load(form);
+            EXPECT_TRUE(checkedFirstScreen);
+            EXPECT_GT(pumpsSeen, 1);
+            EXPECT_FALSE(held) << "the pointer was held inside the text area";
+            EXPECT_FALSE(pointerChanged) << "the text area's pointer was not the ordinary arrow";
+            EXPECT_FALSE(platform::Cursor::isConfined());
+            platform::Forms::unload(form);
+            platform::Cursor::release();
+        }
+    }
 }
