@@ -1,7 +1,6 @@
 #include "display/Form23.h"
 
 #include "core/Settings.h"
-#include "platform/LayoutLimits.h"
 #include "platform/Picture.h"
 #include "platform/Pump.h"
 #include "platform/RichTextBox.h"
@@ -97,23 +96,15 @@ QString PrepareScript(const platform::RichTextBox& source, const PreparationInpu
     // Positions are taken relative to the first line, which counts as y = 1
     // however the source is scrolled.
     const int firstY = source.posFromChar(std::max(0, source.lineIndex(0))).y();
-    // Qt's layout keeps positions in 26.6 fixed point: a text laid out past
-    // 2^25 pixels has its later positions wrapped by 2^26. A line is never
-    // that tall, so a jump back by more than half of it is the wrap, and
-    // is undone; whatever is left over never makes a height negative.
-    constexpr long long kWrap = platform::kLayoutFixedPointLimit * 2;
-    long long unwrap = 0;
-    long long lastRawY = 0;
+    // A position past the layout's wrap is taken back where it belongs, and
+    // whatever is left over never makes a height negative.
+    LineTops tops;
     long long previous = 0;
     for (int i = 0; i < lineCount; ++i) {
         const int start = std::max(0, source.lineIndex(i));
         const int length = source.lineLength(start);
         out.LineTable[size_t(i)] = {start, length};
-        const long long rawY = (long long)source.posFromChar(start).y() - firstY;
-        if (i > 0 && rawY < lastRawY - kWrap / 2)
-            unwrap += kWrap;
-        lastRawY = rawY;
-        const long long y = rawY + unwrap + 1;
+        const long long y = tops.next(source.posFromChar(start).y()) - firstY + 1;
         const long long s = roundHalfEven(double(y - 1) * in.lineHeightFactor);
         const long long delta = std::max(0LL, s - previous);
         previous = std::max(previous, s);

@@ -1,6 +1,8 @@
 #include "display/Preparation.h"
 #include <algorithm>
 
+#include "platform/LayoutLimits.h"
+
 namespace display {
 
 int Preparation::firstRowOfLine(int line) const
@@ -45,6 +47,16 @@ bool Preparation::storeNewBookmark(int count, int line)
         return false;
     NewBookmarkLines[size_t(count)] = line;
     return true;
+}
+
+long long LineTops::next(int layoutY)
+{
+    constexpr long long kWrap = 2 * platform::kLayoutFixedPointLimit;
+    if (!first_ && layoutY < last_ - kWrap / 2)
+        unwrap_ += kWrap;
+    first_ = false;
+    last_ = layoutY;
+    return layoutY + unwrap_;
 }
 
 void Preparation::reset() { *this = Preparation{}; }

@@ -93,6 +93,20 @@ struct Preparation {
     void reset();
 };
 
+// The tops of a script's lines, read from its layout one after another.
+// Qt keeps layout positions in 26.6 fixed point, so a text laid out past
+// 2^25 pixels has its later positions wrapped back by 2^26; no line is that
+// tall, so a jump back by more than 2^25 is the wrap and is undone.
+class LineTops {
+public:
+    long long next(int layoutY);
+
+private:
+    long long last_ = 0;
+    long long unwrap_ = 0;
+    bool first_ = true;
+};
+
 // The one set of preparation results.
 Preparation& preparation();
 void resetPreparation();

@@ -231,3 +231,30 @@ TEST(Preparation, NoLineIsTallerThanTheTextArea)
     EXPECT_GT(normal, 0);
     EXPECT_LT(normal, in.textAreaHeight) << "ordinary lines keep their height";
 }
+
+// Line tops read from a layout that passed 2^25 pixels: the wrapped ones are
+// taken back by 2^26, so the heights between them stay what they were.
+TEST(LineTopsTest, PositionsPastTheLayoutsWrapAreUnwrapped)
+{
+    constexpr long long kWrap = 1LL << 26;
+    const long long top = (1LL << 25) - 300;
+    struct Case {
+        const char* what;
+        std::vector<long long> tops; // the true tops, one line after another
+    };
+    const Case cases[] = {
+        {"no wrap", {0, 40, 80, 5000}},
+        {"across the wrap", {top - 400, top, top + 400, top + 800}},
+        {"a tall line across it", {top - 100, top + 20'000, top + 20'050}},
+        {"far past it", {top, top + 1'000, top + (1LL << 25) - 10, top + (1LL << 25) + 90}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        LineTops tops;
+        for (const long long t : c.tops) {
+            // What Qt reports: the true top wrapped into a 32-bit 26.6 value.
+            const auto wrapped = int(((t + kWrap / 2) % kWrap + kWrap) % kWrap - kWrap / 2);
+            EXPECT_EQ(tops.next(wrapped), t);
+        }
+    }
+}
