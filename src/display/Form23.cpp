@@ -149,28 +149,37 @@ QString PrepareScript(const platform::RichTextBox& source, const PreparationInpu
 
     // The row table, with the timed kinds' blank screen in front.
     int next = 0;
+    int capacity = 0;
     out.LeadInRows = 0;
+    out.RowMap.clear();
     if (!kindHasLeadIn(in.kind)) {
         out.RowMapLastRow = out.TotalRows - 1;
-        out.RowMap.assign(size_t(std::max(0, out.TotalRows + 1001)), RowEntry{});
+        capacity = std::max(0, out.TotalRows + 1001);
     } else {
         const int H = in.textAreaHeight;
         const int L = std::max(0, roundHalfEven(H - 20.0));
         out.RowMapLastRow = roundHalfEven(out.TotalRows - 1.0 + H - 20);
-        out.RowMap.assign(size_t(std::max(0, roundHalfEven(double(out.TotalRows) + H + 1000)) + 1), RowEntry{});
-        for (int r = 0; r <= L && r < out.rowCount(); ++r)
-            out.RowMap[size_t(r)] = {-1, L, r};
-        next = L;
+        capacity = std::max(0, roundHalfEven(double(out.TotalRows) + H + 1000)) + 1;
+        // Rows 0 .. L - 1; row L is the first script row's (or, without
+        // one, the lead-in's last).
+        for (int r = 0; r < L && r < capacity; ++r)
+            out.RowMap.push_back({-1, L, r});
+        next = std::min(L, capacity);
         out.LeadInRows = L;
     }
     for (int n = 1; n <= lineCount; ++n) {
         const double h = heights[size_t(n)];
-        const int rows = roundHalfEven(h - 1);
-        for (int k = 0; k <= rows && next < out.rowCount(); ++k)
-            out.RowMap[size_t(next++)] = {n, roundHalfEven(h), k};
+        const int rows = std::min(roundHalfEven(h - 1) + 1, capacity - next);
+        if (rows > 0) {
+            out.RowMap.appendLine(n, roundHalfEven(h), rows);
+            next += rows;
+        }
         if (n % 250 == 0 && progress)
             progress(280, int(double(n) / lineCount * 295));
     }
+    if (out.LeadInRows > 0 && next == out.LeadInRows && next < capacity)
+        out.RowMap.push_back({-1, out.LeadInRows, next});
+    out.RowMap.resize(size_t(capacity));
 
     // Fresh marker lists for the run.
     out.MarkerLines.assign(Preparation::kMarkerSlots, 0);

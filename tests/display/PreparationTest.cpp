@@ -258,3 +258,43 @@ TEST(LineTopsTest, PositionsPastTheLayoutsWrapAreUnwrapped)
         }
     }
 }
+
+// The row table keeps runs of rows; read back, it holds exactly the rows put
+// in, whatever their order, in order and out of order, after it was cut
+// short and grown again.
+TEST(RowTableTest, ReadsBackEveryRowPutIn)
+{
+    std::vector<RowEntry> model;
+    RowTable table;
+    auto push = [&](RowEntry r) {
+        model.push_back(r);
+        table.push_back(r);
+    };
+    for (int r = 0; r < 30; ++r)
+        push({-1, 30, r}); // a lead-in
+    for (int line = 1; line <= 40; ++line)
+        for (int k = 0; k < line % 7; ++k) // heights 0 to 6
+            push({line, line % 7, k});
+    push({5, 3, 2}); // rows out of any order
+    push({5, 3, 2});
+    push({0, 4, 1});
+    push({0, 4, 1});
+    push({9, 9, 0});
+    auto same = [&] {
+        ASSERT_EQ(table.size(), model.size());
+        for (size_t r = 0; r < model.size(); ++r)
+            ASSERT_EQ(table[r], model[r]) << "row " << r;
+        for (size_t r = model.size(); r-- > 0;) // backwards: no reliance on the last run read
+            ASSERT_EQ(table[r], model[r]) << "row " << r;
+    };
+    same();
+    table.resize(100);
+    model.resize(100);
+    same();
+    table.appendLine(77, 12, 12);
+    for (int k = 0; k < 12; ++k)
+        model.push_back({77, 12, k});
+    table.resize(model.size() + 1000);
+    model.resize(model.size() + 1000);
+    same();
+}
