@@ -1,9 +1,6 @@
 #include "display/RunLoop.h"
 
 #include <QAbstractButton>
-#include <QTextBlock>
-#include <QTextCursor>
-#include <QTextDocument>
 #include <cmath>
 #include <cstdlib>
 

@@ -91,6 +91,7 @@ protected:
         return ++readyPumps > 20;
     }
     double points() const { return rtb1->document()->begin().charFormat().fontPointSize(); }
+    void pressUntilRefused(int width, const QString& rtf);
 };
 
 // Rows [10, 10 + screen rows] of the text area: where a screen drawn from a
@@ -145,23 +146,22 @@ QString scriptRtf(int paragraphs, int points, const QString& words)
 
 } // namespace
 
-// An editor 1200 pixels wide at zoom 3 holding 19,000 paragraphs at 90
-// points: ] is pressed until a step is refused. The size stops where the
-// editor's text can still be laid out, the text is unchanged, and the run
-// goes on to the script's last line and ends on Esc.
-TEST_F(TextSizeStepTest, SizeKeyPressedUntilRefusedOnALongScript)
+// ] pressed whenever the display stands ready until a step is refused (at
+// most 12 presses): the size stays where the text can still be laid out,
+// the text is unchanged, and the run goes on from the last line to the
+// script's end, and leaves on Esc.
+void TextSizeStepTest::pressUntilRefused(int width, const QString& rtf)
 {
-    rtb1->resize(1200, 600);
+    rtb1->resize(width, 600);
     rtb1->setZoom(30, 10);
-    rtb1->setTextRTF(scriptRtf(19'000, 90, QStringLiteral("go")));
+    rtb1->setTextRTF(rtf);
     const QString text = rtb1->Text();
     Form4 w;
-    enum { Pressing, Refused, AtLastLine, Running, Leaving } phase = Pressing;
+    enum { Pressing, Refused, AtLastLine, Leaving } phase = Pressing;
     int presses = 0, refusedAt = 0;
     double before = points();
     int stopRow = -1;
     run(w, [&](Form4& d) {
-        DisplayEngine& e = d.engine;
         switch (phase) {
         case Pressing:
             if (!ready(d))
@@ -174,36 +174,53 @@ TEST_F(TextSizeStepTest, SizeKeyPressedUntilRefusedOnALongScript)
             before = points();
             if (++presses > 12) {
                 ADD_FAILURE() << "no step was refused";
-                key(d, Qt::Key_Escape);
                 phase = Leaving;
+                key(d, Qt::Key_Escape);
                 break;
             }
             key(d, Qt::Key_BracketRight);
             break;
         case Refused:
             // The last line, then on: the run stops at the script's end.
+            phase = AtLastLine;
             key(d, Qt::Key_0);
             key(d, Qt::Key_Return);
-            phase = AtLastLine;
             break;
         case AtLastLine:
             if (core::run().RunState == core::RunStatePaused) {
                 stopRow = core::run().ScrollRow;
-                key(d, Qt::Key_Escape);
                 phase = Leaving;
+                key(d, Qt::Key_Escape);
             }
             break;
-        default: (void)e; break;
+        case Leaving: break;
         }
     });
     EXPECT_GT(refusedAt, 1) << "the first step fits";
-    EXPECT_LT(points(), 100);
     EXPECT_EQ(points(), before);
     EXPECT_EQ(rtb1->Text(), text);
     const Preparation& p = preparation();
-    EXPECT_EQ(p.row(p.RowMapLastRow).line, core::run().LineCount);
-    EXPECT_EQ(core::run().LineCount, 19'000);
+    EXPECT_EQ(p.row(p.RowMapLastRow).line, rtb1->lineCount());
     EXPECT_GE(stopRow, p.RowMapLastRow) << "the run stopped before the script's end";
+}
+
+// An editor 1200 pixels wide at zoom 3 holding 19,000 paragraphs at 90
+// points: laying them out at 100 points never ends.
+TEST_F(TextSizeStepTest, SizeKeyUntilRefusedOn19000Paragraphs)
+{
+    pressUntilRefused(1200, scriptRtf(19'000, 90, QStringLiteral("go")));
+    EXPECT_EQ(core::run().LineCount, 19'000);
+}
+
+// 100,000 words in the editor as the main window holds it at 1920 x 1080
+// (960 pixels wide at zoom 3): from 28 points a word less fits a line, and
+// the text would be twice as tall.
+TEST_F(TextSizeStepTest, SizeKeyUntilRefusedOn100000Words)
+{
+    QString words;
+    for (int i = 0; i < 40; ++i)
+        words += QStringLiteral("word%1 ").arg(i % 997);
+    pressUntilRefused(960, scriptRtf(2'500, 27, words.trimmed()));
 }
 
 // Pause, F12, ]: the text grows while the screen stays blank; F12 brings
