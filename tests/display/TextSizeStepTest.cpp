@@ -143,7 +143,7 @@ QString scriptRtf(int paragraphs, int points, const QString& words)
 // ] pressed whenever the display stands ready until a step is refused (at
 // most 12 presses): the size stays where the text can still be laid out,
 // the text is unchanged, and the run goes on from the last line to the
-// script's end, and leaves on Esc.
+// script's end, where ] is refused too, and leaves on Esc.
 void TextSizeStepTest::pressUntilRefused(int width, const QString& rtf)
 {
     rtb1->resize(width, 600);
@@ -151,7 +151,7 @@ void TextSizeStepTest::pressUntilRefused(int width, const QString& rtf)
     rtb1->setTextRTF(rtf);
     const QString text = rtb1->Text();
     Form4 w;
-    enum { Pressing, Refused, AtLastLine, Leaving } phase = Pressing;
+    enum { Pressing, Refused, AtLastLine, AtTheStop, Leaving } phase = Pressing;
     int presses = 0, refusedAt = 0;
     double before = points();
     int stopRow = -1;
@@ -183,6 +183,13 @@ void TextSizeStepTest::pressUntilRefused(int width, const QString& rtf)
         case AtLastLine:
             if (core::run().RunState == core::RunStatePaused) {
                 stopRow = core::run().ScrollRow;
+                // Stopped at the end, the step is refused as well.
+                phase = AtTheStop;
+                key(d, Qt::Key_BracketRight);
+            }
+            break;
+        case AtTheStop:
+            if (core::run().RunState == core::RunStatePaused) {
                 phase = Leaving;
                 key(d, Qt::Key_Escape);
             }
