@@ -101,6 +101,22 @@ private:
     QString display_;
 };
 
+// A child's "child NAME VALUE" lines as a map (echoed as they are read); a
+// name printed more than once keeps its last value.
+inline QMap<QString, double> childLines(const QByteArray& output)
+{
+    QMap<QString, double> out;
+    for (const QByteArray& line : output.split('\n')) {
+        if (!line.startsWith("child "))
+            continue;
+        std::printf("  %s\n", line.constData());
+        const QList<QByteArray> parts = line.split(' ');
+        if (parts.size() >= 3)
+            out.insert(QString::fromLatin1(parts[1]), parts[2].toDouble());
+    }
+    return out;
+}
+
 // Runs this program again as a child on the server, with `childVar` set
 // to `arg`, and returns its "child NAME VALUE" lines as a map.
 inline QMap<QString, double> runChild(const Xvfb& x, const char* childVar, const QString& arg, double seconds)
@@ -122,15 +138,7 @@ inline QMap<QString, double> runChild(const Xvfb& x, const char* childVar, const
         std::printf("child timed out\n");
         return out;
     }
-    for (const QByteArray& line : p.readAllStandardOutput().split('\n')) {
-        if (!line.startsWith("child "))
-            continue;
-        std::printf("  %s\n", line.constData());
-        const QList<QByteArray> parts = line.split(' ');
-        if (parts.size() >= 3)
-            out.insert(QString::fromLatin1(parts[1]), parts[2].toDouble());
-    }
-    return out;
+    return childLines(p.readAllStandardOutput());
 }
 
 // One measurement taken in a child: what it is, the child's argument and

@@ -1,7 +1,9 @@
 // Long scripts at 1920 x 1080: one paragraph of 2,000,000 characters loaded
-// into the editor and prepared for the display, and a 100,000-word script
-// prepared whole for the display.
+// into the editor and prepared for the display, a 100,000-word script
+// prepared whole for the display, and one text-size step (]) of a running
+// display on a 100,000-word script at the largest size the display allows.
 #include "BenchSupport.h"
+#include "RunChild.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -9,13 +11,20 @@
 #include <algorithm>
 #include <vector>
 
+#include <QCoreApplication>
+#include <QKeyEvent>
+#include <QProcess>
+#include <QTextBlock>
+
 #include "core/RunValues.h"
 #include "core/Settings.h"
 #include "display/FontFit.h"
+#include "display/Form4.h"
 #include "display/Form23.h"
 #include "display/Preparation.h"
 #include "files/ScriptFiles.h"
 #include "platform/Dialogs.h"
+#include "platform/Pump.h"
 #include "platform/RichTextBox.h"
 
 namespace {
@@ -151,10 +160,126 @@ double hundredThousandWordsMs()
     return median(runs);
 }
 
+// ---------------------------------------------------------------------------
+// The text-size step, measured in a child process of its own so that its
+// peak memory is the run's alone.
+
+constexpr const char* kSizeStepChild = "CORVANE_SIZE_STEP_CHILD";
+
+// The editor's script of 100,000 words at `points`.
+QString scriptRtfAt(int words, int points)
+{
+    QString rtf = benchsupport::scriptRtf(words);
+    rtf.replace(QStringLiteral("\\fs54 "), QStringLiteral("\\fs%1 ").arg(points * 2));
+    return rtf;
+}
+
+double scriptPoints(const platform::RichTextBox& rtb) { return rtb.document()->begin().charFormat().fontPointSize(); }
+
+// The child: a standard display run of the 100,000-word script at
+// `points`; ] is pressed whenever the display stands ready, until a step
+// is refused (the size stays) or `presses` steps were taken. Prints the
+// time of the last step taken and of the refused one, each from the key to
+// the display standing ready again, and the process's peak memory.
+int sizeStepChild(const QList<QByteArray>& args)
+{
+    const int points = args.value(0).toInt();
+    const int presses = args.value(1).toInt();
+    core::resetSettings();
+    core::resetRunValues();
+    core::Settings& st = core::settings();
+    core::RunValues& rv = core::run();
+    rv.ScreenWidthPx = kScreenWidth;
+    rv.ScreenHeightPx = 1080;
+    rv.LayoutScaleX = kScaleX;
+    rv.LayoutScaleY = 2.25;
+    st.DisplayConfiguration = 0;
+    st.ControllerType = 11;
+    platform::Dialogs::setHeadless(true);
+    platform::RichTextBox rtb1;
+    rtb1.setObjectName(QStringLiteral("rtb1"));
+    setUpEditor(rtb1);
+    rtb1.setTextRTF(scriptRtfAt(100'000, points));
+    display::Form4 w;
+    int taken = 0;
+    double before = scriptPoints(rtb1);
+    QElapsedTimer t;
+    bool pressed = false;
+    platform::setPumpHook([&] {
+        display::DisplayEngine& e = w.engine;
+        const bool ready = rv.RunState == core::RunStateReady && !e.requests.ResizeRestart &&
+                           e.requests.TextSizeRequest == 0 && w.isVisible();
+        if (!ready || rv.DisplayCommand != core::CommandNone)
+            return;
+        if (pressed) {
+            pressed = false;
+            const double ms = t.nsecsElapsed() / 1e6;
+            const double now = scriptPoints(rtb1);
+            if (now == before) {
+                std::printf("child refused_ms %.1f\nchild largest_points %.1f\n", ms, now);
+                rv.DisplayCommand = core::CommandExitToEditor;
+                return;
+            }
+            std::printf("child step_ms %.1f\n", ms);
+            before = now;
+            if (++taken >= presses) {
+                rv.DisplayCommand = core::CommandExitToEditor;
+                return;
+            }
+        }
+        pressed = true;
+        t.start();
+        QKeyEvent key(QEvent::KeyPress, Qt::Key_BracketRight, Qt::NoModifier, QStringLiteral("]"));
+        QCoreApplication::sendEvent(e.Picture1, &key);
+    });
+    w.formLoad();
+    platform::setPumpHook({});
+    std::printf("child peak_rss_mb %.1f\n", benchsupport::statusMb("VmHWM"));
+    return 0;
+}
+
+// Runs the size-step child on Qt's offscreen platform.
+QMap<QString, double> runSizeStepChild(int points, int presses)
+{
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.insert(QString::fromLatin1(kSizeStepChild), QStringLiteral("%1:%2").arg(points).arg(presses));
+    p.setProcessEnvironment(env);
+    p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    p.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--benchmark_filter=^$")});
+    if (!p.waitForFinished(600'000)) {
+        p.kill();
+        p.waitForFinished();
+        std::printf("the size-step child did not finish\n");
+        return {};
+    }
+    return benchsupport::childLines(p.readAllStandardOutput());
+}
+
+// From 24 points the script grows a point a press until the display
+// refuses a step; the figure is the slower of the last step taken (the one
+// that reaches the largest size) and the refused one.
+void printSizeStepFigures()
+{
+    std::printf("text-size steps of a 100,000-word script at 1920 x 1080\n");
+    const QMap<QString, double> r = runSizeStepChild(24, 30);
+    if (!r.contains(QStringLiteral("step_ms")) || !r.contains(QStringLiteral("refused_ms"))) {
+        std::printf("the size steps did not end in a refusal\n");
+        return;
+    }
+    benchsupport::printFigure("text_size_step_100k_ms",
+                              std::max(r.value(QStringLiteral("step_ms")), r.value(QStringLiteral("refused_ms"))),
+                              "ms");
+    benchsupport::printFigure("text_size_peak_rss_mb", r.value(QStringLiteral("peak_rss_mb")), "MB");
+}
+
 void printFigures()
 {
+    benchsupport::runAsChildIfAsked(kSizeStepChild, sizeStepChild);
     benchsupport::printFigure("prepare_single_paragraph_2mb_ms", singleParagraphMs(), "ms");
     benchsupport::printFigure("prepare_100k_words_1080p_ms", hundredThousandWordsMs(), "ms");
+    printSizeStepFigures();
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "core/ClsAppearanceEffects.h"
 #include "core/RunValues.h"
 #include "core/Settings.h"
+#include "display/DisplayKeys.h"
 #include "platform/Clock.h"
 #include "platform/Controls.h"
 #include "platform/LineRenderer.h"
@@ -158,6 +159,7 @@ bool DisplayEngine::FillFirstScreen()
             if (p.row(row).line == 0) {
                 scroll.EndReached = true;
                 clocks.ElapsedClockStart = timer();
+                KeepScreenBlanked(*this);
                 if (Picture1)
                     Picture1->changed();
                 return false;
@@ -180,6 +182,9 @@ bool DisplayEngine::FillFirstScreen()
         SetPositionBar(setup.RunStartLine);
     }
 
+    // A screen the operator blanked stays blank through a text-size change:
+    // the new first screen is what F12 brings back.
+    KeepScreenBlanked(*this);
     if (Picture1) {
         Picture1->changed();
         Picture1->show();

@@ -69,10 +69,11 @@ struct InputRequests {
     // them to BookmarkJumpRequest to see whether anything is asked.
     int ReverseToForwardRequested = 0;
     int ReverseToBackwardRequested = 0;
-    int TextSizeRequest = 0;      // 0 none, 1 enlarge, 2 reduce
-    bool ResizeRestart = false;   // a text-size change asks for a new preparation and first screen
-    bool ScreenBlanked = false;   // the operator blanked the screen (F12): the run holds
-    bool BlankAfterPause = false; // blank the screen once the pause has begun
+    int TextSizeRequest = 0;        // 0 none, 1 enlarge, 2 reduce
+    int RunStateBeforeTextSize = 0; // RunState when ] or [ came: a refused step goes back to it
+    bool ResizeRestart = false;     // a text-size change asks for a new preparation and first screen
+    bool ScreenBlanked = false;     // the operator blanked the screen (F12): the run holds
+    bool BlankAfterPause = false;   // blank the screen once the pause has begun
     // RunState when the stop began; the keys and the mouse set 99 so that a
     // stopped run leaves its stop.
     int StopEntryRunState = 0;

@@ -173,30 +173,55 @@ bool ShuttleRemap(int& key, int& shift)
     return action < 0 || shuttleKey(action, key, shift);
 }
 
+namespace {
+
+// The text areas (the display's and the talent's) kept in their hidden
+// copies, and cleared to their back colour.
+void storeTextAreas(DisplayEngine& e)
+{
+    TalentWindow* t = e.talent;
+    if (e.Picture10 && e.Picture1) {
+        e.Picture10->setSurfaceSize(e.Picture1->surfaceWidth(), e.Picture1->surfaceHeight());
+        e.Picture10->move(e.Picture10->x(), int(rv().ScreenHeightPx) + 100);
+        e.Picture10->image() = e.Picture1->snapshot();
+    }
+    if (t && t->Picture10 && t->Picture1 && e.Picture1) {
+        t->Picture10->setSurfaceSize(e.Picture1->surfaceWidth(), e.Picture1->surfaceHeight());
+        t->Picture10->move(t->Picture10->x(), int(rv().ScreenHeightPx) + 100);
+        t->Picture10->image() =
+            t->Picture1->image().copy(0, 0, e.Picture1->surfaceWidth(), e.Picture1->surfaceHeight());
+    }
+}
+
+void clearTextAreas(DisplayEngine& e)
+{
+    if (e.Picture1)
+        e.Picture1->Cls();
+    if (e.talent && e.talent->Picture1)
+        e.talent->Picture1->Cls();
+}
+
+} // namespace
+
+void KeepScreenBlanked(DisplayEngine& e)
+{
+    if (!e.requests.ScreenBlanked)
+        return;
+    storeTextAreas(e);
+    clearTextAreas(e);
+}
+
 void ToggleBlankScreen(DisplayEngine& e)
 {
     const bool withControls = !core::fullScreenNonZero(st());
     TalentWindow* t = e.talent;
     if (!e.requests.ScreenBlanked) {
-        if (e.Picture10 && e.Picture1) {
-            e.Picture10->setSurfaceSize(e.Picture1->surfaceWidth(), e.Picture1->surfaceHeight());
-            e.Picture10->move(e.Picture10->x(), int(rv().ScreenHeightPx) + 100);
-            e.Picture10->image() = e.Picture1->snapshot();
-        }
-        if (t && t->Picture10 && t->Picture1 && e.Picture1) {
-            t->Picture10->setSurfaceSize(e.Picture1->surfaceWidth(), e.Picture1->surfaceHeight());
-            t->Picture10->move(t->Picture10->x(), int(rv().ScreenHeightPx) + 100);
-            t->Picture10->image() =
-                t->Picture1->image().copy(0, 0, e.Picture1->surfaceWidth(), e.Picture1->surfaceHeight());
-        }
+        storeTextAreas(e);
         if (withControls)
             SetPanelVisible(e, false);
         if (st().ArrowVisible == 1)
             setCueVisible(e, false);
-        if (e.Picture1)
-            e.Picture1->Cls();
-        if (t && t->Picture1)
-            t->Picture1->Cls();
+        clearTextAreas(e);
         platform::pumpEvents();
         e.requests.ScreenBlanked = true;
         return;
@@ -232,18 +257,18 @@ namespace {
 // when it has dealt with the key: the later stages and the focus then do not
 // see it.
 
-// ] and [ ask the run for a larger or smaller text, in every state.
+// ] and [ ask the run for a larger or smaller text, in every state. The
+// state they come in is kept: a step the script cannot take is refused, and
+// the run goes on as it was.
 bool textSizeStage(DisplayEngine& e, int key)
 {
-    if (key == vk::BracketClose && e.profile.textSizeKeys) {
-        rv().RunState = core::RunStateEnlargeText;
-        return true;
-    }
-    if (key == vk::BracketOpen && e.profile.textSizeKeys) {
-        rv().RunState = core::RunStateReduceText;
-        return true;
-    }
-    return false;
+    if ((key != vk::BracketClose && key != vk::BracketOpen) || !e.profile.textSizeKeys)
+        return false;
+    const int state = rv().RunState;
+    if (state != core::RunStateEnlargeText && state != core::RunStateReduceText)
+        e.requests.RunStateBeforeTextSize = state;
+    rv().RunState = key == vk::BracketClose ? core::RunStateEnlargeText : core::RunStateReduceText;
+    return true;
 }
 
 // The RF remote's keys become the keyboard's, the ShuttleXpress buttons the

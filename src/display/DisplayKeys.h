@@ -33,5 +33,9 @@ void ToggleCueArrow(DisplayEngine& e);
 
 // The blank-screen toggle of F12 while the display stands.
 void ToggleBlankScreen(DisplayEngine& e);
+// While the screen is blanked, a freshly drawn screen (after a text-size
+// change) goes to the hidden copies that F12 brings back, and the text
+// areas stay clear.
+void KeepScreenBlanked(DisplayEngine& e);
 
 } // namespace display

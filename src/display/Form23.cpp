@@ -96,16 +96,19 @@ QString PrepareScript(const platform::RichTextBox& source, const PreparationInpu
     // Positions are taken relative to the first line, which counts as y = 1
     // however the source is scrolled.
     const int firstY = source.posFromChar(std::max(0, source.lineIndex(0))).y();
-    int previous = 0;
+    // A position past the layout's wrap is taken back where it belongs, and
+    // whatever is left over never makes a height negative.
+    LineTops tops;
+    long long previous = 0;
     for (int i = 0; i < lineCount; ++i) {
         const int start = std::max(0, source.lineIndex(i));
         const int length = source.lineLength(start);
         out.LineTable[size_t(i)] = {start, length};
-        const int y = source.posFromChar(start).y() - firstY + 1;
-        const int s = roundHalfEven((y - 1) * in.lineHeightFactor);
-        const int delta = s - previous;
-        previous = s;
-        heights[size_t(i)] = std::min<double>(roundHalfEven(delta * spacing), tallest);
+        const long long y = tops.next(source.posFromChar(start).y()) - firstY + 1;
+        const long long s = roundHalfEven(double(y - 1) * in.lineHeightFactor);
+        const long long delta = std::max(0LL, s - previous);
+        previous = std::max(previous, s);
+        heights[size_t(i)] = std::min<double>(roundHalfEven(double(delta) * spacing), tallest);
         totalRows += (long long)heights[size_t(i)];
         if (i % 250 == 0 && progress)
             progress(0, int(double(i) / lineCount * 225));
@@ -146,28 +149,37 @@ QString PrepareScript(const platform::RichTextBox& source, const PreparationInpu
 
     // The row table, with the timed kinds' blank screen in front.
     int next = 0;
+    int capacity = 0;
     out.LeadInRows = 0;
+    out.RowMap.clear();
     if (!kindHasLeadIn(in.kind)) {
         out.RowMapLastRow = out.TotalRows - 1;
-        out.RowMap.assign(size_t(std::max(0, out.TotalRows + 1001)), RowEntry{});
+        capacity = std::max(0, out.TotalRows + 1001);
     } else {
         const int H = in.textAreaHeight;
         const int L = std::max(0, roundHalfEven(H - 20.0));
         out.RowMapLastRow = roundHalfEven(out.TotalRows - 1.0 + H - 20);
-        out.RowMap.assign(size_t(std::max(0, roundHalfEven(double(out.TotalRows) + H + 1000)) + 1), RowEntry{});
-        for (int r = 0; r <= L && r < out.rowCount(); ++r)
-            out.RowMap[size_t(r)] = {-1, L, r};
-        next = L;
+        capacity = std::max(0, roundHalfEven(double(out.TotalRows) + H + 1000)) + 1;
+        // Rows 0 .. L - 1; row L is the first script row's (or, without
+        // one, the lead-in's last).
+        for (int r = 0; r < L && r < capacity; ++r)
+            out.RowMap.push_back({-1, L, r});
+        next = std::min(L, capacity);
         out.LeadInRows = L;
     }
     for (int n = 1; n <= lineCount; ++n) {
         const double h = heights[size_t(n)];
-        const int rows = roundHalfEven(h - 1);
-        for (int k = 0; k <= rows && next < out.rowCount(); ++k)
-            out.RowMap[size_t(next++)] = {n, roundHalfEven(h), k};
+        const int rows = std::min(roundHalfEven(h - 1) + 1, capacity - next);
+        if (rows > 0) {
+            out.RowMap.appendLine(n, roundHalfEven(h), rows);
+            next += rows;
+        }
         if (n % 250 == 0 && progress)
             progress(280, int(double(n) / lineCount * 295));
     }
+    if (out.LeadInRows > 0 && next == out.LeadInRows && next < capacity)
+        out.RowMap.push_back({-1, out.LeadInRows, next});
+    out.RowMap.resize(size_t(capacity));
 
     // Fresh marker lists for the run.
     out.MarkerLines.assign(Preparation::kMarkerSlots, 0);

@@ -1,7 +1,92 @@
 #include "display/Preparation.h"
 #include <algorithm>
 
+#include "platform/LayoutLimits.h"
+
 namespace display {
+
+RowTable::RowTable(std::initializer_list<RowEntry> rows)
+{
+    for (const RowEntry& r : rows)
+        push_back(r);
+}
+
+void RowTable::push_back(const RowEntry& row)
+{
+    if (!runs_.empty()) {
+        const Run& last = runs_.back();
+        const RowEntry next = (*this)[size_t(size_ - 1)];
+        const int offset = last.line == 0 ? next.offset : next.offset + 1;
+        if (row.line == last.line && row.height == last.height && row.offset == offset) {
+            ++size_;
+            return;
+        }
+    }
+    runs_.push_back({size_, row.line, row.height, row.offset});
+    ++size_;
+}
+
+void RowTable::appendLine(int line, int height, int rows)
+{
+    if (rows <= 0)
+        return;
+    push_back({line, height, 0});
+    size_ += rows - 1;
+}
+
+void RowTable::resize(size_t rows)
+{
+    const int n = int(rows);
+    if (n <= size_) {
+        while (!runs_.empty() && runs_.back().start >= n)
+            runs_.pop_back();
+        size_ = n;
+        hint_ = 0;
+        return;
+    }
+    if (runs_.empty() || runs_.back().line != 0 || runs_.back().height != 0 || runs_.back().offset != 0)
+        runs_.push_back({size_, 0, 0, 0});
+    size_ = n;
+}
+
+void RowTable::assign(size_t rows, const RowEntry& row)
+{
+    clear();
+    if (row == RowEntry{}) {
+        resize(rows);
+        return;
+    }
+    for (size_t i = 0; i < rows; ++i)
+        push_back(row);
+}
+
+void RowTable::clear()
+{
+    runs_.clear();
+    size_ = 0;
+    hint_ = 0;
+}
+
+size_t RowTable::runOf(int r) const
+{
+    // Mostly the run read last or the one after it.
+    if (hint_ < runs_.size() && runs_[hint_].start <= r) {
+        if (hint_ + 1 == runs_.size() || r < runs_[hint_ + 1].start)
+            return hint_;
+        if (hint_ + 2 == runs_.size() || r < runs_[hint_ + 2].start)
+            return ++hint_;
+    }
+    const auto after =
+        std::upper_bound(runs_.begin(), runs_.end(), r, [](int row, const Run& run) { return row < run.start; });
+    hint_ = size_t(after - runs_.begin()) - 1;
+    return hint_;
+}
+
+RowEntry RowTable::operator[](size_t r) const
+{
+    const Run& run = runs_[runOf(int(r))];
+    return {run.line, run.height, run.line == 0 ? run.offset : run.offset + (int(r) - run.start)};
+}
 
 int Preparation::firstRowOfLine(int line) const
 {
@@ -45,6 +130,16 @@ bool Preparation::storeNewBookmark(int count, int line)
         return false;
     NewBookmarkLines[size_t(count)] = line;
     return true;
+}
+
+long long LineTops::next(int layoutY)
+{
+    constexpr long long kWrap = 2 * platform::kLayoutFixedPointLimit;
+    if (!first_ && layoutY < last_ - kWrap / 2)
+        unwrap_ += kWrap;
+    first_ = false;
+    last_ = layoutY;
+    return layoutY + unwrap_;
 }
 
 void Preparation::reset() { *this = Preparation{}; }

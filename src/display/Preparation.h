@@ -1,6 +1,7 @@
 #pragma once
 #include <QString>
 #include <cstddef>
+#include <initializer_list>
 #include <vector>
 
 namespace display {
@@ -14,6 +15,43 @@ struct RowEntry {
     int height = 0;
     int offset = 0;
     bool operator==(const RowEntry&) const = default;
+};
+
+// The row table: one entry for every display pixel row of the script, kept
+// as runs of rows rather than row by row. A run is a line's rows (offsets
+// counting up from its first), the lead-in, or the empty rows past the end,
+// so a script of tens of millions of rows takes a few bytes a line.
+class RowTable {
+public:
+    RowTable() = default;
+    RowTable(std::initializer_list<RowEntry> rows);
+
+    // Appends one row: it extends the last run when it is the run's next
+    // row, else starts a run.
+    void push_back(const RowEntry& row);
+    // Appends `rows` rows of `line`, `height` high, offsets 0 .. rows - 1.
+    void appendLine(int line, int height, int rows);
+    // Grows the table with empty rows {0, 0, 0} to `rows` rows, or cuts it.
+    void resize(size_t rows);
+    void assign(size_t rows, const RowEntry& row);
+    void clear();
+
+    size_t size() const { return size_t(size_); }
+    bool empty() const { return size_ == 0; }
+    // Row r (within the table).
+    RowEntry operator[](size_t r) const;
+
+private:
+    struct Run {
+        int start;  // first row of the run
+        int line;   // the rows' line; 0: empty rows, whose offsets stay
+        int height; // the rows' line height
+        int offset; // the first row's offset
+    };
+    size_t runOf(int r) const;
+    std::vector<Run> runs_;
+    int size_ = 0;
+    mutable size_t hint_ = 0; // the run found last: rows are mostly read in order
 };
 
 // Where one 0-based script line starts in the script source and how long it
@@ -36,14 +74,14 @@ struct Preparation {
     // A script is prompted whole. These bounds only keep the tables' sizes
     // and the row arithmetic safe, far above what a script reaches: a
     // 100,000-word novel at 1920 x 1080 has about 50,000 lines and 13
-    // million rows.
+    // million rows, and the tallest text a display takes about 110 million.
     static constexpr int kMaxLines = 2'000'000;
-    static constexpr int kMaxRows = 100'000'000;
+    static constexpr int kMaxRows = 1'000'000'000;
 
     // Rows 0 .. LineCount + 10; row LineCount repeats the last line.
     std::vector<LineSpan> LineTable;
     // Rows 0 .. TotalRows + 1000 (plus the lead-in for the timed kinds).
-    std::vector<RowEntry> RowMap;
+    RowTable RowMap;
     int RowMapLastRow = -1;
     int TotalRows = 0;
     // Ascending 0-based lines holding "^" or "~" (a line with both twice).
@@ -91,6 +129,20 @@ struct Preparation {
     bool newBookmarksFull(int count) const { return count < 0 || count >= kNewBookmarkSlots; }
 
     void reset();
+};
+
+// The tops of a script's lines, read from its layout one after another.
+// Qt keeps layout positions in 26.6 fixed point, so a text laid out past
+// 2^25 pixels has its later positions wrapped back by 2^26; no line is that
+// tall, so a jump back by more than 2^25 is the wrap and is undone.
+class LineTops {
+public:
+    long long next(int layoutY);
+
+private:
+    long long last_ = 0;
+    long long unwrap_ = 0;
+    bool first_ = true;
 };
 
 // The one set of preparation results.

@@ -1,9 +1,6 @@
 #include "display/RunLoop.h"
 
 #include <QAbstractButton>
-#include <QTextBlock>
-#include <QTextCursor>
-#include <QTextDocument>
 #include <cmath>
 #include <cstdlib>
 
@@ -17,6 +14,7 @@
 #include "display/PositionBar.h"
 #include "display/StepDuties.h"
 #include "display/StepPacer.h"
+#include "display/TextSizeStep.h"
 #include "display/TimedPacing.h"
 #include "platform/Clock.h"
 #include "platform/Controls.h"
@@ -202,6 +200,8 @@ private:
     Next enterStop(bool endReachedAtStart);
     Next autoLoopRestart();
     Next stopProper();
+    Next stopWait(bool& jumped);
+    bool textSizeRefused();
     void textSizeChange(bool fromStop);
 };
 
@@ -657,12 +657,10 @@ Next Runner::autoLoopRestart()
     return Next::FirstScreen;
 }
 
-Next Runner::stopProper()
+// The wait at the stop, until something ends it: Next::EndOfRun for Esc,
+// else Next::Stop with `jumped` set when a bookmark jump redrew the screen.
+Next Runner::stopWait(bool& jumped)
 {
-    e.requests.StopEntryRunState = rv.RunState;
-    // While stopped ScrollRow lies one step past the row last drawn; a jump
-    // redraws the screen and leaves it on the row drawn at the edge instead.
-    bool jumped = false;
     for (;;) {
         if (e.requests.ScreenBlanked) {
             pump();
@@ -698,15 +696,33 @@ Next Runner::stopProper()
         pump();
         idle();
     }
-    if (rv.RunState == core::RunStateEnlargeText) {
-        e.requests.TextSizeRequest = 1;
-        rv.RunState = core::RunStatePaused;
-    } else if (rv.RunState == core::RunStateReduceText) {
-        e.requests.TextSizeRequest = 2;
-        rv.RunState = core::RunStatePaused;
+    return Next::Stop;
+}
+
+Next Runner::stopProper()
+{
+    e.requests.StopEntryRunState = rv.RunState;
+    // While stopped ScrollRow lies one step past the row last drawn; a jump
+    // redraws the screen and leaves it on the row drawn at the edge instead.
+    bool jumped = false;
+    for (;;) {
+        const Next waited = stopWait(jumped);
+        if (waited != Next::Stop)
+            return waited;
+        if (rv.RunState == core::RunStateEnlargeText) {
+            e.requests.TextSizeRequest = 1;
+            rv.RunState = core::RunStatePaused;
+        } else if (rv.RunState == core::RunStateReduceText) {
+            e.requests.TextSizeRequest = 2;
+            rv.RunState = core::RunStatePaused;
+        }
+        if (e.requests.TextSizeRequest != 1 && e.requests.TextSizeRequest != 2)
+            break;
+        if (!textSizeRefused())
+            return Next::TextSizeFromStop;
+        // Refused: the stop goes on as before the key.
+        rv.RunState = e.requests.StopEntryRunState;
     }
-    if (e.requests.TextSizeRequest == 1 || e.requests.TextSizeRequest == 2)
-        return Next::TextSizeFromStop;
     e.scroll.ScrollDirection = -e.scroll.ScrollDirection;
     const int m = jumped ? e.layout.TextAreaHeight - 20
                          : (step() == 1 ? e.layout.TextAreaHeight - 19 : e.layout.TextAreaHeight - 18);
@@ -723,46 +739,16 @@ Next Runner::stopProper()
 
 // ---------------------------------------------------------------------------
 
-// Every character of the script one point larger (at most 100) or smaller
-// (at least 5), from its size brought to a whole number (halves to even).
-void changeScriptFontSizes(platform::RichTextBox& rtb, int delta)
+// A step that would take the script past what the control can lay out or
+// a display can prepare is refused before anything changes: the size stays,
+// and the request is dropped.
+bool Runner::textSizeRefused()
 {
-    QTextDocument* doc = rtb.document();
-    const double fallback = doc->defaultFont().pointSizeF() > 0 ? doc->defaultFont().pointSizeF() : 12.0;
-    auto next = [&](double size) {
-        const int whole = roundHalfEven(size > 0 ? size : fallback);
-        return delta > 0 ? std::min(whole + 1, 100) : std::max(whole - 1, 5);
-    };
-    struct Span {
-        int pos, len;
-        double size;
-    };
-    std::vector<Span> spans;
-    std::vector<std::pair<int, double>> blocks;
-    for (QTextBlock b = doc->begin(); b.isValid(); b = b.next()) {
-        blocks.emplace_back(b.position(), next(b.charFormat().fontPointSize()));
-        for (auto it = b.begin(); !it.atEnd(); ++it) {
-            const QTextFragment f = it.fragment();
-            if (f.isValid())
-                spans.push_back({f.position(), f.length(), double(next(f.charFormat().fontPointSize()))});
-        }
-    }
-    QTextCursor c(doc);
-    c.beginEditBlock();
-    for (const auto& [pos, size] : blocks) {
-        c.setPosition(pos);
-        QTextCharFormat f;
-        f.setFontPointSize(size);
-        c.mergeBlockCharFormat(f);
-    }
-    for (const Span& s : spans) {
-        c.setPosition(s.pos);
-        c.setPosition(s.pos + s.len, QTextCursor::KeepAnchor);
-        QTextCharFormat f;
-        f.setFontPointSize(s.size);
-        c.mergeCharFormat(f);
-    }
-    c.endEditBlock();
+    const int request = e.requests.TextSizeRequest;
+    if (!e.rtb1 || textSizeStepFits(*e.rtb1, request == 1 ? 1 : -1))
+        return false;
+    e.requests.TextSizeRequest = 0;
+    return true;
 }
 
 void Runner::textSizeChange(bool fromStop)
@@ -772,7 +758,7 @@ void Runner::textSizeChange(bool fromStop)
                      : request == 1 ? QStringLiteral("Enlarging Text Size")
                                     : QStringLiteral("Reducing Text Size"));
     if (e.rtb1)
-        changeScriptFontSizes(*e.rtb1, request == 1 ? 1 : -1);
+        stepFontSizes(*e.rtb1->document(), request == 1 ? 1 : -1);
     e.requests.TextSizeRequest = 0;
     if (e.rtb1)
         e.rtb1->setZoom(roundHalfEven(rv.LayoutScaleX * 10), 10);
@@ -814,7 +800,15 @@ RunExit Runner::run()
                 next = Next::StartWait;
             }
             break;
-        case Next::TextSize: textSizeChange(false); return RunExit::TextSizeChange;
+        case Next::TextSize:
+            if (textSizeRefused()) {
+                // The run goes on as it stood when the key came.
+                rv.RunState = e.requests.RunStateBeforeTextSize;
+                next = Next::StateCheck;
+                break;
+            }
+            textSizeChange(false);
+            return RunExit::TextSizeChange;
         case Next::TextSizeFromStop: textSizeChange(true); return RunExit::TextSizeChange;
         case Next::EndOfRun: present(true); return RunExit::EndOfRun;
         }

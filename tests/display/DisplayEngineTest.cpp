@@ -174,9 +174,10 @@ TEST_F(EngineTest, ShortScriptEndsTheFirstScreen)
 TEST_F(EngineTest, StopLineIsTheTopRowsLineClamped)
 {
     Preparation& p = preparation();
-    p.RowMap.assign(1300, RowEntry{});
+    p.RowMap.clear();
     for (int r = 0; r < 300; ++r)
-        p.RowMap[size_t(r)] = {r / 10 + 1, 10, r % 10};
+        p.RowMap.push_back({r / 10 + 1, 10, r % 10});
+    p.RowMap.resize(1300);
     p.RowMapLastRow = 299;
     e.setup.ScriptLineCount = 30;
     core::RunValues& rv = core::run();

@@ -27,6 +27,19 @@ protected:
         platform::Screens::setOverride(std::nullopt);
         platform::Dialogs::clearTestState();
     }
+    // A run as the editor starts it on one monitor of 1920 x 1080: layout
+    // scale 3 by 2.25, no controller, a slow forward speed on the split range;
+    // `configuration` is the display configuration.
+    static void runOnOneScreen(int configuration)
+    {
+        oneScreen();
+        core::run().LayoutScaleX = 3.0;
+        core::run().LayoutScaleY = 2.25;
+        core::settings().DisplayConfiguration = configuration;
+        core::settings().ControllerType = 11;
+        core::settings().FullRangeSpeedControl = 0;
+        core::settings().ScrollSpeed = 60;
+    }
     // One monitor of 1920 x 1080.
     static void oneScreen()
     {

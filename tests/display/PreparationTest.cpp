@@ -231,3 +231,70 @@ TEST(Preparation, NoLineIsTallerThanTheTextArea)
     EXPECT_GT(normal, 0);
     EXPECT_LT(normal, in.textAreaHeight) << "ordinary lines keep their height";
 }
+
+// Line tops read from a layout that passed 2^25 pixels: the wrapped ones are
+// taken back by 2^26, so the heights between them stay what they were.
+TEST(LineTopsTest, PositionsPastTheLayoutsWrapAreUnwrapped)
+{
+    constexpr long long kWrap = 1LL << 26;
+    const long long top = (1LL << 25) - 300;
+    struct Case {
+        const char* what;
+        std::vector<long long> tops; // the true tops, one line after another
+    };
+    const Case cases[] = {
+        {"no wrap", {0, 40, 80, 5000}},
+        {"across the wrap", {top - 400, top, top + 400, top + 800}},
+        {"a tall line across it", {top - 100, top + 20'000, top + 20'050}},
+        {"far past it", {top, top + 1'000, top + (1LL << 25) - 10, top + (1LL << 25) + 90}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        LineTops tops;
+        for (const long long t : c.tops) {
+            // What Qt reports: the true top wrapped into a 32-bit 26.6 value.
+            const auto wrapped = int(((t + kWrap / 2) % kWrap + kWrap) % kWrap - kWrap / 2);
+            EXPECT_EQ(tops.next(wrapped), t);
+        }
+    }
+}
+
+// The row table keeps runs of rows; read back, it holds exactly the rows put
+// in, whatever their order, in order and out of order, after it was cut
+// short and grown again.
+TEST(RowTableTest, ReadsBackEveryRowPutIn)
+{
+    std::vector<RowEntry> model;
+    RowTable table;
+    auto push = [&](RowEntry r) {
+        model.push_back(r);
+        table.push_back(r);
+    };
+    for (int r = 0; r < 30; ++r)
+        push({-1, 30, r}); // a lead-in
+    for (int line = 1; line <= 40; ++line)
+        for (int k = 0; k < line % 7; ++k) // heights 0 to 6
+            push({line, line % 7, k});
+    push({5, 3, 2}); // rows out of any order
+    push({5, 3, 2});
+    push({0, 4, 1});
+    push({0, 4, 1});
+    push({9, 9, 0});
+    auto same = [&] {
+        ASSERT_EQ(table.size(), model.size());
+        for (size_t r = 0; r < model.size(); ++r)
+            ASSERT_EQ(table[r], model[r]) << "row " << r;
+        for (size_t r = model.size(); r-- > 0;) // backwards: no reliance on the last run read
+            ASSERT_EQ(table[r], model[r]) << "row " << r;
+    };
+    same();
+    table.resize(100);
+    model.resize(100);
+    same();
+    table.appendLine(77, 12, 12);
+    for (int k = 0; k < 12; ++k)
+        model.push_back({77, 12, k});
+    table.resize(model.size() + 1000);
+    model.resize(model.size() + 1000);
+    same();
+}

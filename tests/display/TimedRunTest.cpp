@@ -62,9 +62,12 @@ public:
         makeScript(lines, height);
         Preparation& p = preparation();
         const int lead = H - 20;
-        p.RowMap.insert(p.RowMap.begin(), size_t(lead), RowEntry{-1, lead, 0});
+        const RowTable script = p.RowMap;
+        p.RowMap.clear();
         for (int r = 0; r < lead; ++r)
-            p.RowMap[size_t(r)].offset = r;
+            p.RowMap.push_back({-1, lead, r});
+        for (size_t r = 0; r < script.size(); ++r)
+            p.RowMap.push_back(script[r]);
         p.RowMapLastRow += lead;
     }
     // Plays `script` at each pump (with the pump's clock advance), runs the

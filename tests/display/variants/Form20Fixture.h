@@ -47,13 +47,7 @@ protected:
     void SetUp() override
     {
         DisplayWindowFixture::SetUp();
-        oneScreen();
-        core::run().LayoutScaleX = 3.0;
-        core::run().LayoutScaleY = 2.25;
-        core::settings().DisplayConfiguration = 1;
-        core::settings().ControllerType = 11;
-        core::settings().FullRangeSpeedControl = 0;
-        core::settings().ScrollSpeed = 60;
+        runOnOneScreen(1);
         fake.clock.autoAdvance = 200;
         rtb1 = std::make_unique<platform::RichTextBox>();
         rtb1->setObjectName(QStringLiteral("rtb1"));
