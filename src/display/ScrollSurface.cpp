@@ -364,9 +364,11 @@ void ScrollSurface::presentDirect(bool moved)
     }
     holdChanged();
     const bool inView = direct_->inView();
-    if (shownInView_ && !inView) {
-        // Moves made before the news of the cover may have left rows
-        // unfilled: the whole window comes from the server's copy.
+    if (shownInView_ != inView) {
+        // The window is no longer what the moves expect: moves made before
+        // the news of a cover may have left rows unfilled, and a part just
+        // uncovered shows what lay over it until its exposure is answered.
+        // The whole window comes from the server's copy.
         showAll(rect());
     } else {
         if (moved)
@@ -466,7 +468,7 @@ void ScrollSurface::paintDirect()
     direct_->holdRows(ring_, 0, H);
     unheld_.clear();
     holdAll_ = false;
-    shownInView_ = false; // the window is whole again
+    shownInView_ = direct_->inView(); // the window is whole again
     showAll(rect());
     direct_->flush();
     shown();

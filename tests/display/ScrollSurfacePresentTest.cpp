@@ -334,10 +334,23 @@ TEST(ScrollSurfacePresent, NoWrongFrameWhilePartlyHiddenChild)
         }
         EXPECT_EQ(wrongFrame, -1) << wrongRows << " rows of a frame were not the surface's";
 
-        other.reset();
+        // Back in view: what lay over the window stays on screen until the
+        // exposure is answered, and frames drawn before that must not move
+        // it into rows the exposure does not name.
+        if (other)
+            other->unmap();
         own.hide();
         window.move(X, Y);
-        EXPECT_TRUE(testsupport::waitUntil([&] { return differingRows(onScreen(*s, all), s->snapshot()) == 0; }))
+        for (int i = 0; i < 6; ++i) {
+            step();
+            s->present();
+        }
+        // The news of the other client's window going is there at once:
+        // the frames since show the whole surface, the part uncovered too.
+        if (other) {
+            EXPECT_EQ(differingRows(onScreen(*s, all), s->snapshot()), 0);
+        }
+        EXPECT_TRUE(testsupport::waitUntil([&] { return differingRows(onScreen(*s, all), s->snapshot()) == 0; }, 20000))
             << "the part hidden is shown once it is in view again";
     }
 #endif

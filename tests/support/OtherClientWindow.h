@@ -28,6 +28,14 @@ public:
         auto* a = xcb_get_window_attributes_reply(c_, xcb_get_window_attributes(c_, w), nullptr);
         mapped_ = a && a->map_state == XCB_MAP_STATE_VIEWABLE;
         free(a);
+        window_ = w;
+    }
+    // Takes the window away; it is gone once this returns.
+    void unmap()
+    {
+        xcb_unmap_window(c_, window_);
+        free(xcb_get_input_focus_reply(c_, xcb_get_input_focus(c_), nullptr));
+        mapped_ = false;
     }
     ~OtherClientWindow() { xcb_disconnect(c_); }
     OtherClientWindow(const OtherClientWindow&) = delete;
@@ -36,6 +44,7 @@ public:
 
 private:
     xcb_connection_t* c_ = nullptr;
+    xcb_window_t window_ = 0;
     bool mapped_ = false;
 };
 
