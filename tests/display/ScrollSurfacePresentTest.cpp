@@ -120,8 +120,8 @@ QImage textLines(int w, int h, quint32 seed, QColor back)
 // On X the surface draws into its own window: the server moves the rows
 // and only new ones are sent. What the screen shows must be the surface's
 // own pixels after moves up and down, rows written inside and outside the
-// moving band, and moves whose source lay under another window (the server
-// cannot copy those; the lost rows are sent again).
+// moving band, and moves whose source lay under another window (the window
+// keeps no pixels there; the rows come from the server's copy).
 TEST(ScrollSurfacePresent, ShownOnXAsDrawnChild)
 {
     if (!testsupport::isChild())
@@ -202,7 +202,7 @@ TEST(ScrollSurfacePresent, ShownOnXAsDrawnChild)
     }
 
     // Another window over the lower half: the rows moved up out from under
-    // it cannot be copied and must be sent again. Fresh noise everywhere, so
+    // it cannot come from the window itself. Fresh noise everywhere, so
     // that a row left behind differs from the row that should have come.
     s->blitFrom(testsupport::noise(W, H, 3), 0, 0, 0, 0, W, H);
     s->present();
