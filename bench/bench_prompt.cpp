@@ -1,5 +1,6 @@
 // Whole prompter runs on a real X server: the processor time of a run at 60
-// rows per second with a talent window and of a mirrored run, the memory
+// rows per second with a talent window, with another window over part of
+// the text, and of a mirrored run, the memory
 // held while a 50,000-word script is prompted, and the rate a run at 215 rows
 // per second keeps while another client keeps stopping the server.
 //
@@ -21,6 +22,8 @@
 #include <csignal>
 #include <cstdio>
 #include <sys/resource.h>
+#include <unistd.h>
+#include <xcb/xcb.h>
 
 #include "core/RunValues.h"
 #include "core/Settings.h"
@@ -36,6 +39,41 @@
 namespace {
 
 constexpr const char* kChildVar = "CORVANE_PROMPT_CHILD";
+
+// Another client's window over part of the screen, as a notification or a
+// terminal would be: an override-redirect window on a connection of its
+// own, mapped above every other window.
+class OtherWindow {
+public:
+    OtherWindow(const QString& display, const QRect& r)
+    {
+        c_ = xcb_connect(display.toLatin1().constData(), nullptr);
+        if (!c_ || xcb_connection_has_error(c_))
+            return;
+        const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c_)).data;
+        window_ = xcb_generate_id(c_);
+        const uint32_t values[] = {screen->white_pixel, 1};
+        xcb_create_window(c_, XCB_COPY_FROM_PARENT, window_, screen->root, int16_t(r.x()), int16_t(r.y()),
+                          uint16_t(r.width()), uint16_t(r.height()), 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
+                          screen->root_visual, XCB_CW_BACK_PIXEL | XCB_CW_OVERRIDE_REDIRECT, values);
+        xcb_map_window(c_, window_);
+        const uint32_t above[] = {XCB_STACK_MODE_ABOVE};
+        xcb_configure_window(c_, window_, XCB_CONFIG_WINDOW_STACK_MODE, above);
+        free(xcb_get_input_focus_reply(c_, xcb_get_input_focus(c_), nullptr)); // mapped from here on
+    }
+    ~OtherWindow()
+    {
+        if (c_)
+            xcb_disconnect(c_);
+    }
+    OtherWindow(const OtherWindow&) = delete;
+    OtherWindow& operator=(const OtherWindow&) = delete;
+    bool ok() const { return window_ != 0 && !xcb_connection_has_error(c_); }
+
+private:
+    xcb_connection_t* c_ = nullptr;
+    xcb_window_t window_ = 0;
+};
 
 // ---------------------------------------------------------------------------
 // The child: one real run of the standard display.
@@ -58,7 +96,8 @@ double processCpuSeconds(qint64 pid)
 
 // `display`: the window the run uses, "Form4" or the mirrored "Form20";
 // `speed`: the split-range speed; `mode`: "screen" reads the rows that
-// reach the screen back from the server, "freezeN" stops the whole
+// reach the screen back from the server, "covered" puts a 300x200 window of
+// another client over the middle of the text area, "freezeN" stops the whole
 // program for N ms two seconds into the measurement and follows how the
 // run makes the rows up.
 int childRun(int words, double seconds, const QByteArray& display, int speed, const QByteArray& mode)
@@ -101,6 +140,7 @@ int childRun(int words, double seconds, const QByteArray& display, int speed, co
         int row;
     };
     std::vector<Shown> shown;
+    std::unique_ptr<OtherWindow> cover;
     platform::setPumpHook([&] {
         const int64_t now = clk.counter();
         if (!form) {
@@ -123,6 +163,17 @@ int childRun(int words, double seconds, const QByteArray& display, int speed, co
             if (form && form->isVisible() && form->engine.Picture1->isVisible() && rv.RunState == 3) {
                 phase = Settling;
                 phaseStart = now;
+                if (mode == "covered") {
+                    const QWidget* area = form->engine.Picture1;
+                    const QPoint middle = area->mapToGlobal(area->rect().center());
+                    cover = std::make_unique<OtherWindow>(qEnvironmentVariable("DISPLAY"),
+                                                          QRect(middle - QPoint(150, 100), QSize(300, 200)));
+                    if (!cover->ok()) {
+                        std::printf("child failed: no other window over the text\n");
+                        std::fflush(stdout);
+                        _exit(1);
+                    }
+                }
             }
             break;
         case Settling:
@@ -248,6 +299,8 @@ void figures()
         return;
     std::printf("60 rows/s for 8 s, two 1920x1080 monitors (operator + talent window), 5,000 words:\n");
     const auto cpu = benchsupport::runChild(x, kChildVar, QStringLiteral("5000:8"), 8.0);
+    std::printf("The same with another client's 300x200 window over the middle of the text:\n");
+    const auto coveredCpu = benchsupport::runChild(x, kChildVar, QStringLiteral("5000:8:Form4:107:covered"), 8.0);
     std::printf("Mirrored display on monitor 1, 60 rows/s for 8 s, 5,000 words:\n");
     const auto mirroredCpu = benchsupport::runChild(x, kChildVar, QStringLiteral("5000:8:Form20"), 8.0);
     std::printf("50,000-word script, 5 s at 60 rows/s:\n");
@@ -276,6 +329,9 @@ void figures()
         benchsupport::printFigure("scroll_cpu_pct", cpu.value(QStringLiteral("cpu_pct")), "%");
     if (cpu.contains(QStringLiteral("total_cpu_pct")))
         benchsupport::printFigure("scroll_total_cpu_pct", cpu.value(QStringLiteral("total_cpu_pct")), "%");
+    if (coveredCpu.contains(QStringLiteral("total_cpu_pct")))
+        benchsupport::printFigure("scroll_total_cpu_partly_covered_pct",
+                                  coveredCpu.value(QStringLiteral("total_cpu_pct")), "%");
     if (mirroredCpu.contains(QStringLiteral("cpu_pct")))
         benchsupport::printFigure("scroll_cpu_mirrored_pct", mirroredCpu.value(QStringLiteral("cpu_pct")), "%");
     if (stalled.contains(QStringLiteral("rate_ratio")))

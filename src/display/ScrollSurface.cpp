@@ -27,8 +27,6 @@ ScrollSurface::ScrollSurface(QWidget* parent) : QWidget(parent)
         setAttribute(Qt::WA_PaintOnScreen);
         setAttribute(Qt::WA_NoSystemBackground);
         direct_ = std::make_unique<platform::WindowPixels>(this);
-        // A move whose source lay under another window left rows unfilled.
-        direct_->lost = [this] { changed(); };
     }
 }
 
@@ -159,9 +157,13 @@ void ScrollSurface::selfCopy(int sx, int sy, int dx, int dy, int w, int h)
         const bool ink = inkKnown_;
         auto restore = [&](int y) {
             const int from = ((y - shift) % H + H) % H;
+            // Two rows of nothing but the back colour are alike already.
+            if (ink && inkOf(y).none() && inkOf(from).none())
+                return;
             std::memcpy(rowPtr(y), rowPtr(from), rowBytes);
             if (ink)
                 inkOf(y) = inkOf(from);
+            unheld(y, 1);
         };
         if (shift > 0) {
             for (int y = dy - 1; y >= 0; --y)
@@ -271,8 +273,30 @@ void ScrollSurface::blitTo(QImage& dst, int dx, int dy, int sx, int sy, int w, i
 void ScrollSurface::markRows(int y, int h)
 {
     drawing();
-    if (h > 0)
-        dirty_ += QRect(0, y, ring_.width(), h);
+    if (h <= 0)
+        return;
+    dirty_ += QRect(0, y, ring_.width(), h);
+    unheld(y, h);
+}
+
+void ScrollSurface::unheld(int y, int h)
+{
+    const int H = ring_.height();
+    y = std::max(0, y);
+    h = std::min(h, H - y);
+    if (!direct_ || holdAll_ || h <= 0)
+        return;
+    // Many steps without a present: sending all is cheaper than the list.
+    if (unheld_.size() > size_t(H)) {
+        holdAll_ = true;
+        unheld_.clear();
+        return;
+    }
+    const int p = phys(y);
+    const int n = std::min(h, H - p);
+    unheld_.push_back({p, p + n});
+    if (n < h)
+        unheld_.push_back({0, h - n});
 }
 
 void ScrollSurface::scanInk(int y, int h)
@@ -329,31 +353,66 @@ void ScrollSurface::presentDirect(bool moved)
     // A hidden window shows nothing; it is drawn whole when it is exposed.
     if (!isVisible()) {
         resetPending();
+        unheld_.clear();
+        holdAll_ = true;
         return;
     }
     const int H = ring_.height();
-    if (allDirty_ || !inkKnown_ || shownInk_.size() != size_t(H) || (moved && std::abs(bandShift_) >= band_.height())) {
+    if (allDirty_ || holdAll_ || !inkKnown_ || shownInk_.size() != size_t(H) || !direct_->holds(ring_.size())) {
         paintDirect();
         return;
     }
-    if (moved)
-        moveShown(bandShift_);
-    // Whole rows: the changes are full-width bands.
-    const QRegion rows = dirty_ & QRect(0, 0, ring_.width(), H);
-    for (const QRect& r : rows)
-        direct_->putRows(ring_, offset_, r.top(), r.height());
+    holdChanged();
+    const bool inView = direct_->inView();
+    if (shownInView_ != inView) {
+        // The window is no longer what the moves expect: moves made before
+        // the news of a cover may have left rows unfilled, and a part just
+        // uncovered shows what lay over it until its exposure is answered.
+        // The whole window comes from the server's copy.
+        showAll(rect());
+    } else {
+        if (moved)
+            showMoved(inView);
+        // The rows written, whole.
+        for (const QRect& r : dirty_& QRect(0, 0, ring_.width(), H))
+            direct_->showRows(offset_, QRect(0, r.top(), ring_.width(), r.height()));
+    }
+    shownInView_ = inView;
     direct_->flush();
     shown();
 }
 
-// Moves what the window shows of the band by `shift` rows (positive: up),
-// as the ring moved. A row needs the copy only where it shows ink now or
-// will show ink after it; rows about to be sent whole are left out too. The
-// rows that need it go in runs (short blank stretches inside a run cost
-// less than another request), each over the columns its ink spans, in the
-// order in which no run reads rows an earlier one has written.
-void ScrollSurface::moveShown(int shift)
+// Sends the rows of the ring written since the server's copy was last
+// brought up to date.
+void ScrollSurface::holdChanged()
 {
+    std::sort(unheld_.begin(), unheld_.end());
+    int first = 0, end = 0;
+    for (const auto& [from, to] : unheld_) {
+        if (from > end) {
+            direct_->holdRows(ring_, first, end - first);
+            first = from;
+        }
+        end = std::max(end, to);
+    }
+    direct_->holdRows(ring_, first, end - first);
+    unheld_.clear();
+}
+
+// Shows the rows of the band the moves changed. A row needs it only where
+// it showed ink or shows ink now, so the blank space between lines and
+// beside them costs the server nothing; rows about to be shown whole are
+// left out too. The rows that need it go in runs (short blank stretches
+// inside a run cost less than another request), each over the columns its
+// ink spans.
+//
+// Wholly in view, the window's own rows are moved, which costs the server
+// least, in the order in which no run reads rows an earlier one has
+// written. Otherwise part of the source may lie hidden, where the server
+// keeps no pixels, and the rows come from its copy of the ring.
+void ScrollSurface::showMoved(bool inView)
+{
+    const int shift = bandShift_;
     const int H = ring_.height();
     std::vector<char> sent(size_t(H), 0);
     for (const QRect& r : dirty_& QRect(0, 0, ring_.width(), H))
@@ -369,8 +428,11 @@ void ScrollSurface::moveShown(int shift)
     auto flushRun = [&] {
         if (lo < 0 || span.none())
             return;
-        const int srcTop = shift > 0 ? lo : lo - up;
-        direct_->moveRows(QRect(span.left, srcTop, span.right - span.left, hi - lo + 1 + up), -shift);
+        const int w = span.right - span.left;
+        if (inView)
+            direct_->moveRows(QRect(span.left, shift > 0 ? lo : lo - up, w, hi - lo + 1 + up), -shift);
+        else
+            direct_->showRows(offset_, QRect(span.left, lo, w, hi - lo + 1));
     };
     for (int i = 0; i < last - first; ++i) {
         const int y = shift > 0 ? first + i : last - 1 - i;
@@ -403,13 +465,24 @@ void ScrollSurface::paintDirect()
         inkKnown_ = true;
         scanInk(0, H);
     }
-    direct_->putRows(ring_, offset_, 0, H);
-    if (width() > ring_.width())
-        direct_->fill(QRect(ring_.width(), 0, width() - ring_.width(), height()), backColor_);
-    if (height() > H)
-        direct_->fill(QRect(0, H, width(), height() - H), backColor_);
+    direct_->holdRows(ring_, 0, H);
+    unheld_.clear();
+    holdAll_ = false;
+    shownInView_ = direct_->inView(); // the window is whole again
+    showAll(rect());
     direct_->flush();
     shown();
+}
+
+// Shows `r` of the window as the server's copy holds it.
+void ScrollSurface::showAll(const QRect& r)
+{
+    const int W = ring_.width(), H = ring_.height();
+    direct_->showRows(offset_, r & QRect(0, 0, W, H));
+    if (width() > W)
+        direct_->fill(r & QRect(W, 0, width() - W, height()), backColor_);
+    if (height() > H)
+        direct_->fill(r & QRect(0, H, width(), height() - H), backColor_);
 }
 
 // The window now shows the surface as it stands.
@@ -427,10 +500,20 @@ void ScrollSurface::paintEvent(QPaintEvent* e)
 {
     paintDue_ = false;
     // An exposure of the window (or a grab, which paints into an image).
-    // Part of the window could be drawn, but moves still pending would then
-    // shift rows already in place, so the whole surface goes.
+    // What is pending is shown first; then the exposed part comes from the
+    // server's copy, which is as the window should show it, so nothing is
+    // sent for it.
     if (direct_ && !redirected(nullptr) && !sharedPainter()) {
-        paintDirect();
+        const bool moved = !band_.isNull() && bandShift_ != 0;
+        const bool pending =
+            moved || allDirty_ || !dirty_.isEmpty() || !unheld_.empty() || holdAll_ || !direct_->holds(ring_.size());
+        if (pending)
+            presentDirect(moved);
+        for (const QRect& r : e->region())
+            showAll(r);
+        direct_->flush();
+        if (!pending)
+            emit presented();
         return;
     }
     // A paint of the whole surface shows everything: nothing is pending.

@@ -73,13 +73,15 @@ public:
     // Shows what changed since the last present(). When the changes are a run
     // of band scrolls (full-width self-copies of one band) plus rows written
     // here and there, the shown pixels of the band are moved instead of
-    // repainted (on X11 the server copies them) and only the rows that really
-    // changed are painted; anything else repaints the whole surface.
+    // repainted and only the rows that really changed are painted; anything
+    // else repaints the whole surface.
     //
     // On X the surface is a window of its own that it draws into itself, at
-    // once: the server moves the shown rows inside the window and only the
-    // changed rows are sent (see platform::WindowPixels). Elsewhere Qt
-    // paints it at the next pass of the event loop.
+    // once: the server holds a copy of the ring and only the rows written
+    // since go to it; the server moves the shown rows inside the window while
+    // it is wholly in view and otherwise copies the rows the frame changed
+    // from its copy (see platform::WindowPixels). Elsewhere Qt paints it at
+    // the next pass of the event loop.
     void present();
     // Whether the surface draws into its own window (on X) rather than
     // through Qt's painting.
@@ -106,8 +108,10 @@ private:
     void normalize();
     void presentDirect(bool moved);
     void paintDirect();
+    void showAll(const QRect& r);
     void shown();
-    void moveShown(int shift);
+    void holdChanged();
+    void showMoved(bool inView);
     // Columns [left, right) of a row that may hold other than the back
     // colour; none when left >= right.
     struct Ink {
@@ -125,6 +129,8 @@ private:
     void scanInk(int y, int h);
 
     void markRows(int y, int h);
+    // Rows y .. y+h-1 changed in memory: the server's copy needs them.
+    void unheld(int y, int h);
     void resetPending();
     // Called before the ring is drawn into: a paint still due would show
     // the new pixels where the pending moves do not expect them, so the
@@ -151,12 +157,18 @@ private:
     std::unique_ptr<platform::WindowPixels> direct_;
     // Drawing into the window, the ink of each ring row (by physical row,
     // so it moves with the ring) and of each row the window shows: a move
-    // copies only the rows and columns that hold ink before or after it, so
-    // the blank space between lines and beside them costs the server
+    // shows again only the rows and columns that hold ink before or after
+    // it, so the blank space between lines and beside them costs the server
     // nothing. inkKnown_ is false after drawing the rows are not told of.
     std::vector<Ink> ink_;
     std::vector<Ink> shownInk_;
     bool inkKnown_ = false;
+    // The ring rows (physical, [first, end)) written since the server's copy
+    // of the ring was brought up to date, or all of them.
+    std::vector<std::pair<int, int>> unheld_;
+    bool holdAll_ = true;
+    // The last present found the window wholly in view.
+    bool shownInView_ = false;
 };
 
 } // namespace display

@@ -1,6 +1,5 @@
 #include "platform/WindowPixels.h"
 
-#include <QAbstractNativeEventFilter>
 #include <QColor>
 #include <QGuiApplication>
 #include <QImage>
@@ -15,7 +14,6 @@
 
 #if defined(CORVANE_HAVE_XCB) && QT_CONFIG(xcb)
 #define CORVANE_WINDOW_PIXELS 1
-#include <QTimer>
 #include <xcb/xcb.h>
 #endif
 
@@ -29,11 +27,13 @@ bool WindowPixels::available() { return false; }
 WindowPixels::WindowPixels(QWidget*) : d_(std::make_unique<Impl>()) {}
 WindowPixels::~WindowPixels() = default;
 void WindowPixels::prepare() {}
+bool WindowPixels::inView() { return false; }
 void WindowPixels::moveRows(const QRect&, int) {}
-void WindowPixels::putRows(const QImage&, int, int, int) {}
+bool WindowPixels::holds(QSize) const { return false; }
+void WindowPixels::holdRows(const QImage&, int, int) {}
+void WindowPixels::showRows(int, const QRect&) {}
 void WindowPixels::fill(const QRect&, const QColor&) {}
 void WindowPixels::flush() {}
-bool WindowPixels::inView() const { return false; }
 
 #else
 
@@ -80,24 +80,23 @@ bool takesRgb32(xcb_connection_t* c, uint8_t depth, xcb_visualid_t visual)
 
 } // namespace
 
-// The window's drawing state, and the watch for copies whose source lay
-// hidden. Asked to, the server reports each copy as a GraphicsExpose
-// (something could not be copied) or a NoExpose (all of it was); a report for
-// every copy would wake the program several times a frame, so copies are watched
-// only while the window is not wholly in view, as the server tells by
-// VisibilityNotify.
-struct WindowPixels::Impl : QAbstractNativeEventFilter {
-    WindowPixels* owner = nullptr;
+// The window's drawing state, the server's copy of the ring, and the news of
+// the window's visibility.
+struct WindowPixels::Impl {
     QPointer<QWidget> widget;
     xcb_connection_t* c = nullptr;
+    // Our own connection to the same server, which hears of the window's
+    // visibility: Qt's events wait for the event loop, and a frame drawn
+    // before a cover's news is handled would be moved from under it.
+    xcb_connection_t* news = nullptr;
+    bool inView = false; // the window is wholly in view
     xcb_window_t window = 0;
-    xcb_gcontext_t gc = 0;
-    xcb_gcontext_t watchedGc = 0; // the same, reporting what copies lose
-    bool inView = false;          // the window is wholly in view
+    xcb_gcontext_t gc = 0; // copies report nothing: their source is never hidden
     uint8_t depth = 0;
     bool usable = false;
-    bool lostPending = false;
     size_t maxRequestBytes = 0;
+    xcb_pixmap_t held = 0;
+    QSize heldSize;
 
     // The window to draw into now, or 0 while it cannot be drawn into.
     xcb_window_t target()
@@ -116,11 +115,9 @@ struct WindowPixels::Impl : QAbstractNativeEventFilter {
         window = id;
         auto geometry = xcb_get_geometry_reply(c, xcb_get_geometry(c, id), nullptr);
         auto attributes = xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, id), nullptr);
-        uint32_t events = 0;
         if (geometry && attributes) {
             depth = geometry->depth;
             usable = takesRgb32(c, depth, attributes->visual);
-            events = attributes->your_event_mask;
         }
         free(geometry);
         free(attributes);
@@ -129,68 +126,62 @@ struct WindowPixels::Impl : QAbstractNativeEventFilter {
         gc = xcb_generate_id(c);
         const uint32_t quiet[] = {0};
         xcb_create_gc(c, gc, id, XCB_GC_GRAPHICS_EXPOSURES, quiet);
-        watchedGc = xcb_generate_id(c);
-        const uint32_t watched[] = {1};
-        xcb_create_gc(c, watchedGc, id, XCB_GC_GRAPHICS_EXPOSURES, watched);
-        // Until the server says the window is in view, copies are watched.
+        // Until the server says the window is in view, it is not. Each
+        // client chooses its own events: Qt's choice stays as it is.
         inView = false;
-        events |= XCB_EVENT_MASK_VISIBILITY_CHANGE;
-        xcb_change_window_attributes(c, id, XCB_CW_EVENT_MASK, &events);
+        if (!news)
+            news = xcb_connect(qgetenv("DISPLAY").constData(), nullptr);
+        if (xcb_connection_has_error(news))
+            return;
+        const uint32_t events[] = {XCB_EVENT_MASK_VISIBILITY_CHANGE};
+        xcb_change_window_attributes(news, id, XCB_CW_EVENT_MASK, events);
+        xcb_flush(news);
     }
 
-    xcb_gcontext_t copyGc() const { return inView ? gc : watchedGc; }
-
-    // Asks the owner, from the event loop, to send the whole window again.
-    void reportLost()
+    // Reads what the server has said about the window so far.
+    void readNews()
     {
-        if (lostPending)
+        if (!news || xcb_connection_has_error(news))
             return;
-        lostPending = true;
-        QTimer::singleShot(0, widget, [this] {
-            lostPending = false;
-            if (owner->lost)
-                owner->lost();
-        });
+        while (xcb_generic_event_t* e = xcb_poll_for_event(news)) {
+            const auto* v = reinterpret_cast<const xcb_visibility_notify_event_t*>(e);
+            if ((e->response_type & 0x7f) == XCB_VISIBILITY_NOTIFY && v->window == window)
+                inView = v->state == XCB_VISIBILITY_UNOBSCURED;
+            free(e);
+        }
+    }
+
+    void dropHeld()
+    {
+        if (held && c)
+            xcb_free_pixmap(c, held);
+        held = 0;
+        heldSize = QSize();
     }
 
     void detach()
     {
-        if (gc && c) {
+        dropHeld();
+        if (gc && c)
             xcb_free_gc(c, gc);
-            xcb_free_gc(c, watchedGc);
-        }
-        gc = watchedGc = 0;
+        gc = 0;
         usable = false;
     }
 
-    bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override
+    // Sends `n` rows of `image` from `row` to (0, y) of `to`, in requests
+    // the server takes.
+    void put(xcb_drawable_t to, const QImage& image, int row, int n, int y)
     {
-        if (type != "xcb_generic_event_t" || !window)
-            return false;
-        const auto* e = static_cast<const xcb_generic_event_t*>(message);
-        switch (e->response_type & 0x7f) {
-        case XCB_GRAPHICS_EXPOSURE: {
-            const auto* g = static_cast<const xcb_graphics_exposure_event_t*>(message);
-            if (g->drawable != window)
-                return false;
-            // Later moves have carried the unfilled rows on since; tell the
-            // owner once the burst of reports is in.
-            reportLost();
-            return true;
-        }
-        case XCB_VISIBILITY_NOTIFY: {
-            const auto* v = static_cast<const xcb_visibility_notify_event_t*>(message);
-            if (v->window != window)
-                return false;
-            const bool was = inView;
-            inView = v->state == XCB_VISIBILITY_UNOBSCURED;
-            // Copies made before this news came were not watched.
-            if (was && !inView)
-                reportLost();
-            return false;
-        }
-        case XCB_NO_EXPOSURE: return reinterpret_cast<const xcb_no_exposure_event_t*>(e)->drawable == window;
-        default: return false;
+        const size_t stride = size_t(image.bytesPerLine());
+        const size_t room = maxRequestBytes > 64 ? maxRequestBytes - 64 : stride;
+        const int perRequest = int(std::max<size_t>(1, room / stride));
+        while (n > 0) {
+            const int k = std::min(n, perRequest);
+            xcb_put_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, to, gc, uint16_t(image.width()), uint16_t(k), 0, int16_t(y), 0,
+                          depth, uint32_t(stride * size_t(k)), image.constScanLine(row));
+            row += k;
+            y += k;
+            n -= k;
         }
     }
 };
@@ -211,24 +202,20 @@ bool WindowPixels::available()
 
 WindowPixels::WindowPixels(QWidget* w) : d_(std::make_unique<Impl>())
 {
-    d_->owner = this;
     d_->widget = w;
     d_->c = connection();
-    if (d_->c) {
-        // With big requests the limit is large but not unbounded; a put
-        // past it would close the connection.
+    // With big requests the limit is large but not unbounded; a put past it
+    // would close the connection.
+    if (d_->c)
         d_->maxRequestBytes = size_t(xcb_get_maximum_request_length(d_->c)) * 4;
-        qApp->installNativeEventFilter(d_.get());
-    }
 }
 
 WindowPixels::~WindowPixels()
 {
-    if (d_->c) {
-        qApp->removeNativeEventFilter(d_.get());
-        if (!xcb_connection_has_error(d_->c))
-            d_->detach();
-    }
+    if (d_->c && !xcb_connection_has_error(d_->c))
+        d_->detach();
+    if (d_->news)
+        xcb_disconnect(d_->news);
 }
 
 void WindowPixels::prepare()
@@ -236,6 +223,20 @@ void WindowPixels::prepare()
     if (d_->widget)
         d_->widget->winId(); // creates the window when it does not exist yet
     d_->target();
+}
+
+bool WindowPixels::inView()
+{
+    if (!d_->target())
+        return false;
+    d_->readNews();
+    if (!d_->inView)
+        return false;
+    // Nor does the server keep the pixels of what lies past the screen's
+    // edge, which its news does not count as hidden.
+    const QScreen* screen = d_->widget->screen();
+    return screen &&
+           screen->virtualGeometry().contains(QRect(d_->widget->mapToGlobal(QPoint(0, 0)), d_->widget->size()));
 }
 
 void WindowPixels::moveRows(const QRect& band, int dy)
@@ -246,29 +247,51 @@ void WindowPixels::moveRows(const QRect& band, int dy)
     const int rows = band.height() - std::abs(dy);
     const int from = dy < 0 ? band.top() - dy : band.top();
     const int to = dy < 0 ? band.top() : band.top() + dy;
-    xcb_copy_area(d_->c, w, w, d_->copyGc(), int16_t(band.left()), int16_t(from), int16_t(band.left()), int16_t(to),
+    xcb_copy_area(d_->c, w, w, d_->gc, int16_t(band.left()), int16_t(from), int16_t(band.left()), int16_t(to),
                   uint16_t(band.width()), uint16_t(rows));
 }
 
-void WindowPixels::putRows(const QImage& ring, int offset, int y, int h)
+bool WindowPixels::holds(QSize size) const
+{
+    return d_->held && d_->heldSize == size && d_->widget && d_->widget->internalWinId() == d_->window;
+}
+
+void WindowPixels::holdRows(const QImage& ring, int first, int count)
 {
     const xcb_window_t w = d_->target();
-    const int H = ring.height();
-    if (!w || h <= 0 || H <= 0 || ring.format() != QImage::Format_RGB32)
+    if (!w || ring.isNull() || ring.format() != QImage::Format_RGB32)
         return;
-    y = std::max(0, y);
-    h = std::min(h, H - y);
-    const size_t stride = size_t(ring.bytesPerLine());
-    const size_t room = d_->maxRequestBytes > 64 ? d_->maxRequestBytes - 64 : stride;
-    const int perRequest = int(std::max<size_t>(1, room / stride));
-    while (h > 0) {
-        // The rows that lie one after the other in the ring from here on.
-        const int phys = (y + offset) % H;
-        const int n = std::min({h, H - phys, perRequest});
-        xcb_put_image(d_->c, XCB_IMAGE_FORMAT_Z_PIXMAP, w, d_->gc, uint16_t(ring.width()), uint16_t(n), 0, int16_t(y),
-                      0, d_->depth, uint32_t(stride * size_t(n)), ring.constScanLine(phys));
+    if (!d_->held || d_->heldSize != ring.size()) {
+        d_->dropHeld();
+        d_->held = xcb_generate_id(d_->c);
+        xcb_create_pixmap(d_->c, d_->depth, d_->held, w, uint16_t(ring.width()), uint16_t(ring.height()));
+        d_->heldSize = ring.size();
+        first = 0;
+        count = ring.height();
+    }
+    first = std::max(0, first);
+    count = std::min(count, ring.height() - first);
+    if (count > 0)
+        d_->put(d_->held, ring, first, count, first);
+}
+
+void WindowPixels::showRows(int offset, const QRect& r)
+{
+    const xcb_window_t w = d_->target();
+    const QRect rows = r & QRect(QPoint(0, 0), d_->heldSize);
+    if (!w || !d_->held || rows.isEmpty())
+        return;
+    const int H = d_->heldSize.height();
+    // The ring's rows from the first one on lie one after the other up to
+    // its last row; the rest continue at its top.
+    int y = rows.top(), left = rows.height();
+    while (left > 0) {
+        const int from = ((y + offset) % H + H) % H;
+        const int n = std::min(left, H - from);
+        xcb_copy_area(d_->c, d_->held, w, d_->gc, int16_t(rows.left()), int16_t(from), int16_t(rows.left()), int16_t(y),
+                      uint16_t(rows.width()), uint16_t(n));
         y += n;
-        h -= n;
+        left -= n;
     }
 }
 
@@ -283,8 +306,6 @@ void WindowPixels::fill(const QRect& r, const QColor& color)
     const xcb_rectangle_t rect{int16_t(r.x()), int16_t(r.y()), uint16_t(r.width()), uint16_t(r.height())};
     xcb_poly_fill_rectangle(d_->c, w, d_->gc, 1, &rect);
 }
-
-bool WindowPixels::inView() const { return d_->inView; }
 
 void WindowPixels::flush()
 {

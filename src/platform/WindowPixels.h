@@ -1,7 +1,7 @@
 #pragma once
 #include <QRect>
+#include <QSize>
 
-#include <functional>
 #include <memory>
 
 class QColor;
@@ -11,10 +11,22 @@ class QWidget;
 namespace platform {
 
 // Draws straight into a widget's own window on the X server, past Qt's
-// backing store. A scrolling display then costs the server one copy of the
-// shown rows a frame (moving them inside the window) plus the new rows sent
-// through the socket; through the backing store the server moves the rows
-// in its pixmap and then copies the whole moved area again to the window.
+// backing store. The server also holds a copy of the caller's surface, kept
+// as the caller keeps it: a ring of rows whose first row moves as the
+// surface scrolls, so only rows that really changed are sent to it.
+//
+// While the window is wholly in view, a scrolling display costs the server
+// one copy of the shown rows a frame (moving them inside the window) plus the
+// new rows; through the backing store the server moves the rows in its
+// pixmap and then copies the whole moved area again to the window. Where
+// another window or the screen's edge hides part of the window the server
+// keeps no pixels there, and a move from there would leave rows unfilled on
+// screen: the rows then come from the held copy, which is never hidden, and
+// so does whatever an exposure asks for, with nothing sent.
+//
+// Whether the window is wholly in view is read from a connection of our
+// own, at once, not when the event loop comes round: the server reports a
+// change as it happens.
 //
 // The widget must be a native window that Qt does not paint (the caller sets
 // that up when available() says so); where available() is false the widget
@@ -33,26 +45,28 @@ public:
 
     // Call as the widget is about to be shown (its showEvent): the window
     // is made ready to draw into and the server then tells whether it is in
-    // view. Drawing without it works too, but watches every copy.
+    // view.
     void prepare();
+    // Whether the window is wholly in view: on the screen, and not covered
+    // by another window as far as the server has said so far.
+    bool inView();
     // Moves the rows of `band` by `dy` rows (negative: up) inside the window,
     // on the server; the rows the move leaves behind keep what they showed.
-    // Where part of the source lay hidden under another window, the server
-    // has nothing to copy: `lost` is then called (from the event loop) so
-    // the caller can send those pixels again.
+    // Only for a window wholly in view.
     void moveRows(const QRect& band, int dy);
-    // Sends `h` whole rows from logical row `y` of a surface held as a ring:
-    // logical row r is row (r + offset) mod ring.height() of `ring`
-    // (Format_RGB32, as wide as the rows to send).
-    void putRows(const QImage& ring, int offset, int y, int h);
+    // Whether the server holds a copy of a ring of `size` for this window
+    // (gone when the window is created again; see holdRows).
+    bool holds(QSize size) const;
+    // Sends rows first .. first+count-1 of `ring` (Format_RGB32), as they lie
+    // in memory, to the server's copy. When the server holds no copy of the
+    // ring's size yet, the whole ring goes.
+    void holdRows(const QImage& ring, int first, int count);
+    // Copies `r` of the window from the server's copy of the ring whose
+    // logical row y lies in its row (y + offset) mod height.
+    void showRows(int offset, const QRect& r);
     void fill(const QRect& r, const QColor& c);
     // Hands what was drawn to the server.
     void flush();
-    // Whether the server last said the window is wholly in view (its copies
-    // are then not watched for lost pixels).
-    bool inView() const;
-
-    std::function<void()> lost;
 
 private:
     struct Impl;

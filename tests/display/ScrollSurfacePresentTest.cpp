@@ -5,9 +5,12 @@
 #include <QGuiApplication>
 #include <QScreen>
 
+#include <memory>
+
 #if __has_include(<xcb/xcb.h>)
 #include <xcb/xcb.h>
 #define HAVE_XCB_HEADERS 1
+#include "OtherClientWindow.h"
 #endif
 
 #include "TestSupport.h"
@@ -117,8 +120,8 @@ QImage textLines(int w, int h, quint32 seed, QColor back)
 // On X the surface draws into its own window: the server moves the rows
 // and only new ones are sent. What the screen shows must be the surface's
 // own pixels after moves up and down, rows written inside and outside the
-// moving band, and moves whose source lay under another window (the server
-// cannot copy those; the lost rows are sent again).
+// moving band, and moves whose source lay under another window (the window
+// keeps no pixels there; the rows come from the server's copy).
 TEST(ScrollSurfacePresent, ShownOnXAsDrawnChild)
 {
     if (!testsupport::isChild())
@@ -199,7 +202,7 @@ TEST(ScrollSurfacePresent, ShownOnXAsDrawnChild)
     }
 
     // Another window over the lower half: the rows moved up out from under
-    // it cannot be copied and must be sent again. Fresh noise everywhere, so
+    // it cannot come from the window itself. Fresh noise everywhere, so
     // that a row left behind differs from the row that should have come.
     s->blitFrom(testsupport::noise(W, H, 3), 0, 0, 0, 0, W, H);
     s->present();
@@ -228,6 +231,137 @@ TEST(ScrollSurfacePresent, ShownOnXAsDrawn)
     if (testsupport::isChild())
         GTEST_SKIP();
     testsupport::expectPassesUnderXvfb(QStringLiteral("ScrollSurfacePresent.ShownOnXAsDrawnChild"), 640, 480);
+}
+
+namespace {
+
+// What the server shows of the surface's window inside `area`, grabbed at
+// once: no event is handled on the way.
+QImage onScreen(ScrollSurface& s, const QRect& area)
+{
+    return s.screen()
+        ->grabWindow(s.winId(), area.x(), area.y(), area.width(), area.height())
+        .toImage()
+        .convertToFormat(QImage::Format_RGB32);
+}
+
+} // namespace
+
+// Part of the window hidden, by another client's window over its middle, by
+// one of the program's own or by the screen's edge: every frame the server
+// shows must be the surface wherever the window is in view, from the first
+// present after the window became partly hidden, before the event loop has
+// handled anything; the hidden part is shown once it is in view again.
+TEST(ScrollSurfacePresent, NoWrongFrameWhilePartlyHiddenChild)
+{
+    if (!testsupport::isChild())
+        GTEST_SKIP() << "runs only as the child of ScrollSurfacePresent.NoWrongFrameWhilePartlyHidden";
+#ifndef HAVE_XCB_HEADERS
+    GTEST_FAIL() << "needs the xcb headers (install libxcb1-dev)";
+#else
+    const int W = 240, H = 180, X = 20, Y = 20;
+    const int screenH = QGuiApplication::primaryScreen()->geometry().height();
+    QWidget window;
+    window.setWindowFlag(Qt::FramelessWindowHint);
+    auto* s = new ScrollSurface(&window);
+    ASSERT_TRUE(s->drawsDirectly()) << "on X the surface should draw into its own window";
+    window.setGeometry(X, Y, W, H);
+    s->setGeometry(0, 0, W, H);
+    window.show();
+    // No backing store: what lies hidden really is lost to the server.
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    const uint32_t notUseful = XCB_BACKING_STORE_NOT_USEFUL;
+    for (const WId id : {window.winId(), s->winId()})
+        xcb_change_window_attributes(x11->connection(), xcb_window_t(id), XCB_CW_BACKING_STORE, &notUseful);
+
+    const QImage line = testsupport::noise(W, 40, 2);
+    int row = 0;
+    auto step = [&] {
+        s->selfCopy(0, 12, 0, 10, W, H - 15);
+        s->blitFrom(line, 0, row++ % 40, 0, H - 7, W, 2);
+    };
+    enum Hide { OtherClient, OwnWindow, PastScreenBottom };
+    struct Case {
+        const char* what;
+        Hide hide;
+    };
+    for (const Case c : {Case{"another client's window, just mapped", OtherClient},
+                         Case{"a window of the program's own, shown and painted", OwnWindow},
+                         Case{"the lower half past the screen's bottom edge", PastScreenBottom}}) {
+        SCOPED_TRACE(c.what);
+        const QRect all(0, 0, W, H);
+        s->blitFrom(testsupport::noise(W, H, 3), 0, 0, 0, 0, W, H);
+        s->present();
+        ASSERT_TRUE(testsupport::waitUntil([&] { return differingRows(onScreen(*s, all), s->snapshot()) == 0; }));
+        // Some frames wholly in view first, moving the window's own rows.
+        for (int i = 0; i < 3; ++i) {
+            step();
+            s->present();
+        }
+        ASSERT_TRUE(testsupport::waitUntil([&] { return differingRows(onScreen(*s, all), s->snapshot()) == 0; }));
+
+        // `inView`: the part of the window the server can show; `covered`:
+        // the part of that under the cover (window coordinates).
+        QRect inView = all, covered;
+        QWidget own;
+        std::unique_ptr<testsupport::OtherClientWindow> other;
+        if (c.hide == PastScreenBottom) {
+            window.move(X, screenH - H / 2);
+            inView = QRect(0, 0, W, H / 2);
+            ASSERT_TRUE(testsupport::waitUntil([&] { return s->mapToGlobal(QPoint(0, 0)).y() == screenH - H / 2; }));
+        } else {
+            covered = QRect(60, 70, 120, 50);
+            if (c.hide == OtherClient) {
+                other = std::make_unique<testsupport::OtherClientWindow>(covered.translated(X, Y));
+                ASSERT_TRUE(other->mapped());
+            } else {
+                own.setWindowFlags(Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+                own.setGeometry(covered.translated(X, Y));
+                own.show();
+                ASSERT_TRUE(testsupport::waitUntil([&] {
+                    return differingRows(onScreen(*s, covered), s->snapshot().copy(covered)) > 0;
+                })) << "the cover is shown";
+            }
+        }
+        // From here on no event is handled until the frames are checked.
+        int wrongFrame = -1, wrongRows = 0;
+        for (int i = 0; i < 12 && wrongFrame < 0; ++i) {
+            step();
+            s->present();
+            wrongRows = differingRows(onScreen(*s, inView), s->snapshot().copy(inView), covered);
+            if (wrongRows != 0)
+                wrongFrame = i;
+        }
+        EXPECT_EQ(wrongFrame, -1) << wrongRows << " rows of a frame were not the surface's";
+
+        // Back in view: what lay over the window stays on screen until the
+        // exposure is answered, and frames drawn before that must not move
+        // it into rows the exposure does not name.
+        if (other)
+            other->unmap();
+        own.hide();
+        window.move(X, Y);
+        for (int i = 0; i < 6; ++i) {
+            step();
+            s->present();
+        }
+        // The news of the other client's window going is there at once:
+        // the frames since show the whole surface, the part uncovered too.
+        if (other) {
+            EXPECT_EQ(differingRows(onScreen(*s, all), s->snapshot()), 0);
+        }
+        EXPECT_TRUE(testsupport::waitUntil([&] { return differingRows(onScreen(*s, all), s->snapshot()) == 0; }, 20000))
+            << "the part hidden is shown once it is in view again";
+    }
+#endif
+}
+
+TEST(ScrollSurfacePresent, NoWrongFrameWhilePartlyHidden)
+{
+    if (testsupport::isChild())
+        GTEST_SKIP();
+    testsupport::expectPassesUnderXvfb(QStringLiteral("ScrollSurfacePresent.NoWrongFrameWhilePartlyHiddenChild"), 640,
+                                       480);
 }
 
 // With Qt's high-DPI scaling a logical pixel covers several of the

@@ -1,86 +1,122 @@
 #include <gtest/gtest.h>
 
-#include <QAbstractNativeEventFilter>
 #include <QGuiApplication>
+#include <QScreen>
 #include <QWidget>
+
+#include <cstring>
 
 #include "TestSupport.h"
 #include "platform/WindowPixels.h"
 
 #if defined(CORVANE_HAVE_XCB) && QT_CONFIG(xcb)
-#include <xcb/xcb.h>
+#include "OtherClientWindow.h"
 
 namespace {
 
-// Counts the server's reports on copies into one window.
-struct CopyReports : QAbstractNativeEventFilter {
-    xcb_window_t window = 0;
-    int count = 0;
-    bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override
+// The ring's rows in logical order: logical row y is row (y + offset) mod
+// height of the ring.
+QImage logical(const QImage& ring, int offset)
+{
+    QImage out(ring.size(), ring.format());
+    for (int y = 0; y < ring.height(); ++y)
+        std::memcpy(out.scanLine(y), ring.constScanLine((y + offset) % ring.height()), size_t(ring.bytesPerLine()));
+    return out;
+}
+
+QImage onScreen(QWidget& w, const QSize& size)
+{
+    return w.screen()
+        ->grabWindow(w.winId(), 0, 0, size.width(), size.height())
+        .toImage()
+        .convertToFormat(QImage::Format_RGB32);
+}
+
+// A shown window that Qt does not paint, drawn into by `pixels`.
+struct DrawnWindow {
+    explicit DrawnWindow(const QRect& r)
     {
-        if (type != "xcb_generic_event_t")
-            return false;
-        const auto* e = static_cast<const xcb_generic_event_t*>(message);
-        const int kind = e->response_type & 0x7f;
-        if ((kind == XCB_NO_EXPOSURE && static_cast<const xcb_no_exposure_event_t*>(message)->drawable == window) ||
-            (kind == XCB_GRAPHICS_EXPOSURE &&
-             static_cast<const xcb_graphics_exposure_event_t*>(message)->drawable == window))
-            ++count;
-        return false;
+        w.setWindowFlag(Qt::FramelessWindowHint);
+        w.setAttribute(Qt::WA_NativeWindow);
+        w.setAttribute(Qt::WA_PaintOnScreen);
+        w.setGeometry(r);
+        pixels.prepare();
+        w.show();
     }
+    QWidget w;
+    platform::WindowPixels pixels{&w};
 };
 
 } // namespace
 
-// Copies are watched for lost pixels only while another window covers part
-// of the window: a report for every copy would wake the program several
-// times a frame for nothing.
-TEST(WindowPixels, CopiesWatchedOnlyWhileCoveredChild)
+// The window shows the ring from the server's copy, its rows taken across
+// the ring's end; a ring of another size is sent whole, whatever rows the
+// caller names.
+TEST(WindowPixels, ShowsTheRingFromTheServersCopyChild)
 {
     if (!testsupport::isChild())
-        GTEST_SKIP() << "runs only as the child of WindowPixels.CopiesWatchedOnlyWhileCovered";
+        GTEST_SKIP() << "runs only as the child of WindowPixels.ShowsTheRingFromTheServersCopy";
     ASSERT_TRUE(platform::WindowPixels::available());
-    QWidget w;
-    w.setWindowFlag(Qt::FramelessWindowHint);
-    w.setAttribute(Qt::WA_NativeWindow);
-    w.setAttribute(Qt::WA_PaintOnScreen);
-    w.setGeometry(10, 10, 100, 100);
-    platform::WindowPixels pixels(&w);
-    pixels.prepare();
-    w.show();
-    ASSERT_TRUE(testsupport::waitUntil([&] { return pixels.inView(); })) << "the server says it is in view";
-
-    CopyReports reports;
-    reports.window = xcb_window_t(w.winId());
-    qApp->installNativeEventFilter(&reports);
-    int lost = 0;
-    pixels.lost = [&] { ++lost; };
-    // Copies in view, then one more after the cover: the cover's copy is
-    // reported, and the reports come in order, so once it is in, any report
-    // of the earlier copies would be too.
-    for (int i = 0; i < 10; ++i)
-        pixels.moveRows(QRect(0, 0, 100, 100), -1);
-    pixels.flush();
-    QWidget cover;
-    cover.setWindowFlags(Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
-    cover.setGeometry(10, 60, 100, 50);
-    cover.show();
-    ASSERT_TRUE(testsupport::waitUntil([&] { return !pixels.inView(); })) << "the server says it is covered";
-    EXPECT_EQ(reports.count, 0) << "copies in view were watched";
-    EXPECT_TRUE(testsupport::waitUntil([&] { return lost > 0; })) << "a copy before the news may have lost rows";
-    pixels.moveRows(QRect(0, 0, 100, 100), -1);
-    pixels.flush();
-    EXPECT_TRUE(testsupport::waitUntil([&] { return reports.count > 0; })) << "copies while covered are watched";
-    cover.hide();
-    EXPECT_TRUE(testsupport::waitUntil([&] { return pixels.inView(); }));
-    qApp->removeNativeEventFilter(&reports);
+    DrawnWindow drawn(QRect(10, 10, 120, 100));
+    QWidget& w = drawn.w;
+    platform::WindowPixels& pixels = drawn.pixels;
+    struct Case {
+        const char* what;
+        QSize size;
+        int offset, first, count;
+    };
+    for (const Case c : {Case{"a ring turned by 37 rows", {100, 80}, 37, 0, 80},
+                         Case{"a ring of another size, one row named", {120, 90}, 61, 5, 1}}) {
+        SCOPED_TRACE(c.what);
+        const QImage ring = testsupport::noise(c.size.width(), c.size.height(), 7);
+        pixels.holdRows(ring, c.first, c.count);
+        EXPECT_TRUE(pixels.holds(c.size));
+        // The window is in view once it shows what it was given.
+        EXPECT_TRUE(testsupport::waitUntil(
+            [&] {
+                pixels.showRows(c.offset, QRect(QPoint(0, 0), c.size));
+                pixels.flush();
+                return onScreen(w, c.size) == logical(ring, c.offset);
+            },
+            20000));
+    }
 }
 
-TEST(WindowPixels, CopiesWatchedOnlyWhileCovered)
+// The window's own rows may be moved only while it is wholly in view; the
+// news that it is not any more is there at once, before the event loop has
+// handled anything: another client's window over part of it, or part of it
+// past the screen's edge.
+TEST(WindowPixels, KnowsAtOnceWhenNotWhollyInViewChild)
+{
+    if (!testsupport::isChild())
+        GTEST_SKIP() << "runs only as the child of WindowPixels.KnowsAtOnceWhenNotWhollyInView";
+    ASSERT_TRUE(platform::WindowPixels::available());
+    DrawnWindow drawn(QRect(10, 10, 100, 100));
+    QWidget& w = drawn.w;
+    platform::WindowPixels& pixels = drawn.pixels;
+    ASSERT_TRUE(testsupport::waitUntil([&] { return pixels.inView(); }, 20000)) << "the server says it is in view";
+    {
+        testsupport::OtherClientWindow cover(QRect(50, 50, 100, 100));
+        ASSERT_TRUE(cover.mapped());
+        EXPECT_FALSE(pixels.inView()) << "covered";
+    }
+    EXPECT_TRUE(testsupport::waitUntil([&] { return pixels.inView(); }, 20000)) << "in view again";
+    w.move(-10, 10);
+    EXPECT_FALSE(pixels.inView()) << "past the screen's left edge";
+}
+
+TEST(WindowPixels, KnowsAtOnceWhenNotWhollyInView)
 {
     if (testsupport::isChild())
         GTEST_SKIP();
-    testsupport::expectPassesUnderXvfb(QStringLiteral("WindowPixels.CopiesWatchedOnlyWhileCoveredChild"), 320, 240);
+    testsupport::expectPassesUnderXvfb(QStringLiteral("WindowPixels.KnowsAtOnceWhenNotWhollyInViewChild"), 320, 240);
+}
+
+TEST(WindowPixels, ShowsTheRingFromTheServersCopy)
+{
+    if (testsupport::isChild())
+        GTEST_SKIP();
+    testsupport::expectPassesUnderXvfb(QStringLiteral("WindowPixels.ShowsTheRingFromTheServersCopyChild"), 320, 240);
 }
 
 #endif
