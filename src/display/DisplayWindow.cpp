@@ -342,13 +342,11 @@ bool DisplayWindow::SetUp()
     e.Picture3->setGeometry(e.Picture3->x(), area.top(), e.Picture3->width(), area.height());
 
     const int controller = st.ControllerType.toInt();
-    if (controllerPointer) {
-        e.setup.TriggerOrWirelessController = core::isMouseController(controller);
-        if (e.setup.TriggerOrWirelessController)
-            confineCursorToTextArea();
-        if (controller != core::NoController)
-            e.Picture1->setCursor(platform::Cursor::invisible());
-    }
+    e.setup.TriggerOrWirelessController = controllerPointer && core::isMouseController(controller);
+    if (e.setup.TriggerOrWirelessController)
+        confineCursorToTextArea();
+    if (controllerPointer && controller != core::NoController)
+        e.Picture1->setCursor(platform::Cursor::invisible());
 
     e.layout.TextAreaHeight = e.Picture1->height();
     e.layout.TextAreaWidth = e.Picture1->width();
@@ -516,7 +514,7 @@ void DisplayWindow::Placement()
             e.Picture1->move(e.Picture1->pos() + fullScreenShift());
             e.Picture3->move(e.Picture3->pos() + fullScreenShift());
         }
-        if (e.profile.controllerPointer && core::isMouseController(controller)) {
+        if (e.setup.TriggerOrWirelessController) {
             Command3->hide();
             e.Vscroll2->hide();
         }
@@ -582,7 +580,7 @@ void DisplayWindow::Placement()
     e.setup.RunStartLine = rv.RunStartMode == 0 ? 0 : rv.StartLine;
     if (e.setup.RunStartLine > rv.LineCount)
         e.setup.RunStartLine = rv.LineCount;
-    if (e.profile.controllerPointer && core::isMouseController(controller))
+    if (e.setup.TriggerOrWirelessController)
         confineCursorToTextArea();
 }
 
@@ -625,7 +623,6 @@ void DisplayWindow::placeTalentLayout()
 void DisplayWindow::EndOfRun()
 {
     core::RunValues& rv = core::run();
-    core::Settings& st = core::settings();
     DisplayEngine& e = engine;
 
     e.ShowClock(DisplayClock::Elapsed, QStringLiteral("00:00"));
@@ -666,11 +663,10 @@ void DisplayWindow::EndOfRun()
 
     e.ComputeStopLine();
 
-    if (e.profile.controllerPointer) {
-        if (core::isMouseController(st.ControllerType.toInt()))
-            core::ReleaseCursor();
+    if (e.setup.TriggerOrWirelessController)
+        core::ReleaseCursor();
+    if (e.profile.controllerPointer)
         e.Picture1->unsetCursor();
-    }
     e.talent = nullptr;
     if (hidesBeforeTalentUnload())
         hide();

@@ -211,12 +211,6 @@ bool RichTextBox::fitsWithinHeight(const QTextDocument& text) const
     return heightBelowLimit(text, document()->documentLayout()->documentSize().height());
 }
 
-bool RichTextBox::fitsInPlaceOfText(const QTextDocument& text) const
-{
-    ensureLayout();
-    return heightBelowLimit(text, 0);
-}
-
 std::optional<double> RichTextBox::heightBound(const QTextDocument& text) const
 {
     if (!layoutHeld_)

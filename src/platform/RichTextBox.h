@@ -122,10 +122,6 @@ public:
     // the limit: a text of any height is answered quickly, where a layout of
     // it would never end. Ask before the text goes in.
     bool fitsWithinHeight(const QTextDocument& text) const;
-    // Whether `text`, in place of this control's text, stays below the
-    // height this control can lay out (at its width and zoom). Measured
-    // like fitsWithinHeight, without laying this control's text out.
-    bool fitsInPlaceOfText(const QTextDocument& text) const;
     // The height `text` takes laid out at this control's width and zoom,
     // measured apart without laying anything out: a cheap bound (nullopt
     // where it does not cover the text) and a count a line at a time that

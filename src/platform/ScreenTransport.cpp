@@ -1,4 +1,5 @@
 #include "platform/ScreenTransport.h"
+#include "platform/QtXcb.h"
 
 #include <QByteArray>
 #include <QGuiApplication>
@@ -23,9 +24,8 @@ int widenScreenSendBuffer()
 #ifndef CORVANE_TUNE_XCB
     return 0; // not built for X: nothing to tune
 #else
-    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    xcb_connection_t* connection = x11 ? x11->connection() : nullptr;
-    if (!connection || xcb_connection_has_error(connection))
+    xcb_connection_t* connection = qtXcbConnection();
+    if (!connection)
         return 0;
     const int fd = xcb_get_file_descriptor(connection);
     int size = 0;

@@ -1,4 +1,5 @@
 #include "platform/ServerBackground.h"
+#include "platform/QtXcb.h"
 
 #include <QColor>
 #include <QGuiApplication>
@@ -52,11 +53,8 @@ bool pixelOf(xcb_connection_t* c, xcb_visualid_t visual, const QColor& colour, u
 
 void setServerBackground(QWidget* window, const QColor& colour)
 {
-    if (!window || !window->isWindow() || QGuiApplication::platformName() != QLatin1String("xcb"))
-        return;
-    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    xcb_connection_t* c = x11 ? x11->connection() : nullptr;
-    if (!c || xcb_connection_has_error(c))
+    xcb_connection_t* c = qtXcbConnection();
+    if (!window || !window->isWindow() || !c)
         return;
     const auto top = static_cast<xcb_window_t>(window->winId()); // creates the native windows
     const std::unique_ptr<xcb_get_window_attributes_reply_t, decltype(&std::free)> attributes(

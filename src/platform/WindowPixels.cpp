@@ -1,4 +1,5 @@
 #include "platform/WindowPixels.h"
+#include "platform/QtXcb.h"
 
 #include <QColor>
 #include <QGuiApplication>
@@ -38,15 +39,6 @@ void WindowPixels::flush() {}
 #else
 
 namespace {
-
-xcb_connection_t* connection()
-{
-    if (QGuiApplication::platformName() != QLatin1String("xcb"))
-        return nullptr;
-    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    xcb_connection_t* c = x11 ? x11->connection() : nullptr;
-    return c && !xcb_connection_has_error(c) ? c : nullptr;
-}
 
 // Whether a window of `depth` and `visual` shows a Format_RGB32 row as it
 // lies in memory: 32 bits a pixel, rows padded to 32 bits, red, green and
@@ -188,7 +180,7 @@ struct WindowPixels::Impl {
 
 bool WindowPixels::available()
 {
-    xcb_connection_t* c = connection();
+    xcb_connection_t* c = qtXcbConnection();
     if (!c)
         return false;
     // Pixels go to the window one for one: with Qt's high-DPI scaling a
@@ -203,7 +195,7 @@ bool WindowPixels::available()
 WindowPixels::WindowPixels(QWidget* w) : d_(std::make_unique<Impl>())
 {
     d_->widget = w;
-    d_->c = connection();
+    d_->c = qtXcbConnection();
     // With big requests the limit is large but not unbounded; a put past it
     // would close the connection.
     if (d_->c)
