@@ -121,7 +121,16 @@ template <class F> void RichTextBox::replaceContent(F fill)
     const bool barFirst = isVisible() && verticalScrollBarPolicy() == Qt::ScrollBarAsNeeded;
     if (barFirst)
         setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    // Text on its way out is not laid out first: without a page the layout
+    // does nothing, and the page comes back with the new text (unless the
+    // control's layout is held).
+    QTextDocument* doc = document();
+    const QSizeF page = doc->pageSize();
+    if (!layoutHeld_)
+        doc->setPageSize(QSizeF(0, 0));
     fill();
+    if (!layoutHeld_)
+        doc->setPageSize(page);
     invalidateLines();
     // A hidden control lays the text out when it is first asked about lines.
     barFirstOnLayout_ = !barFirst;
