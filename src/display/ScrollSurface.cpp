@@ -466,12 +466,26 @@ void ScrollSurface::paintDirect()
         scanInk(0, H);
     }
     direct_->holdRows(ring_, 0, H);
+    if (direct_->refused()) {
+        paintThroughQt();
+        return;
+    }
     unheld_.clear();
     holdAll_ = false;
     shownInView_ = direct_->inView(); // the window is whole again
     showAll(rect());
     direct_->flush();
     shown();
+}
+
+// The server could not hold the surface: from now on Qt paints it, as where
+// no window of its own is drawn into.
+void ScrollSurface::paintThroughQt()
+{
+    direct_.reset();
+    setAttribute(Qt::WA_PaintOnScreen, false);
+    resetPending();
+    changed();
 }
 
 // Shows `r` of the window as the server's copy holds it.
@@ -509,6 +523,8 @@ void ScrollSurface::paintEvent(QPaintEvent* e)
             moved || allDirty_ || !dirty_.isEmpty() || !unheld_.empty() || holdAll_ || !direct_->holds(ring_.size());
         if (pending)
             presentDirect(moved);
+        if (!direct_) // now painted through Qt
+            return;
         for (const QRect& r : e->region())
             showAll(r);
         direct_->flush();
@@ -550,6 +566,15 @@ void ScrollSurface::showEvent(QShowEvent* e)
     QWidget::showEvent(e);
     if (direct_)
         direct_->prepare();
+}
+
+void ScrollSurface::hideEvent(QHideEvent* e)
+{
+    QWidget::hideEvent(e);
+    // Hidden, the surface needs nothing on the server; showing it again
+    // sends it whole.
+    if (direct_)
+        direct_->release();
 }
 
 void ScrollSurface::resizeEvent(QResizeEvent* e)

@@ -100,6 +100,7 @@ protected:
     void paintEvent(QPaintEvent*) override;
     void resizeEvent(QResizeEvent*) override;
     void showEvent(QShowEvent*) override;
+    void hideEvent(QHideEvent*) override;
 
 private:
     int phys(int y) const;
@@ -108,6 +109,7 @@ private:
     void normalize();
     void presentDirect(bool moved);
     void paintDirect();
+    void paintThroughQt();
     void showAll(const QRect& r);
     void shown();
     void holdChanged();

@@ -28,6 +28,9 @@ bool WindowPixels::available() { return false; }
 WindowPixels::WindowPixels(QWidget*) : d_(std::make_unique<Impl>()) {}
 WindowPixels::~WindowPixels() = default;
 void WindowPixels::prepare() {}
+void WindowPixels::release() {}
+bool WindowPixels::refused() const { return false; }
+void WindowPixels::refuseCopiesForTesting(bool) {}
 bool WindowPixels::inView() { return false; }
 void WindowPixels::moveRows(const QRect&, int) {}
 bool WindowPixels::holds(QSize) const { return false; }
@@ -39,6 +42,8 @@ void WindowPixels::flush() {}
 #else
 
 namespace {
+
+bool g_refuseCopies = false;
 
 // Whether a window of `depth` and `visual` shows a Format_RGB32 row as it
 // lies in memory: 32 bits a pixel, rows padded to 32 bits, red, green and
@@ -89,6 +94,7 @@ struct WindowPixels::Impl {
     size_t maxRequestBytes = 0;
     xcb_pixmap_t held = 0;
     QSize heldSize;
+    bool refused = false; // the server could not make the copy
 
     // The window to draw into now, or 0 while it cannot be drawn into.
     xcb_window_t target()
@@ -121,8 +127,11 @@ struct WindowPixels::Impl {
         // Until the server says the window is in view, it is not. Each
         // client chooses its own events: Qt's choice stays as it is.
         inView = false;
-        if (!news)
-            news = xcb_connect(qgetenv("DISPLAY").constData(), nullptr);
+        // The server Qt draws on, whatever $DISPLAY says.
+        if (!news) {
+            const QByteArray server = qtXcbDisplayName();
+            news = xcb_connect(server.isEmpty() ? nullptr : server.constData(), nullptr);
+        }
         if (xcb_connection_has_error(news))
             return;
         const uint32_t events[] = {XCB_EVENT_MASK_VISIBILITY_CHANGE};
@@ -141,6 +150,25 @@ struct WindowPixels::Impl {
                 inView = v->state == XCB_VISIBILITY_UNOBSCURED;
             free(e);
         }
+    }
+
+    // Asks the server for a copy of `size` for window `w`. The one round
+    // trip comes with a new copy, not with a frame: a copy the server cannot
+    // make (out of memory) would fail every request that uses it.
+    bool makeHeld(xcb_window_t w, QSize size)
+    {
+        dropHeld();
+        const xcb_pixmap_t id = xcb_generate_id(c);
+        const auto width = uint16_t(g_refuseCopies ? 0 : size.width());
+        if (xcb_generic_error_t* error =
+                xcb_request_check(c, xcb_create_pixmap_checked(c, depth, id, w, width, uint16_t(size.height())))) {
+            free(error);
+            refused = true;
+            return false;
+        }
+        held = id;
+        heldSize = size;
+        return true;
     }
 
     void dropHeld()
@@ -210,6 +238,24 @@ WindowPixels::~WindowPixels()
         xcb_disconnect(d_->news);
 }
 
+void WindowPixels::release()
+{
+    if (d_->c && !xcb_connection_has_error(d_->c)) {
+        d_->detach();
+        xcb_flush(d_->c);
+    }
+    // The next prepare() attaches the window again, and with it the news.
+    d_->window = 0;
+    d_->inView = false;
+    if (d_->news)
+        xcb_disconnect(d_->news);
+    d_->news = nullptr;
+}
+
+bool WindowPixels::refused() const { return d_->refused; }
+
+void WindowPixels::refuseCopiesForTesting(bool on) { g_refuseCopies = on; }
+
 void WindowPixels::prepare()
 {
     if (d_->widget)
@@ -254,10 +300,8 @@ void WindowPixels::holdRows(const QImage& ring, int first, int count)
     if (!w || ring.isNull() || ring.format() != QImage::Format_RGB32)
         return;
     if (!d_->held || d_->heldSize != ring.size()) {
-        d_->dropHeld();
-        d_->held = xcb_generate_id(d_->c);
-        xcb_create_pixmap(d_->c, d_->depth, d_->held, w, uint16_t(ring.width()), uint16_t(ring.height()));
-        d_->heldSize = ring.size();
+        if (!d_->makeHeld(w, ring.size()))
+            return;
         first = 0;
         count = ring.height();
     }

@@ -47,6 +47,14 @@ public:
     // is made ready to draw into and the server then tells whether it is in
     // view.
     void prepare();
+    // Call as the widget is hidden: the server's copy of the ring and our
+    // own connection are given back (a hidden display holds nothing on the
+    // server); prepare() and the next holdRows() make them again.
+    void release();
+    // True once the server could not make the copy of a ring (out of
+    // memory): nothing can be drawn this way, and the caller paints the
+    // widget through Qt instead.
+    bool refused() const;
     // Whether the window is wholly in view: on the screen, and not covered
     // by another window as far as the server has said so far.
     bool inView();
@@ -67,6 +75,9 @@ public:
     void fill(const QRect& r, const QColor& c);
     // Hands what was drawn to the server.
     void flush();
+
+    // For tests: while on, the server is asked for copies it refuses.
+    static void refuseCopiesForTesting(bool on);
 
 private:
     struct Impl;
