@@ -315,6 +315,9 @@ bool DisplayWindow::SetUp()
         else
             e.talent = platform::Forms::load<SpeakerScriptM>();
         if (e.talent) {
+            // Monitor 2 shows the page from the moment the window is
+            // mapped, not black until the placement reaches its text area.
+            e.talent->givePageColour(e.rtb1 ? e.rtb1->BackColor() : QColor(Qt::black));
             e.talent->show();
             e.talent->Picture1->unsetCursor();
         }
@@ -518,9 +521,9 @@ void DisplayWindow::Placement()
             Command3->hide();
             e.Vscroll2->hide();
         }
-        for (QWidget* w : windowsHiddenDuringRun())
-            if (w)
-                w->hide();
+        // The text area has the page colour before anything shows it, the
+        // talent's text area takes it from here.
+        e.Picture1->setBackColor(editorBack);
         e.Picture1->show();
         if (e.talent) {
             e.talent->Picture1->setBackColor(e.Picture1->BackColor());
@@ -540,9 +543,14 @@ void DisplayWindow::Placement()
         // black of windows nothing was drawn into yet: the text area's
         // surface and the windows' own backgrounds on the server are the
         // page colour before the first screen is drawn.
-        e.Picture1->setBackColor(editorBack);
         platform::setServerBackground(this, editorBack);
         show();
+        // Only now do the windows it covers go: hidden first, they would
+        // leave the bare desktop on the operator's monitor until the
+        // display is mapped.
+        for (QWidget* w : windowsHiddenDuringRun())
+            if (w)
+                w->hide();
 
         e.InitSpeedValues();
         rv.ControllerApi = core::NoControllerApi;

@@ -4,6 +4,7 @@
 
 #include "core/RunValues.h"
 #include "core/Settings.h"
+#include "platform/ServerBackground.h"
 
 #include <QCloseEvent>
 #include <QGuiApplication>
@@ -55,6 +56,16 @@ void TalentWindow::placeOnMonitor(int left, int top, int width, int height, int 
         }
     }
     setGeometry(target.translated(xOffset, 0));
+}
+
+void TalentWindow::givePageColour(const QColor& c)
+{
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, c);
+    setPalette(pal);
+    Picture1->setBackColor(c);
+    Picture3->setBackColor(c);
+    platform::setServerBackground(this, c);
 }
 
 void TalentWindow::TalentFillStrip(int x, int y, int r, int s)

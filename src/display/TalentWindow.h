@@ -31,6 +31,10 @@ public:
     // Top, Width, Height of the run values) shifted right by PrompterXOffset.
     void formLoad() override;
     void placeOnMonitor(int left, int top, int width, int height, int xOffset);
+    // Gives the window, its text area and its cue strip the page colour
+    // `c`, on the X server as well: shown, the window shows the page at
+    // once, never the black of a window nothing was drawn into yet.
+    void givePageColour(const QColor& c);
 
     // The strip and scroll operations of the scroll step (2, 3, 5, 6) only
     // draw: the run loop presents the talent's text area with its own, at
