@@ -26,7 +26,8 @@ namespace platform {
 //
 // Whether the window is wholly in view is read from a connection of our
 // own, at once, not when the event loop comes round: the server reports a
-// change as it happens.
+// change as it happens. The copy and that connection last while the widget
+// is shown (see release()).
 //
 // The widget must be a native window that Qt does not paint (the caller sets
 // that up when available() says so); where available() is false the widget

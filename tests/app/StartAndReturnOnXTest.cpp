@@ -171,6 +171,10 @@ TEST_F(AppTest, ChildStartShowsEditorOrDisplayAndThePage)
         worstBlack = std::max(worstBlack, blackPixels(shot));
         textShown = displayShown && shots::pixelsOtherThan(shot, onScreen(t->Picture1, screens[1]), kPage) > 500;
         if (textShown || since.elapsed() > 30'000) {
+            // Every event the server sent before what the grab showed
+            // comes before the reply to this request.
+            free(xcb_get_input_focus_reply(x.c, xcb_get_input_focus(x.c), nullptr));
+            readEvents();
             left = true;
             core::run().DisplayCommand = 1;
         }
