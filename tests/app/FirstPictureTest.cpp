@@ -19,6 +19,21 @@ namespace {
 
 constexpr QRgb kPage = 0x000080; // a dark-blue page
 
+// Pixels of `area` in `shot` that show neither the page nor what `later`
+// shows there: the display may draw its first screen before Qt hears of
+// the exposure (on a busy machine), and then the text is in the picture.
+int neitherPageNor(const QImage& shot, const QImage& later, const QRect& area)
+{
+    int n = 0;
+    const QRect r = area.intersected(shot.rect());
+    for (int y = r.top(); y <= r.bottom(); ++y)
+        for (int x = r.left(); x <= r.right(); ++x) {
+            const QRgb p = shot.pixel(x, y) & 0xFFFFFF;
+            n += p != kPage && (later.isNull() || !later.rect().contains(x, y) || p != (later.pixel(x, y) & 0xFFFFFF));
+        }
+    return n;
+}
+
 int blackPixels(const QImage& shot, const QRect& area)
 {
     int n = 0;
@@ -84,6 +99,7 @@ TEST_F(AppTest, ChildFirstPictureIsThePageColour)
     qApp->installEventFilter(&first);
     int grabs = 0, worstBlack = 0;
     bool textShown = false, left = false;
+    QImage textShot;
     QElapsedTimer since;
     extraPump = [&] {
         auto* d = platform::Forms::instance<display::Form4>();
@@ -97,6 +113,8 @@ TEST_F(AppTest, ChildFirstPictureIsThePageColour)
         ++grabs;
         worstBlack = std::max(worstBlack, blackPixels(shot, text));
         textShown = shots::pixelsOtherThan(shot, text, kPage) > blackPixels(shot, text) + 500;
+        if (textShown)
+            textShot = shot;
         if (textShown || since.elapsed() > 30'000) {
             left = true;
             core::run().DisplayCommand = 1;
@@ -114,8 +132,8 @@ TEST_F(AppTest, ChildFirstPictureIsThePageColour)
     const QRect area = first.area.intersected(first.shot.rect());
     ASSERT_FALSE(area.isEmpty());
     EXPECT_EQ(blackPixels(first.shot, area), 0) << "black in the display's first picture";
-    EXPECT_EQ(shots::pixelsOtherThan(first.shot, area, kPage), 0)
-        << "other than the page colour in the display's first picture";
+    EXPECT_EQ(neitherPageNor(first.shot, textShot, area), 0)
+        << "other than the page colour and the first screen in the display's first picture";
     EXPECT_TRUE(textShown) << "the first screen never reached the screen";
     EXPECT_GT(grabs, 0);
     EXPECT_EQ(worstBlack, 0) << "black in the text area before the first screen of text";

@@ -6,6 +6,8 @@
 #include <QScreen>
 #include <QWidget>
 
+#include <algorithm>
+
 #include "TestSupport.h"
 #include "platform/WindowPixels.h"
 
@@ -50,6 +52,14 @@ struct DrawnWindow {
     platform::WindowPixels pixels{&w};
 };
 
+// How many pixmaps of `bytes` the server holds for the client owning `xid`;
+// -1 when it cannot say.
+int pixmapsOfSize(xcb_connection_t* c, uint32_t xid, int64_t bytes)
+{
+    const auto sizes = testsupport::serverPixmapSizes(c, xid);
+    return sizes ? int(std::count(sizes->begin(), sizes->end(), uint32_t(bytes))) : -1;
+}
+
 struct Watcher {
     Watcher() : c(xcb_connect(nullptr, nullptr)) {}
     ~Watcher() { xcb_disconnect(c); }
@@ -73,19 +83,17 @@ TEST(WindowPixelsLifetime, ReleaseGivesTheServerItsMemoryBackChild)
         SCOPED_TRACE(round == 1 ? "first shown" : "shown again");
         ASSERT_TRUE(drawn.showsWhole(ring));
         const int clients = testsupport::serverClientCount(x.c);
-        const int64_t pixmaps = testsupport::serverPixmapBytes(x.c, qtClient);
         ASSERT_GT(clients, 0) << "the server answers no X-Resource query";
-        ASSERT_GE(pixmaps, ringBytes);
+        ASSERT_GE(pixmapsOfSize(x.c, qtClient, ringBytes), 1) << "the server's copy of the ring";
 
         drawn.w.hide();
         drawn.pixels.release();
         EXPECT_FALSE(drawn.pixels.holds(ring.size()));
         // The server hears of a closed connection and of Qt's requests in
         // its own time.
-        EXPECT_TRUE(testsupport::waitUntil([&] { return testsupport::serverClientCount(x.c) == clients - 1; }, 20000))
+        EXPECT_TRUE(testsupport::waitUntil([&] { return testsupport::serverClientCount(x.c) == clients - 1; }, 10000))
             << "our own connection stays open";
-        EXPECT_TRUE(testsupport::waitUntil(
-            [&] { return testsupport::serverPixmapBytes(x.c, qtClient) <= pixmaps - ringBytes; }, 20000))
+        EXPECT_TRUE(testsupport::waitUntil([&] { return pixmapsOfSize(x.c, qtClient, ringBytes) == 0; }, 10000))
             << "the copy stays";
 
         drawn.pixels.prepare();
