@@ -136,7 +136,10 @@ struct WindowPixels::Impl {
             return;
         const uint32_t events[] = {XCB_EVENT_MASK_VISIBILITY_CHANGE};
         xcb_change_window_attributes(news, id, XCB_CW_EVENT_MASK, events);
-        xcb_flush(news);
+        // The server takes requests from two connections in its own order:
+        // the choice must stand before Qt maps the window, or the news of
+        // that map is never sent. One round trip a showing.
+        free(xcb_get_input_focus_reply(news, xcb_get_input_focus(news), nullptr));
     }
 
     // Reads what the server has said about the window so far.
