@@ -434,11 +434,7 @@ void ScriptFiles::prepareScratch(QTextDocument& doc, bool /*plain*/, bool append
     continueLastFormat(doc);
     // A loaded script gets the same clean-up as pasted text.
     core::tabsToBlanks(&doc);
-    // Any dark page takes black text as a black page does: a script saved
-    // on it had its white text written black for paper, and comes back
-    // readable on the page it was written on.
-    const QColor page = a_.rtb1->BackColor();
-    core::normalizeTextColors(&doc, page.lightness() < 128 ? QColor(Qt::black) : page);
+    core::normalizeLoadedTextColors(&doc, a_.rtb1->BackColor());
     // A loaded script sits on the base line, as pasted text does.
     core::toBaseLine(&doc);
 }
