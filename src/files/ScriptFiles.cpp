@@ -376,7 +376,7 @@ bool ScriptFiles::readIntoScratch(QTextDocument& doc, QString& plainText, bool& 
         return platform::rtf::read(bytes, &doc);
     }
     if (ScriptFileType == ScriptTypeDoc || ScriptFileType == ScriptTypeDocx) {
-        const WordConverter::Result r = converter_->convert(CurrentScriptPath, [] { platform::pumpEvents(); });
+        const WordConverter::Result r = converter_->convert(bytes, [] { platform::pumpEvents(); });
         if (!r.ok) {
             why = r.error;
             return false;
