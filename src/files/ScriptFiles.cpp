@@ -143,17 +143,15 @@ using platform::roundHalfEven;
 // Marks a load as running, and the editor window (when it is one of the
 // program's windows) as busy, for the life of the object.
 struct ScriptFiles::Loading {
-    explicit Loading(ScriptFiles& f) : files(f)
+    explicit Loading(ScriptFiles& f) : files(f), busy(dynamic_cast<platform::FormBase*>(f.a_.owner))
     {
         files.loading_ = true;
-        if (auto* form = dynamic_cast<platform::FormBase*>(f.a_.owner))
-            busy.emplace(form);
     }
     ~Loading() { files.loading_ = false; }
     Loading(const Loading&) = delete;
     Loading& operator=(const Loading&) = delete;
     ScriptFiles& files;
-    std::optional<platform::FormBase::BusyGuard> busy;
+    const platform::FormBase::BusyGuard busy;
 };
 
 void WhiteToBlack(QTextDocument& doc)
