@@ -5,6 +5,8 @@
 #include <QTextDocument>
 #include <QTextFragment>
 
+#include <cmath>
+
 namespace core {
 
 std::vector<TextSegment> textSegments(QTextDocument* doc, int start, int end)
@@ -66,6 +68,24 @@ int normalizeTextColors(QTextDocument* doc, const QColor& screen)
     }
     c.endEditBlock();
     return n;
+}
+
+bool isDarkPage(const QColor& page)
+{
+    auto linear = [](int v) {
+        const double c = v / 255.0;
+        return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+    };
+    const QColor rgb = page.toRgb();
+    const double l = 0.2126 * linear(rgb.red()) + 0.7152 * linear(rgb.green()) + 0.0722 * linear(rgb.blue());
+    // Contrast ratios (lighter + 0.05) / (darker + 0.05) against white
+    // (luminance 1) and black (0).
+    return (1.0 + 0.05) / (l + 0.05) > (l + 0.05) / 0.05;
+}
+
+int normalizeLoadedTextColors(QTextDocument* doc, const QColor& page)
+{
+    return normalizeTextColors(doc, isDarkPage(page) ? QColor(Qt::black) : page);
 }
 
 int toBaseLine(QTextDocument* doc)

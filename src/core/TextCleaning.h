@@ -30,6 +30,20 @@ int tabsToBlanks(QTextDocument* doc);
 // of characters recoloured.
 int normalizeTextColors(QTextDocument* doc, const QColor& screen);
 
+// Whether white text reads better than black on the page: by the contrast
+// ratio of the page's relative luminance to white's and to black's (sRGB).
+// Mid-green, olive and teal take black text; navy, maroon and dark grey
+// take white.
+bool isDarkPage(const QColor& page);
+
+// The colour rule of a script that comes in from a file, against the
+// editor's page: on a page where white reads better than black, black (and
+// automatic) text becomes white, as on a black page; on a white page white
+// text becomes black; on any other page nothing changes. A script saved on
+// a dark page had its white text written black for paper and comes back
+// readable on the page it was written on. Returns the characters recoloured.
+int normalizeLoadedTextColors(QTextDocument* doc, const QColor& page);
+
 // Puts raised or lowered text (super- and subscript, and text moved up or
 // down by an offset), which would not line up in the displays' line
 // pictures, back on the base line. Only those

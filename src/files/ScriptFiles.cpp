@@ -143,17 +143,15 @@ using platform::roundHalfEven;
 // Marks a load as running, and the editor window (when it is one of the
 // program's windows) as busy, for the life of the object.
 struct ScriptFiles::Loading {
-    explicit Loading(ScriptFiles& f) : files(f)
+    explicit Loading(ScriptFiles& f) : files(f), busy(dynamic_cast<platform::FormBase*>(f.a_.owner))
     {
         files.loading_ = true;
-        if (auto* form = dynamic_cast<platform::FormBase*>(f.a_.owner))
-            busy.emplace(form);
     }
     ~Loading() { files.loading_ = false; }
     Loading(const Loading&) = delete;
     Loading& operator=(const Loading&) = delete;
     ScriptFiles& files;
-    std::optional<platform::FormBase::BusyGuard> busy;
+    const platform::FormBase::BusyGuard busy;
 };
 
 void WhiteToBlack(QTextDocument& doc)
@@ -376,7 +374,7 @@ bool ScriptFiles::readIntoScratch(QTextDocument& doc, QString& plainText, bool& 
         return platform::rtf::read(bytes, &doc);
     }
     if (ScriptFileType == ScriptTypeDoc || ScriptFileType == ScriptTypeDocx) {
-        const WordConverter::Result r = converter_->convert(CurrentScriptPath, [] { platform::pumpEvents(); });
+        const WordConverter::Result r = converter_->convert(bytes, [] { platform::pumpEvents(); });
         if (!r.ok) {
             why = r.error;
             return false;
@@ -434,11 +432,7 @@ void ScriptFiles::prepareScratch(QTextDocument& doc, bool /*plain*/, bool append
     continueLastFormat(doc);
     // A loaded script gets the same clean-up as pasted text.
     core::tabsToBlanks(&doc);
-    // Any dark page takes black text as a black page does: a script saved
-    // on it had its white text written black for paper, and comes back
-    // readable on the page it was written on.
-    const QColor page = a_.rtb1->BackColor();
-    core::normalizeTextColors(&doc, page.lightness() < 128 ? QColor(Qt::black) : page);
+    core::normalizeLoadedTextColors(&doc, a_.rtb1->BackColor());
     // A loaded script sits on the base line, as pasted text does.
     core::toBaseLine(&doc);
 }

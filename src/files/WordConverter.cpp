@@ -1,5 +1,7 @@
 #include "files/WordConverter.h"
 
+#include "platform/SafeRead.h"
+
 #include <QDir>
 #include <QDirIterator>
 #include <QElapsedTimer>
@@ -20,6 +22,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <linux/close_range.h>
 #include <mutex>
 #include <pthread.h>
 #include <sys/prctl.h>
@@ -326,6 +329,30 @@ private:
     int write_ = -1;
 };
 
+// The launcher's exit code when it could not set itself up (its own
+// session, the parent-death signal, the watcher): the shell's "cannot run".
+constexpr int kLauncherFailed = 127;
+// How much of LibreOffice's own output is kept for the log.
+constexpr qsizetype kSaidKept = 4096;
+
+// Runs in the launcher between fork and exec (async-signal-safe calls
+// only): every descriptor above the standard streams is closed at the exec,
+// so none the program inherited without close-on-exec (a log file, a pipe
+// of whoever started it) reaches LibreOffice. Those Qt itself still needs
+// until the exec are already close-on-exec and stay open until then.
+void keepOnlyStandardStreams()
+{
+    if (::close_range(3, ~0U, CLOSE_RANGE_CLOEXEC) == 0)
+        return;
+    struct rlimit lim {};
+    const rlim_t top = ::getrlimit(RLIMIT_NOFILE, &lim) == 0 ? std::min<rlim_t>(lim.rlim_cur, 1 << 16) : 1024;
+    for (rlim_t fd = 3; fd < top; ++fd) {
+        const int flags = ::fcntl(int(fd), F_GETFD);
+        if (flags >= 0 && !(flags & FD_CLOEXEC))
+            ::fcntl(int(fd), F_SETFD, flags | FD_CLOEXEC);
+    }
+}
+
 const QString kInstallHint =
     QStringLiteral("When loading .DOC or .DOCX files, please verify that LibreOffice is correctly installed.");
 
@@ -398,7 +425,7 @@ bool WordConverter::processGroupAlive(qint64 group)
     return false;
 }
 
-WordConverter::Result WordConverter::convert(const QString& path, const std::function<void()>& pump)
+WordConverter::Result WordConverter::convert(const QByteArray& document, const std::function<void()>& pump)
 {
     Result r;
     auto fail = [&r](Failure why, const QString& text) {
@@ -411,16 +438,9 @@ WordConverter::Result WordConverter::convert(const QString& path, const std::fun
     group_ = 0;
     work_.clear();
 
-    QFile in(path);
-    if (!in.open(QIODevice::ReadOnly))
-        return fail(Failure::CouldNotRead, QStringLiteral("The file could not be read: %1.").arg(in.errorString()));
-    const QByteArray head = in.read(8);
-    if (in.error() != QFileDevice::NoError)
-        return fail(Failure::CouldNotRead, QStringLiteral("The file could not be read: %1.").arg(in.errorString()));
-    const bool isDocx = head.startsWith("PK");
-    if (!looksLikeWordFile(head))
+    const bool isDocx = document.startsWith("PK");
+    if (!looksLikeWordFile(document))
         return fail(Failure::NotWordDocument, QStringLiteral("The file is not a Word document (.DOC or .DOCX)."));
-    in.close();
 
     const QString program = office.isEmpty() ? findOffice() : office;
     if (program.isEmpty() || !QFileInfo(program).isExecutable())
@@ -443,10 +463,14 @@ WordConverter::Result WordConverter::convert(const QString& path, const std::fun
     if (!QDir().mkpath(profile) || !QDir().mkpath(outDir) || !QDir().mkpath(tmpDir))
         return fail(Failure::CouldNotStart, QStringLiteral("No temporary folder could be made for the conversion."));
     {
-        QFile copy(path);
-        if (!copy.copy(input))
-            return fail(Failure::CouldNotRead,
-                        QStringLiteral("The file could not be read: %1.").arg(copy.errorString()));
+        // The bytes already read and checked: the file is not opened again
+        // by name, where it may have changed or been replaced meanwhile.
+        QFile copy(input);
+        if (!copy.open(QIODevice::WriteOnly | QIODevice::NewOnly) || copy.write(document) != document.size() ||
+            !copy.flush())
+            return fail(
+                Failure::CouldNotStart,
+                QStringLiteral("The document could not be written for the conversion: %1.").arg(copy.errorString()));
     }
 
     QProcess proc;
@@ -473,12 +497,16 @@ WordConverter::Result WordConverter::convert(const QString& path, const std::fun
     const pid_t parent = ::getpid();
     const int watchEnd = watch.readEnd();
     proc.setChildProcessModifier([parent, watchEnd] {
-        ::setsid();
+        // Without a group of its own the watcher's end would end the
+        // program's group: no conversion then.
+        if (::setsid() < 0)
+            ::_exit(kLauncherFailed);
         ::prctl(PR_SET_PDEATHSIG, SIGKILL);
         if (::getppid() != parent) // the program ended before the signal was set
-            ::_exit(127);
+            ::_exit(kLauncherFailed);
         if (!GroupWatch::startWatcher(watchEnd))
-            ::_exit(127);
+            ::_exit(kLauncherFailed);
+        keepOnlyStandardStreams();
     });
     proc.start();
     if (!proc.waitForStarted(10000))
@@ -489,9 +517,18 @@ WordConverter::Result WordConverter::convert(const QString& path, const std::fun
     group_ = proc.processId();
     guard.started(group_);
 
+    // What LibreOffice says goes to the log when it fails: its last few
+    // kilobytes are kept, however much it writes.
+    QByteArray said;
+    auto listen = [&] {
+        said += proc.readAll();
+        if (said.size() > kSaidKept)
+            said = said.right(kSaidKept);
+    };
     QElapsedTimer timer;
     timer.start();
     while (!proc.waitForFinished(pump ? 20 : 500)) {
+        listen();
         if (g_endingSignal.load() != 0)
             waitForTheEnd();
         if (proc.state() == QProcess::NotRunning)
@@ -509,14 +546,19 @@ WordConverter::Result WordConverter::convert(const QString& path, const std::fun
     if (g_endingSignal.load() != 0)
         waitForTheEnd();
 
+    listen();
+    if (proc.exitStatus() == QProcess::NormalExit && proc.exitCode() == kLauncherFailed && said.isEmpty())
+        return fail(Failure::CouldNotStart, QStringLiteral("LibreOffice could not be started.\r\n\r\n") + kInstallHint);
+
     // LibreOffice reports success even when it converted nothing: the output
-    // file is the only proof.
-    QFile out(QDir(outDir).filePath(QStringLiteral("script.rtf")));
-    if (out.open(QIODevice::ReadOnly))
-        r.rtf = out.readAll();
+    // file is the only proof. It is read as a script file is, within the
+    // same size bound.
+    QString why;
+    if (!platform::readScriptFile(QDir(outDir).filePath(QStringLiteral("script.rtf")), r.rtf, &why))
+        r.rtf.clear();
     if (!r.rtf.startsWith("{\\rtf")) {
-        const QString said = QString::fromLocal8Bit(proc.readAll()).trimmed();
-        qWarning("files: LibreOffice converted nothing: %s", qPrintable(said));
+        qWarning("files: LibreOffice converted nothing: %s %s", qPrintable(why),
+                 qPrintable(QString::fromLocal8Bit(said).trimmed()));
         return fail(Failure::ConversionFailed,
                     QStringLiteral("LibreOffice could not convert it; the document may be damaged.\r\n\r\n") +
                         kInstallHint);

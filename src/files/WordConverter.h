@@ -15,12 +15,12 @@ namespace files {
 // outright, a watcher process of the group ends the group, and the next
 // start removes the folder left behind.
 // The user's clipboard is never touched. The document is first checked by
-// its magic bytes, and the source file is only read.
+// its magic bytes; the converter works on a copy of the bytes the caller
+// read, and LibreOffice's output is read within the script files' bound.
 class WordConverter {
 public:
     enum class Failure {
         None,
-        CouldNotRead,     // the document cannot be opened or read
         NotWordDocument,  // neither a DOC nor a DOCX
         NoOffice,         // LibreOffice is not installed
         CouldNotStart,    // LibreOffice did not start, or no temporary folder
@@ -41,9 +41,10 @@ public:
     // True when the bytes start as a DOC (OLE compound file) or a DOCX (zip).
     static bool looksLikeWordFile(const QByteArray& head);
 
-    // Runs the conversion. While it waits, pump() is called every few
-    // milliseconds so the status window keeps painting.
-    Result convert(const QString& path, const std::function<void()>& pump = {});
+    // Converts the document's bytes, as read from its file (the file is not
+    // opened again). While it waits, pump() is called every few milliseconds
+    // so the status window keeps painting.
+    Result convert(const QByteArray& document, const std::function<void()>& pump = {});
 
     // The process group of the conversion running now or last run (0: none
     // started yet).

@@ -23,9 +23,18 @@ public:
     // While busy() is non-zero the window's handler is on the stack (a run in
     // progress) and the window refuses to be unloaded.
     int busy() const { return busy_; }
+    // Marks the window busy for its life; a null window marks nothing.
     struct BusyGuard {
-        explicit BusyGuard(FormBase* f) : f_(f) { ++f_->busy_; }
-        ~BusyGuard() { --f_->busy_; }
+        explicit BusyGuard(FormBase* f) : f_(f)
+        {
+            if (f_)
+                ++f_->busy_;
+        }
+        ~BusyGuard()
+        {
+            if (f_)
+                --f_->busy_;
+        }
         BusyGuard(const BusyGuard&) = delete;
         BusyGuard& operator=(const BusyGuard&) = delete;
         FormBase* f_;

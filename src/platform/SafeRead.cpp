@@ -56,8 +56,10 @@ bool readScriptFile(const QString& path, QByteArray& bytes, QString* why)
             *why = r;
         return false;
     };
-    // Without O_NONBLOCK the open of a pipe waits for a writer.
-    Fd f{::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC)};
+    // Without O_NONBLOCK the open of a pipe waits for a writer; without
+    // O_NOCTTY a terminal opened by a program without one would become its
+    // controlling terminal.
+    Fd f{::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC)};
     if (f.fd < 0)
         return fail(systemReason(errno));
     struct stat st {};

@@ -185,6 +185,30 @@ private:
     int wordChars_ = 0;
 };
 
+// The room between paragraphs. Qt's layout puts one gap between two
+// neighbours, the larger of the upper one's space after and the lower one's
+// space before, not both. The first paragraph's space before and the last
+// one's space after count in full although the layout leaves them out: a
+// text counted in pieces and joined then still counts no less than the
+// layout makes of the whole. Each gap is rounded up to the layout's 1/64 px.
+class ParagraphGaps {
+public:
+    // The gap above a paragraph with these spaces (negative ones count as
+    // none); its space after waits for the next paragraph, or the end.
+    double before(double top, double bottom)
+    {
+        const double gap = first_ ? std::max(0.0, top) : std::max({0.0, top, pendingBottom_});
+        first_ = false;
+        pendingBottom_ = std::max(0.0, bottom);
+        return std::ceil(gap * 64) / 64;
+    }
+    double end() const { return std::ceil(pendingBottom_ * 64) / 64; }
+
+private:
+    bool first_ = true;
+    double pendingBottom_ = 0;
+};
+
 } // namespace
 
 std::optional<double> textHeightBound(const QTextDocument& doc, double width, const QPaintDevice* device)
@@ -208,7 +232,7 @@ std::optional<double> textHeightBound(const QTextDocument& doc, double width, co
     };
     struct BlockFormatInfo {
         bool plain = false;
-        double sides = 0, topBottom = 0;
+        double sides = 0, top = 0, bottom = 0;
         QTextBlockFormat format;
     };
     std::unordered_map<int, CharFormatInfo> charFormats;
@@ -241,7 +265,8 @@ std::optional<double> textHeightBound(const QTextDocument& doc, double width, co
             info.sides = (bf.leftMargin() + bf.rightMargin() + bf.indent() * doc.indentWidth() +
                           std::max(0.0, bf.textIndent())) *
                          scale;
-            info.topBottom = (std::max(0.0, bf.topMargin()) + std::max(0.0, bf.bottomMargin())) * scale;
+            info.top = std::max(0.0, bf.topMargin()) * scale;
+            info.bottom = std::max(0.0, bf.bottomMargin()) * scale;
         }
         return it->second;
     };
@@ -251,9 +276,11 @@ std::optional<double> textHeightBound(const QTextDocument& doc, double width, co
     const QString all = doc.toRawText();
     qsizetype blockStart = 0;
     double height = 2 * docMargin + frameEdge;
+    ParagraphGaps gaps;
     QVarLengthArray<std::pair<FontInfo*, int>, 8> runs; // font, length
     for (QTextBlock b = doc.begin(); b.isValid(); blockStart += b.length(), b = b.next()) {
         const BlockFormatInfo& bf = blockFormatFor(b);
+        height += gaps.before(bf.top, bf.bottom);
         FontInfo* blockFont = fontFor(b.charFormatIndex(), [&] { return b.charFormat(); });
         if (!bf.plain || !blockFont)
             return std::nullopt;
@@ -330,9 +357,9 @@ std::optional<double> textHeightBound(const QTextDocument& doc, double width, co
         }
         lines += fill.endLines();
         const double perLine = std::max(lineHeight, bf.format.lineHeight(lineHeight, scale));
-        height += lines * perLine + bf.topBottom;
+        height += lines * perLine;
     }
-    return height;
+    return height + gaps.end();
 }
 
 double laidOutHeight(const QTextDocument& doc, double width, const QPaintDevice* device, double limit,
@@ -349,9 +376,10 @@ double laidOutHeight(const QTextDocument& doc, double width, const QPaintDevice*
     const double frameEdge = (ff.border() + ff.padding()) * atLeast;
     double height = (ff.topMargin() + ff.bottomMargin()) * atLeast + 2 * frameEdge;
     const double content = width - (ff.leftMargin() + ff.rightMargin()) * atLeast - 2 * frameEdge;
+    ParagraphGaps gaps;
     for (QTextBlock b = apart->begin(); b.isValid() && height < limit; b = b.next()) {
         const QTextBlockFormat f = b.blockFormat();
-        height += (std::max(0.0, f.topMargin()) + std::max(0.0, f.bottomMargin())) * atLeast;
+        height += gaps.before(f.topMargin() * atLeast, f.bottomMargin() * atLeast);
         const double sides = (std::max(0.0, f.leftMargin()) + std::max(0.0, f.rightMargin()) +
                               f.indent() * apart->indentWidth() + std::max(0.0, f.textIndent())) *
                              atLeast;
@@ -373,7 +401,7 @@ double laidOutHeight(const QTextDocument& doc, double width, const QPaintDevice*
         }
         layout->endLayout();
     }
-    return height;
+    return height + gaps.end();
 }
 
 } // namespace platform

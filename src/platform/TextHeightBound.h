@@ -24,8 +24,9 @@ std::optional<double> textHeightBound(const QTextDocument& doc, double width, co
 // The height Qt's document layout gives the text at `width` on `device`,
 // counted a paragraph at a time without laying the document out: each line
 // adds what the layout adds for it (its ascent, descent and leading, rounded
-// up, at the paragraph's line height), margins of neighbouring paragraphs
-// count both, and the frame's margins count at the device's scale. So the
+// up, at the paragraph's line height), two neighbouring paragraphs are
+// apart by the larger of their facing margins, as the layout sets them, and
+// the frame's margins count at the device's scale. So the
 // count is never below the laid-out height, and no position in it comes
 // near the layout's limits. Counting stops once the height passes `limit`:
 // the answer is then at least `limit`, quickly, for a text of any height.

@@ -1,6 +1,7 @@
 #include "runorder/JoinRunOrder.h"
 
 #include "core/Settings.h"
+#include "core/TextCleaning.h"
 #include "platform/LayoutLimits.h"
 #include "platform/RichTextBox.h"
 
@@ -35,7 +36,7 @@ QString scriptPath(const QString& folder, const ScriptEntry& e)
 }
 
 bool loadScript(const ScriptEntry& e, const QString& folder, const platform::RichTextBox* editor,
-                platform::RichTextBox& box)
+                platform::RichTextBox& box, const QColor& page)
 {
     box.setText(QString());
     if (e.isEditorText()) {
@@ -45,8 +46,15 @@ bool loadScript(const ScriptEntry& e, const QString& folder, const platform::Ric
         return true;
     }
     const QString path = scriptPath(folder, e);
-    if (!e.isPlainText())
-        return box.LoadFile(path, platform::RichTextBox::rtfRTF);
+    if (!e.isPlainText()) {
+        if (!box.LoadFile(path, platform::RichTextBox::rtfRTF))
+            return false;
+        // A word processor's automatic colour, or a script this program
+        // saved (its white text written black), would be black on a dark
+        // page: the file gets the colour rule a load into the editor gives it.
+        core::normalizeLoadedTextColors(box.document(), page);
+        return true;
+    }
     if (!box.LoadFile(path, platform::RichTextBox::rtfText))
         return false;
     // Plain text in the editor's default colour, size and font, and nothing
@@ -60,6 +68,8 @@ bool loadScript(const ScriptEntry& e, const QString& folder, const platform::Ric
     all.select(QTextCursor::Document);
     all.setBlockFormat(QTextBlockFormat());
     all.setCharFormat(f);
+    // A default colour that is the page's own still shows.
+    core::normalizeLoadedTextColors(box.document(), page);
     box.setSelStart(0);
     return true;
 }
@@ -110,7 +120,7 @@ JoinOutcome joinRunOrder(const std::vector<ScriptEntry>& order, const QString& f
     };
     bool first = true;
     for (const ScriptEntry& e : order) {
-        if (!loadScript(e, folder, editor, workBox)) {
+        if (!loadScript(e, folder, editor, workBox, mainBox.BackColor())) {
             if (!goOnWithout(e, LeftOut::Unreadable))
                 return out;
             continue;

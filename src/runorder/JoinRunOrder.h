@@ -1,4 +1,5 @@
 #pragma once
+#include <QColor>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -19,10 +20,12 @@ QString scriptPath(const QString& folder, const ScriptEntry& e);
 
 // Loads one script into box: the editor's text with its own formatting, a
 // plain-text file in the editor's default colour, size and font, an RTF file
-// with its own formatting. False when it could not be read (box is then
-// empty); the editor's text needs an editor.
+// with its own formatting. A file's text colours then follow the editor's
+// page as a load into the editor makes them (black text turns white on a
+// dark page, white turns black on a white one). False when it could not be
+// read (box is then empty); the editor's text needs an editor.
 bool loadScript(const ScriptEntry& e, const QString& folder, const platform::RichTextBox* editor,
-                platform::RichTextBox& box);
+                platform::RichTextBox& box, const QColor& page);
 
 struct JoinOutcome {
     bool stopped = false; // the operator stopped at a script that was left out

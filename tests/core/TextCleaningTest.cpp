@@ -68,3 +68,22 @@ TEST(PasteCleaning, BackColourIsNeverTouched)
     EXPECT_EQ(formatAt(doc, 0).foreground().color(), QColor(0, 0, 0));
     EXPECT_EQ(formatAt(doc, 0).background().color(), QColor(0, 128, 0));
 }
+
+// A page counts as dark when white text contrasts more with it than black
+// text: the greys either side of the turn, and coloured pages that are light
+// although their lightness (the largest and smallest channel halved) is low.
+TEST(PasteCleaning, APageIsDarkWhenWhiteContrastsMoreThanBlack)
+{
+    struct Case {
+        QColor page;
+        bool dark;
+    } cases[] = {
+        {QColor(0, 0, 0), true},        {QColor(255, 255, 255), false}, {QColor(117, 117, 117), true},
+        {QColor(118, 118, 118), false}, {QColor(0, 200, 0), false},     {QColor(200, 200, 0), false},
+        {QColor(0, 180, 180), false},   {QColor(255, 0, 0), false},     {QColor(255, 255, 192), false},
+        {QColor(0, 0, 128), true},      {QColor(128, 0, 0), true},      {QColor(0, 0, 255), true},
+        {QColor(0, 128, 128), true},    {QColor(0, 100, 0), true},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(isDarkPage(c.page), c.dark) << c.page.name().toStdString();
+}

@@ -96,9 +96,14 @@ TEST_F(FilesFixture, RtfColoursFollowTheScreen)
     } cases[] = {
         {Qt::white, 0x000000, 0xFF0000, 0x000000},
         {Qt::black, 0xFFFFFF, 0xFF0000, 0xFFFFFF},
-        // A dark page takes black text as black does; a light one keeps all.
+        // A dark page takes black text as black does; a light one keeps all,
+        // light by the contrast of black and white text on it: black stays
+        // black on mid-green, olive and teal.
         {QColor(0, 0, 128), 0xFFFFFF, 0xFF0000, 0xFFFFFF},
         {QColor(255, 255, 192), 0xFFFFFF, 0xFF0000, 0x000000},
+        {QColor(0, 200, 0), 0xFFFFFF, 0xFF0000, 0x000000},
+        {QColor(200, 200, 0), 0xFFFFFF, 0xFF0000, 0x000000},
+        {QColor(0, 180, 180), 0xFFFFFF, 0xFF0000, 0x000000},
     };
     for (const Case& c : cases) {
         rtb->setPlainText(QString());

@@ -10,6 +10,8 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "TestSupport.h"
@@ -389,16 +391,67 @@ TEST(WordConverter, StaleFoldersAreOnlyThoseOfEndedPrograms)
 TEST(WordConverter, MissingOfficeFailsWithoutRunningAnything)
 {
     QTemporaryDir tmp;
-    const QString doc = tmp.filePath(QStringLiteral("x.doc"));
-    QFile f(doc);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8));
-    f.close();
     files::WordConverter c;
     c.office = tmp.filePath(QStringLiteral("no-such-office"));
-    const auto r = c.convert(doc);
+    const auto r = c.convert(QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8));
     EXPECT_FALSE(r.ok);
     EXPECT_FALSE(r.error.isEmpty());
+}
+
+// What reaches LibreOffice, seen by a stand-in started the same way: the
+// bytes the program read (the file is not opened again by name) and the
+// standard streams, none of the descriptors the program holds without
+// close-on-exec. Output larger than a script may be is not read.
+TEST(WordConverter, OfficeGetsTheBytesReadAndNoInheritedDescriptors)
+{
+    QTemporaryDir tmp;
+    ASSERT_TRUE(tmp.isValid());
+    const QString office = tmp.filePath(QStringLiteral("office.sh"));
+    {
+        QFile f(office);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("#!/bin/sh\n"
+                "while [ $# -gt 1 ]; do\n"
+                "  if [ \"$1\" = --outdir ]; then out=\"$2\"; fi\n"
+                "  shift\n"
+                "done\n"
+                "cp \"$1\" \"$CORVANE_TEST_RECORD/input\"\n"
+                "for fd in /proc/$$/fd/*; do readlink \"$fd\"; done >\"$CORVANE_TEST_RECORD/fds\"\n"
+                "printf '{\\\\rtf1 ' >\"$out/script.rtf\"\n"
+                "truncate -s 300M \"$out/script.rtf\"\n");
+        f.close();
+        ASSERT_TRUE(f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
+    }
+    const QString marker = tmp.filePath(QStringLiteral("inherited-log"));
+    QFile(marker).open(QIODevice::WriteOnly);
+    const int inherited = ::open(QFile::encodeName(marker).constData(), O_RDONLY); // no close-on-exec
+    int pipeFds[2] = {-1, -1};
+    ASSERT_GE(inherited, 0);
+    ASSERT_EQ(::pipe(pipeFds), 0); // no close-on-exec either
+    struct stat pipeStat {};
+    ASSERT_EQ(::fstat(pipeFds[0], &pipeStat), 0);
+    qputenv("CORVANE_TEST_RECORD", QFile::encodeName(tmp.path()));
+
+    const QByteArray document = QByteArray("PK\x03\x04", 4) + QByteArray(5000, 'd');
+    files::WordConverter c;
+    c.office = office;
+    const files::WordConverter::Result r = c.convert(document);
+    qunsetenv("CORVANE_TEST_RECORD");
+    ::close(inherited);
+    ::close(pipeFds[0]);
+    ::close(pipeFds[1]);
+
+    QFile input(tmp.filePath(QStringLiteral("input")));
+    ASSERT_TRUE(input.open(QIODevice::ReadOnly)) << "the stand-in did not run";
+    EXPECT_EQ(input.readAll(), document);
+    QFile fdList(tmp.filePath(QStringLiteral("fds")));
+    ASSERT_TRUE(fdList.open(QIODevice::ReadOnly));
+    const QByteArray fds = fdList.readAll();
+    EXPECT_FALSE(fds.contains(QFile::encodeName(marker))) << fds.constData();
+    EXPECT_FALSE(fds.contains("pipe:[" + QByteArray::number(qulonglong(pipeStat.st_ino)) + ']')) << fds.constData();
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.failure, files::WordConverter::Failure::ConversionFailed);
+    EXPECT_TRUE(r.rtf.isEmpty());
 }
 
 } // namespace

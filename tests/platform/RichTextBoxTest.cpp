@@ -454,8 +454,9 @@ TEST(RichTextBox, TextTallerThanTheLayoutCanHoldIsToldAndStaysOut)
 
 // The guards stop a text at the layout's real limit and agree on it: lines
 // of Courier New cue words in Arial that the old per-font bound placed at
-// 7.9 M px at zoom 4 lay out at 8.6 M and are refused by both; a text
-// between the old limit of 8,000,000 and the real one goes in.
+// 7.9 M px lay out at 8.6 M and are refused by both (reached with fewer,
+// taller lines at zoom 16 in a box as much wider); a text between the old
+// limit of 8,000,000 and the real one goes in.
 TEST(RichTextBox, BothGuardsStopATextAtTheLayoutsRealLimit)
 {
     auto lines = [](int count, const std::function<void(QTextCursor&)>& line) {
@@ -474,7 +475,7 @@ TEST(RichTextBox, BothGuardsStopATextAtTheLayoutsRealLimit)
         f.setFontPointSize(points);
         return f;
     };
-    const auto cues = lines(108000, [&](QTextCursor& c) {
+    const auto cues = lines(27000, [&](QTextCursor& c) {
         c.insertText(QStringLiteral("CUE "), format("Courier New", 12));
         c.insertText(QStringLiteral("and the talent reads on"), format("Arial", 12));
     });
@@ -484,10 +485,10 @@ TEST(RichTextBox, BothGuardsStopATextAtTheLayoutsRealLimit)
         int zoom;
         bool fits;
     };
-    for (const Case& c : {Case{cues.get(), 4, false}, Case{large.get(), 1, true}}) {
+    for (const Case& c : {Case{cues.get(), 16, false}, Case{large.get(), 1, true}}) {
         SCOPED_TRACE(c.zoom);
         RichTextBox box;
-        box.resize(1232, 400);
+        box.resize(c.zoom > 1 ? 1232 * c.zoom / 4 : 1232, 400);
         box.setZoom(c.zoom, 1);
         EXPECT_EQ(box.fitsWithinHeight(*c.text), c.fits);
         EXPECT_EQ(box.insertWithinHeight([&](QTextCursor& at) { at.insertFragment(QTextDocumentFragment(c.text)); }, 0),

@@ -8,11 +8,14 @@
 
 #include <cerrno>
 #include <cstring>
+#include <fcntl.h>
+#include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "platform/RichTextBox.h"
 #include "platform/SafeRead.h"
+#include "TestSupport.h"
 
 namespace {
 
@@ -102,6 +105,45 @@ TEST(SafeRead, OnlyRegularFilesAreReadAndNothingWaits)
             EXPECT_EQ(why, QString::fromLatin1(c.reason));
         }
     }
+}
+
+// A terminal is refused like any other device, and opening it does not make
+// it the controlling terminal of a program that has none (one started from
+// a desktop menu, with a session of its own): the child half runs as such a
+// program.
+TEST(SafeRead, ATerminalDoesNotBecomeTheProgramsTerminalChild)
+{
+    if (!testsupport::isChild())
+        GTEST_SKIP() << "runs only as the child of SafeRead.ATerminalDoesNotBecomeTheProgramsTerminal";
+    ASSERT_GE(::setsid(), 0) << std::strerror(errno);
+    const int master = ::posix_openpt(O_RDWR | O_NOCTTY);
+    ASSERT_GE(master, 0) << std::strerror(errno);
+    ASSERT_EQ(::grantpt(master), 0);
+    ASSERT_EQ(::unlockpt(master), 0);
+    const QString terminal = QString::fromLocal8Bit(::ptsname(master));
+    QByteArray bytes;
+    QString why;
+    EXPECT_FALSE(platform::readScriptFile(terminal, bytes, &why));
+    EXPECT_TRUE(why.contains(QStringLiteral("Not a regular file"))) << why.toStdString();
+    // Field 7 of the process's stat line: its controlling terminal, 0 for none.
+    QFile stat(QStringLiteral("/proc/self/stat"));
+    ASSERT_TRUE(stat.open(QIODevice::ReadOnly));
+    const QByteArray line = stat.readAll();
+    const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+    ASSERT_GT(fields.size(), 4);
+    EXPECT_EQ(fields[4], "0") << "the terminal " << terminal.toStdString() << " became the program's";
+    ::close(master);
+}
+
+TEST(SafeRead, ATerminalDoesNotBecomeTheProgramsTerminal)
+{
+    if (testsupport::isChild())
+        GTEST_SKIP();
+    QString out;
+    EXPECT_EQ(testsupport::runSelfInChild(QStringLiteral("SafeRead.ATerminalDoesNotBecomeTheProgramsTerminalChild"),
+                                          QStringLiteral("offscreen"), &out),
+              0)
+        << out.toStdString();
 }
 
 } // namespace

@@ -161,9 +161,11 @@ double laidOut(QTextDocument& doc, double width)
 // Lines of small type, and of fonts mixed on one line, where the layout
 // rounds each line's ascent and descent up and takes the largest of each
 // from different fonts: the bound and the line count are still never below
-// the laid-out height, the count not far above it. The last case is the
-// text that once passed the bound at zoom 4 (7.9 M) but laid out at 8.6 M,
-// past the layout's limit: both measures now say it does not fit.
+// the laid-out height, the count not far above it. Paragraphs spaced before
+// and after are apart by the larger space only, as the layout sets them.
+// The last case is the text that once passed the bound (7.9 M) but laid out
+// at 8.6 M, past the layout's limit, reached here with fewer, taller lines
+// at a larger zoom: both measures say it does not fit.
 TEST(TextHeightBound, EveryLineCountsItsFontsLargestAscentAndDescentRoundedUp)
 {
     struct Case {
@@ -171,14 +173,21 @@ TEST(TextHeightBound, EveryLineCountsItsFontsLargestAscentAndDescentRoundedUp)
         int dpi;
         int lines;
         std::function<void(QTextCursor&)> line;
+        double width = 1200;
+        double spacing = 0; // points before and after each paragraph
+        bool pastTheLimit = false;
     };
     const auto cueLine = [](QTextCursor& c) {
         c.insertText(QStringLiteral("CUE "), charFormat("Courier New", 12));
         c.insertText(QStringLiteral("and the talent reads on"), charFormat("Arial", 12));
     };
+    const auto line27 = [](QTextCursor& c) { c.insertText(QStringLiteral("Good evening"), charFormat("Arial", 27)); };
     std::vector<Case> cases = {
         {"Courier New cue words in Arial 12 pt", 96, 3000, cueLine},
-        {"Courier New cue words in Arial 12 pt at zoom 4", 384, 108000, cueLine},
+        {"27 pt lines spaced 24 pt", 96, 300, line27, 1200, 24},
+        {"27 pt lines spaced 24 pt at zoom 2", 192, 300, line27, 2400, 24},
+        {"27 pt lines spaced 200 pt", 96, 300, line27, 1200, 200},
+        {"Courier New cue words in Arial 12 pt at zoom 16", 96 * 16, 27000, cueLine, 1200 * 4, 0, true},
     };
     for (const char* family : {"Arial", "Times New Roman", "Courier New"})
         for (const double points : {6.0, 7.0, 8.5, 11.0, 13.0})
@@ -186,7 +195,6 @@ TEST(TextHeightBound, EveryLineCountsItsFontsLargestAscentAndDescentRoundedUp)
                 cases.push_back({family, dpi, 300, [family, points](QTextCursor& c) {
                                      c.insertText(QStringLiteral("small print"), charFormat(family, points));
                                  }});
-    const double width = 1200;
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.what << " at " << c.dpi << " dpi");
         QTextDocument doc;
@@ -194,11 +202,16 @@ TEST(TextHeightBound, EveryLineCountsItsFontsLargestAscentAndDescentRoundedUp)
         platform::DpiDevice device(c.dpi);
         doc.documentLayout()->setPaintDevice(&device);
         QTextCursor cursor(&doc);
+        QTextBlockFormat spaced;
+        spaced.setTopMargin(c.spacing);
+        spaced.setBottomMargin(c.spacing);
+        cursor.setBlockFormat(spaced);
         for (int i = 0; i < c.lines; ++i) {
             if (i)
-                cursor.insertBlock();
+                cursor.insertBlock(spaced);
             c.line(cursor);
         }
+        const double width = c.width;
         const std::optional<double> bound = platform::textHeightBound(doc, width, &device);
         const double count = platform::laidOutHeight(doc, width, &device, std::numeric_limits<double>::infinity(),
                                                      doc.defaultFont(), doc.defaultTextOption());
@@ -207,7 +220,10 @@ TEST(TextHeightBound, EveryLineCountsItsFontsLargestAscentAndDescentRoundedUp)
         EXPECT_GE(*bound, real);
         EXPECT_GE(count, real);
         EXPECT_LE(count, real * 1.01 + 16);
-        if (c.lines == 108000) {
+        if (c.spacing > 0) { // the bound of one-word lines is nearly as close
+            EXPECT_LE(*bound, real * 1.05);
+        }
+        if (c.pastTheLimit) {
             EXPECT_GT(real, platform::kLayoutPageLimit);
             EXPECT_GE(platform::laidOutHeight(doc, width, &device, platform::kLayoutPageLimit, doc.defaultFont(),
                                               doc.defaultTextOption()),

@@ -77,7 +77,9 @@ TEST_F(RunorderTest, PlainTextTakesTheTextColourClamped)
     platform::RichTextBox box;
     for (const auto& c : cases) {
         core::settings().EditorTextColor = c.stored;
-        ASSERT_TRUE(runorder::loadScript(runorder::ScriptEntry::file("c.txt"), scripts, nullptr, box));
+        // On a light page that is neither black nor white, which changes no colour.
+        ASSERT_TRUE(
+            runorder::loadScript(runorder::ScriptEntry::file("c.txt"), scripts, nullptr, box, QColor(255, 255, 192)));
         box.select(0, 5);
         EXPECT_EQ(box.SelColor(), std::optional<QColor>(c.drawn)) << c.stored;
     }
