@@ -40,8 +40,8 @@ constexpr const char* kChildVar = "CORVANE_TIMED_CHILD";
 // on one monitor). mode "end": paced to `seconds`, until the last row has
 // arrived; mode "cpu": paced to 30 minutes, measured for `seconds`; mode
 // "serverfreeze": paced to about 60 rows a second, the X server stopped for
-// 3 s two seconds after the start, the rows read back from the screen for
-// `seconds`.
+// 3 s from 7 s before the end of `seconds`, the rows read back from the
+// screen.
 int childRun(const QByteArray& mode, int words, double seconds, const QByteArray& name)
 {
     const auto editor = benchsupport::childSetUp(words);
@@ -98,7 +98,9 @@ int childRun(const QByteArray& mode, int words, double seconds, const QByteArray
             wall1 = now;
             rv.DisplayCommand = 1;
         }
-        if (serverFreeze && wall0 >= 0 && wall1 < 0 && !serverStop && now - wall0 > 2 * f) {
+        // The text comes in from the bottom of a blank screen: the stop
+        // waits until it fills most of the text area.
+        if (serverFreeze && wall0 >= 0 && wall1 < 0 && !serverStop && now - wall0 > int64_t((seconds - 7) * f)) {
             serverStop = std::make_unique<benchsupport::ServerStop>(
                 pid_t(qEnvironmentVariableIntValue("CORVANE_XSERVER_PID")), 3000);
             if (!serverStop->ok()) {
@@ -126,6 +128,8 @@ int childRun(const QByteArray& mode, int words, double seconds, const QByteArray
         const auto frameTime = std::chrono::nanoseconds(frame * (1'000'000'000 / f));
         std::printf("child rows_per_frame %.3f\n",
                     double(frame) / run.pacing.stepTicks() * form->engine.scrollStepPixels());
+        std::printf("child screen_readings %lld (%lld unmatched), %zu logged\n", screen->readings(),
+                    screen->unmatched(), screen->log().size());
         std::printf("child server_freeze_peak_rows %.3f\n",
                     screen->peakRowsPerFrame(serverStop->stoppedAt(), frameTime, serverStop->stoppedAt(),
                                              serverStop->resumedAt()));
@@ -154,7 +158,7 @@ void figures()
                     {"Form21 paced to 30 min, 10,000 words, talent window, measured over 10 s:",
                      QStringLiteral("cpu:10000:10:Form21"), 10.0, "cpu_pct", "timed_cpu_pct", "%"},
                     {"Form21 at about 60 rows/s, the X server stopped for 3 s, the rows read back from the screen:",
-                     QStringLiteral("serverfreeze:3000:8:Form21"), 8.0, "server_freeze_peak_rows",
+                     QStringLiteral("serverfreeze:3000:20:Form21"), 20.0, "server_freeze_peak_rows",
                      "timed_server_freeze_screen_peak_rows", "rows"}});
 }
 
