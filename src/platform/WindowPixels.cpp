@@ -145,7 +145,11 @@ struct WindowPixels::Impl {
         const int fd = onNews && news && !xcb_connection_has_error(news) ? xcb_get_file_descriptor(news) : -1;
         if (newsWatch && newsWatch->socket() == fd)
             return;
-        newsWatch.reset();
+        if (newsWatch) {
+            // Maybe from inside its own signal: it goes once that is over.
+            newsWatch->setEnabled(false);
+            newsWatch.release()->deleteLater();
+        }
         if (fd < 0)
             return;
         newsWatch = std::make_unique<QSocketNotifier>(fd, QSocketNotifier::Read);

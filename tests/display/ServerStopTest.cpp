@@ -95,6 +95,15 @@ public:
     ScriptRowOnScreen& operator=(const ScriptRowOnScreen&) = delete;
 
     bool ok() const { return thread_.joinable(); }
+    // Readings whose reply came after `t`.
+    size_t countAfter(Time t) const
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        size_t n = 0;
+        for (auto r = readings_.rbegin(); r != readings_.rend() && r->got > t; ++r)
+            ++n;
+        return n;
+    }
     std::vector<Reading> readings() const
     {
         std::lock_guard<std::mutex> lock(mutex_);
@@ -227,7 +236,7 @@ TEST_F(ServerStopTest, ScreenCatchesUpGentlyAfterTheServerWasStoppedChild)
         }
         if (!stop) {
             // The run moves on the screen: stop the server.
-            if (screen.readings().size() >= 20 && steps >= 30)
+            if (screen.countAfter(began) >= 20 && steps >= 30)
                 stop = std::make_unique<ServerStop>(server, 1500);
             return;
         }
@@ -235,11 +244,7 @@ TEST_F(ServerStopTest, ScreenCatchesUpGentlyAfterTheServerWasStoppedChild)
             return;
         // A second of the run after the stop (the catch-up takes half of it),
         // seen on the screen.
-        const auto readings = screen.readings();
-        size_t after = 0;
-        for (const auto& r : readings)
-            after += r.got > stop->resumedAt() + std::chrono::seconds(1) ? 1 : 0;
-        if (after >= 10)
+        if (screen.countAfter(stop->resumedAt() + std::chrono::seconds(1)) >= 10)
             core::run().DisplayCommand = 1;
     };
     RunLoop(e);
