@@ -7,9 +7,13 @@
 // while the server is held waits for it, as a grabber's would.
 #include <QRect>
 #include <QString>
+#include <algorithm>
+#include <cmath>
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <cstdlib>
+#include <mutex>
 #include <thread>
 #include <vector>
 #include <xcb/xcb.h>
@@ -41,6 +45,43 @@ public:
     ScreenRows& operator=(const ScreenRows&) = delete;
 
     bool ok() const { return thread_.joinable(); }
+
+    // One reading that matched the one before it: when its request went
+    // out and its reply came (steady clock), and the rows the text moved
+    // since the reading before.
+    struct Reading {
+        std::chrono::steady_clock::time_point sent, got;
+        int rows;
+    };
+    std::vector<Reading> log() const
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return log_;
+    }
+    // The most rows the text moved on the screen in one frame of `frame`
+    // among the readings that came after `from`, over the time the server
+    // ran between the reply before and each reply: a reading that spans
+    // several frames counts its rows spread over them, and the time
+    // [heldFrom, heldTo) the server was stopped counts for nothing.
+    double peakRowsPerFrame(std::chrono::steady_clock::time_point from, std::chrono::steady_clock::duration frame,
+                            std::chrono::steady_clock::time_point heldFrom,
+                            std::chrono::steady_clock::time_point heldTo) const
+    {
+        const std::vector<Reading> readings = log();
+        double peak = 0;
+        for (size_t i = 1; i < readings.size(); ++i) {
+            if (readings[i].got < from)
+                continue;
+            const auto a = readings[i - 1].got, b = readings[i].got;
+            auto ran = b - a;
+            const auto overlapFrom = std::max(a, heldFrom), overlapTo = std::min(b, heldTo);
+            if (overlapTo > overlapFrom)
+                ran -= overlapTo - overlapFrom;
+            const double frames = std::max(1.0, std::floor(double(ran.count()) / double(frame.count())));
+            peak = std::max(peak, readings[i].rows / frames);
+        }
+        return peak;
+    }
     // Rows the text moved on the screen so far, and the readings taken.
     long long rows() const { return rows_; }
     long long readings() const { return readings_; }
@@ -52,10 +93,12 @@ private:
 
     std::vector<uint64_t> read()
     {
+        sent_ = std::chrono::steady_clock::now();
         xcb_get_image_cookie_t c =
             xcb_get_image(conn_, XCB_IMAGE_FORMAT_Z_PIXMAP, root_, int16_t(band_.x()), int16_t(band_.y()),
                           uint16_t(band_.width()), uint16_t(band_.height()), ~0u);
         xcb_get_image_reply_t* r = xcb_get_image_reply(conn_, c, nullptr);
+        got_ = std::chrono::steady_clock::now();
         std::vector<uint64_t> rows;
         if (!r)
             return rows;
@@ -106,6 +149,8 @@ private:
             }
             rows_ += d;
             last = std::move(now);
+            std::lock_guard<std::mutex> lock(mutex_);
+            log_.push_back({sent_, got_, d});
         }
     }
 
@@ -117,6 +162,9 @@ private:
     std::atomic<long long> rows_{0};
     std::atomic<long long> readings_{0};
     std::atomic<long long> unmatched_{0};
+    std::chrono::steady_clock::time_point sent_, got_; // of the last reading (the thread's own)
+    mutable std::mutex mutex_;
+    std::vector<Reading> log_;
 };
 
 } // namespace benchsupport

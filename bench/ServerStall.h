@@ -5,6 +5,8 @@
 // round trip of a prompter run on it waits.
 #include <QString>
 #include <atomic>
+#include <csignal>
+#include <sys/types.h>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
@@ -68,6 +70,48 @@ private:
     std::condition_variable wake_;
     std::atomic<bool> stop_{false};
     std::atomic<int> grabs_{0};
+};
+
+// The X server process itself stopped (SIGSTOP) for a while and then let go
+// on (SIGCONT), from a thread of its own: to the program this looks like a
+// compositor, driver or swap stall. Starts at once.
+class ServerStop {
+public:
+    using Time = std::chrono::steady_clock::time_point;
+
+    ServerStop(pid_t serverPid, int ms)
+    {
+        if (serverPid <= 0)
+            return;
+        thread_ = std::thread([this, serverPid, ms] {
+            stoppedAt_ = std::chrono::steady_clock::now();
+            ::kill(serverPid, SIGSTOP);
+            std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+            ::kill(serverPid, SIGCONT);
+            resumedAt_ = std::chrono::steady_clock::now();
+            done_ = true;
+        });
+    }
+    ~ServerStop() { finish(); }
+    // Waits until the server runs again.
+    void finish()
+    {
+        if (thread_.joinable())
+            thread_.join();
+    }
+    ServerStop(const ServerStop&) = delete;
+    ServerStop& operator=(const ServerStop&) = delete;
+
+    bool ok() const { return thread_.joinable() || done_; }
+    // The server runs again; the times below hold from then on.
+    bool done() const { return done_; }
+    Time stoppedAt() const { return stoppedAt_; }
+    Time resumedAt() const { return resumedAt_; }
+
+private:
+    std::thread thread_;
+    std::atomic<bool> done_{false};
+    Time stoppedAt_, resumedAt_;
 };
 
 } // namespace benchsupport

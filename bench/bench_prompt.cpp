@@ -1,8 +1,9 @@
 // Whole prompter runs on a real X server: the processor time of a run at 60
 // rows per second with a talent window, with another window over part of
 // the text, and of a mirrored run, the memory
-// held while a 50,000-word script is prompted, and the rate a run at 215 rows
-// per second keeps while another client keeps stopping the server.
+// held while a 50,000-word script is prompted, the rate a run at 215 rows
+// per second keeps while another client keeps stopping the server, and how
+// far the screen moves in one frame when the server itself was stopped.
 //
 // The program starts a private Xvfb of 3840×1080 split into two RandR monitors
 // of 1920×1080 (the operator's and the talent's), then runs itself again as a
@@ -19,6 +20,7 @@
 #include <QScreen>
 #include <QProcess>
 #include <QThread>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <sys/resource.h>
@@ -99,7 +101,8 @@ double processCpuSeconds(qint64 pid)
 // reach the screen back from the server, "covered" puts a 300x200 window of
 // another client over the middle of the text area, "freezeN" stops the whole
 // program for N ms two seconds into the measurement and follows how the
-// run makes the rows up.
+// run makes the rows up, "serverfreezeN" stops the X server instead and
+// reads from the screen how the rows reach it afterwards.
 int childRun(int words, double seconds, const QByteArray& display, int speed, const QByteArray& mode)
 {
     const auto editor = benchsupport::childSetUp(words);
@@ -130,6 +133,8 @@ int childRun(int words, double seconds, const QByteArray& display, int speed, co
     double serverCpu0 = 0, serverCpu1 = 0;
     std::unique_ptr<benchsupport::ScreenRows> screen;
     long long screenRows0 = 0, screenRows1 = 0;
+    const int serverFreezeMs = mode.startsWith("serverfreeze") ? mode.mid(12).toInt() : 0;
+    std::unique_ptr<benchsupport::ServerStop> serverStop; // ends before the screen's reader
     // The freeze: its length, when it happened, the row before it, and the
     // rows shown at every frame from then on.
     const int freezeMs = mode.startsWith("freeze") ? mode.mid(6).toInt() : 0;
@@ -187,7 +192,7 @@ int childRun(int words, double seconds, const QByteArray& display, int speed, co
         case Warming:
             if (now - phaseStart > f) {
                 phase = Measuring;
-                if (mode == "screen") {
+                if (mode == "screen" || serverFreezeMs > 0) {
                     const QWidget* area = form->engine.Picture1;
                     const QPoint at = area->mapToGlobal(QPoint(0, 0));
                     const int w = std::min(area->width(), 480);
@@ -205,6 +210,14 @@ int childRun(int words, double seconds, const QByteArray& display, int speed, co
             }
             break;
         case Measuring:
+            if (serverFreezeMs > 0 && !serverStop && now - wall0 > 2 * f) {
+                serverStop = std::make_unique<benchsupport::ServerStop>(pid_t(serverPid), serverFreezeMs);
+                if (!serverStop->ok()) {
+                    std::printf("child failed: no X server to stop\n");
+                    std::fflush(stdout);
+                    _exit(1);
+                }
+            }
             if (freezeMs > 0 && freezeStart < 0 && now - wall0 > 2 * f) {
                 freezeStart = now;
                 freezeRow = rv.ScrollRow;
@@ -256,6 +269,20 @@ int childRun(int words, double seconds, const QByteArray& display, int speed, co
     if (screen) {
         std::printf("child screen_readings %lld (%lld unmatched)\n", screen->readings(), screen->unmatched());
         std::printf("child screen_rate_ratio %.4f\n", double(screenRows1 - screenRows0) / wall / tableRate);
+    }
+    if (serverStop) {
+        serverStop->finish(); // the server runs again
+        const int64_t frame = display::FramePresenter::screenFrameTicks(form);
+        const auto frameTime = std::chrono::nanoseconds(frame * (1'000'000'000 / f));
+        const auto resumed = serverStop->resumedAt();
+        long long after = 0;
+        for (const auto& r : screen->log())
+            after += r.got > resumed ? 1 : 0;
+        std::printf("child server_freeze_readings_after %lld\n", after);
+        // From the stop on: the first reading after it shows what the
+        // server drew as it woke.
+        std::printf("child server_freeze_peak_rows %.3f\n",
+                    screen->peakRowsPerFrame(serverStop->stoppedAt(), frameTime, serverStop->stoppedAt(), resumed));
     }
     if (freezeEnd >= 0) {
         const double stepS = form->engine.speedTable.at(speed) / 1000.0;
@@ -321,6 +348,9 @@ void figures()
             screenStalled = benchsupport::runChild(x, kChildVar, QStringLiteral("5000:8:Form4:60:screen"), 8.0);
         std::printf("  server held %d times\n", stall.grabs());
     }
+    std::printf("60 rows/s for 8 s, the X server stopped for 3 s, the rows read back from the screen:\n");
+    const auto serverFreeze =
+        benchsupport::runChild(x, kChildVar, QStringLiteral("5000:8:Form4:107:serverfreeze3000"), 8.0);
     std::printf("215 rows/s, the program stopped for 300 ms:\n");
     const auto shortFreeze = benchsupport::runChild(x, kChildVar, QStringLiteral("5000:5:Form4:60:freeze300"), 5.0);
     std::printf("215 rows/s, the program stopped for 3 s:\n");
@@ -344,6 +374,9 @@ void figures()
                                   "ratio");
     if (longFreeze.contains(QStringLiteral("catchup_s")))
         benchsupport::printFigure("freeze_catchup_s", longFreeze.value(QStringLiteral("catchup_s")), "s");
+    if (serverFreeze.contains(QStringLiteral("server_freeze_peak_rows")))
+        benchsupport::printFigure("server_freeze_screen_peak_rows",
+                                  serverFreeze.value(QStringLiteral("server_freeze_peak_rows")), "rows");
     if (big.contains(QStringLiteral("rss_mb")))
         benchsupport::printFigure("prompt_rss_50k_mb", big.value(QStringLiteral("rss_mb")), "MB");
 }

@@ -392,6 +392,7 @@ void DisplayEngine::PresentTextAreas()
         Picture1->present();
     if (talent && talent->Picture1)
         talent->Picture1->present();
+    screenFence_.mark();
 }
 
 void DisplayEngine::StripToTextArea(int destY) { StripToTextArea(core::run().ScrollRow, destY, scrollStepPixels()); }

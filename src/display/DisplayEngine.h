@@ -5,6 +5,7 @@
 #include "display/SpeedTable.h"
 #include "display/TalentWindow.h"
 #include "platform/Picture.h"
+#include "platform/ScreenTransport.h"
 #include <QColor>
 #include <QString>
 #include <cstdint>
@@ -288,8 +289,14 @@ public:
     // presentation are the loop's (StepPacer, FramePresenter).
     void StepCopy(bool forward);
     // Shows what the steps drew on the operator's and the talent's text
-    // areas.
+    // areas, and marks the frame for screenTakenLastFrame().
     void PresentTextAreas();
+    // Whether the display server has drawn the last frame shown. A run
+    // draws no step while it has not: the screen would show the frames
+    // waiting for it all at once when it catches up, so the run stands as
+    // in a stall of its own and its pacing makes the rows up gently after.
+    // Never waits; always true off X.
+    bool screenTakenLastFrame() { return screenFence_.passed(); }
     // Copies the strip of row ScrollRow from the line picture to y.
     void StripToTextArea(int destY);
     void StripToTextArea(int row, int destY, int height);
@@ -340,6 +347,7 @@ public:
 
 private:
     std::unique_ptr<platform::LineRenderer> renderer_;
+    platform::ScreenFence screenFence_;
 };
 
 // The run loop, defined with the run loop (display/RunLoop.cpp): from the

@@ -504,10 +504,19 @@ Next Runner::scrollPass()
 // schedule makes steps owed after a stall of the machine or of the display
 // server up gently (StepPacer), so the text never jumps; the first step
 // after a stall is shown at once. A pass draws at most a frame's worth of
-// steps before it shows them and looks at the keys again. True when the end
-// was reached.
+// steps before it shows them and looks at the keys again, and none while the
+// display server has not drawn the frame before. True when the end was
+// reached.
 bool Runner::scrollSteps(int speed)
 {
+    // While the display server has not drawn the last frame (it is stopped
+    // or held), no step is drawn: frames would only queue for it and reach
+    // the screen at once when it wakes. The schedule sees the wait as a
+    // stall of the run and makes the rows up gently afterwards.
+    if (!e.screenTakenLastFrame()) {
+        idle();
+        return false;
+    }
     const int64_t waitTicks = std::llround(e.speedTable.at(speed) * double(freq()) / 1000.0);
     const int64_t frame = frames_.frameTicks();
     const int64_t passStart = counter();

@@ -27,6 +27,7 @@ ScrollSurface::ScrollSurface(QWidget* parent) : QWidget(parent)
         setAttribute(Qt::WA_PaintOnScreen);
         setAttribute(Qt::WA_NoSystemBackground);
         direct_ = std::make_unique<platform::WindowPixels>(this);
+        direct_->onVisibilityNews([this] { visibilityNews(); });
     }
 }
 
@@ -364,7 +365,11 @@ void ScrollSurface::presentDirect(bool moved)
     }
     holdChanged();
     const bool inView = direct_->inView();
-    if (shownInView_ != inView) {
+    // Any news since the last frame counts, also a cover that came and went
+    // again in between: the last frame's moves, read as wholly in view, may
+    // have reached the server while it lay there.
+    const bool heard = direct_->visibilityHeard();
+    if (shownInView_ != inView || heard) {
         // The window is no longer what the moves expect: moves made before
         // the news of a cover may have left rows unfilled, and a part just
         // uncovered shows what lay over it until its exposure is answered.
@@ -473,6 +478,7 @@ void ScrollSurface::paintDirect()
     unheld_.clear();
     holdAll_ = false;
     shownInView_ = direct_->inView(); // the window is whole again
+    direct_->visibilityHeard();       // news so far is answered by this
     showAll(rect());
     direct_->flush();
     shown();
@@ -499,10 +505,26 @@ void ScrollSurface::showAll(const QRect& r)
         direct_->fill(r & QRect(0, H, width(), height() - H), backColor_);
 }
 
+// News of the window's visibility between two frames. A cover mapped after
+// the last frame found the window wholly in view, but before the server made
+// its moves, has had rows moved from under it to beside it: the last frame
+// comes again from the server's copy at once, behind those moves, instead
+// of at the next frame. The copy holds the ring as that frame left it.
+void ScrollSurface::visibilityNews()
+{
+    if (!direct_->visibilityHeard() || !isVisible() || holdAll_ || !direct_->holds(ring_.size()))
+        return;
+    shownInView_ = direct_->inView();
+    const int W = ring_.width(), H = ring_.height();
+    direct_->showRows(shownOffset_, QRect(0, 0, W, H));
+    direct_->flush();
+}
+
 // The window now shows the surface as it stands.
 void ScrollSurface::shown()
 {
     const int H = ring_.height();
+    shownOffset_ = offset_;
     shownInk_.resize(size_t(H));
     for (int y = 0; y < H; ++y)
         shownInk_[size_t(y)] = inkOf(y);

@@ -112,6 +112,7 @@ private:
     void paintThroughQt();
     void showAll(const QRect& r);
     void shown();
+    void visibilityNews();
     void holdChanged();
     void showMoved(bool inView);
     // Columns [left, right) of a row that may hold other than the back
@@ -171,6 +172,9 @@ private:
     bool holdAll_ = true;
     // The last present found the window wholly in view.
     bool shownInView_ = false;
+    // The ring's offset when the window was last shown whole or in part: the
+    // server's copy holds the ring as it stood then.
+    int shownOffset_ = 0;
 };
 
 } // namespace display

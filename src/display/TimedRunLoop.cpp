@@ -24,6 +24,8 @@ namespace {
 // How long a waiting pass gives the processor away between two looks at the
 // controller.
 constexpr int64_t kWaitingPass = platform::Clock::kFrequency / 100;
+// How often a run that waits for the display server looks again.
+constexpr int64_t kServerLook = platform::Clock::kFrequency / 2000;
 
 const QString kStart = QStringLiteral("Start");
 const QString kReset = QStringLiteral("Reset");
@@ -325,6 +327,17 @@ TimedRun::Outcome TimedRun::runSteps()
         // Every step that is due, drawn now; a pass draws at most a frame's
         // worth of work before it shows it and looks at the requests again.
         // After a stall the rest is planned anew from here instead.
+        // While the display server has not drawn the last frame (stopped or
+        // held), nothing is drawn: the frames would reach the screen at once
+        // when it wakes. The steps due meanwhile are planned again after it,
+        // as after any stall.
+        if (!e.screenTakenLastFrame()) {
+            WaitForTick(platform::clock(), counter() + kServerLook, platform::pumpEvents,
+                        [] { return rv().DisplayCommand != core::CommandNone; });
+            if (rv().DisplayCommand != core::CommandNone)
+                break;
+            continue;
+        }
         const int64_t passStart = counter();
         pacing.catchUp(passStart, frame, rowsLeft());
         const int64_t due = pacing.stepsDue(passStart);

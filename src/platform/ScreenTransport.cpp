@@ -7,8 +7,10 @@
 
 #if defined(CORVANE_HAVE_XCB) && QT_CONFIG(xcb)
 #define CORVANE_TUNE_XCB 1
+#include <cstdlib>
 #include <sys/socket.h>
 #include <xcb/xcb.h>
+#include <xcb/xcbext.h> // xcb_poll_for_reply: a reply looked for without waiting
 #endif
 
 namespace platform {
@@ -43,6 +45,56 @@ int widenScreenSendBuffer()
     }
     return size;
 #endif
+}
+
+ScreenFence::~ScreenFence() { forget(); }
+
+void ScreenFence::forget()
+{
+#ifdef CORVANE_TUNE_XCB
+    // A reply nobody asks for would stay with the connection for good.
+    if (waiting_)
+        if (xcb_connection_t* connection = qtXcbConnection())
+            xcb_discard_reply(connection, sequence_);
+#endif
+    waiting_ = false;
+}
+
+void ScreenFence::mark()
+{
+#ifdef CORVANE_TUNE_XCB
+    xcb_connection_t* connection = qtXcbConnection();
+    if (!connection)
+        return;
+    // The newest mark stands for the older ones: its reply comes after theirs.
+    forget();
+    // The cheapest request with a reply: the server handles it in turn, after
+    // everything sent before it.
+    sequence_ = xcb_get_input_focus(connection).sequence;
+    waiting_ = true;
+    xcb_flush(connection);
+#endif
+}
+
+bool ScreenFence::passed()
+{
+#ifdef CORVANE_TUNE_XCB
+    if (!waiting_)
+        return true;
+    xcb_connection_t* connection = qtXcbConnection();
+    if (!connection) {
+        waiting_ = false; // a connection gone waits for nothing
+        return true;
+    }
+    void* reply = nullptr;
+    xcb_generic_error_t* error = nullptr;
+    if (!xcb_poll_for_reply(connection, sequence_, &reply, &error))
+        return false;
+    free(reply);
+    free(error);
+    waiting_ = false;
+#endif
+    return true;
 }
 
 } // namespace platform

@@ -28,4 +28,33 @@ constexpr int kScreenSendBufferBytes = 1 << 20;
 // program is not on X.
 int widenScreenSendBuffer();
 
+// Whether the X server has drawn what the program sent it. Requests to the
+// server only queue: while the server reads nothing (stopped, or held by a
+// compositor, a driver or another client) frames drawn meanwhile wait in the
+// send buffer, and the server shows them all at once when it wakes. A run
+// draws a frame only once the server has taken the one before it, so a
+// stalled server looks to the run's pacing like a stall of the program.
+//
+// mark() follows a frame with a request whose reply comes once the server
+// has handled everything sent before it, on Qt's connection, which carries
+// the frame; passed() looks for that reply without waiting for it. Off X
+// there is nothing to wait for: passed() is always true.
+class ScreenFence {
+public:
+    ScreenFence() = default;
+    ~ScreenFence();
+    ScreenFence(const ScreenFence&) = delete;
+    ScreenFence& operator=(const ScreenFence&) = delete;
+
+    // Everything sent so far ends a frame.
+    void mark();
+    // True when the server has handled everything up to the last mark.
+    bool passed();
+
+private:
+    void forget();
+    unsigned int sequence_ = 0;
+    bool waiting_ = false;
+};
+
 } // namespace platform

@@ -6,12 +6,14 @@
 #include <QImage>
 #include <QPointer>
 #include <QScreen>
+#include <QSocketNotifier>
 #include <QWidget>
 #include <QtGlobal>
 
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <utility>
 
 #if defined(CORVANE_HAVE_XCB) && QT_CONFIG(xcb)
 #define CORVANE_WINDOW_PIXELS 1
@@ -32,6 +34,8 @@ void WindowPixels::release() {}
 bool WindowPixels::refused() const { return false; }
 void WindowPixels::refuseCopiesForTesting(bool) {}
 bool WindowPixels::inView() { return false; }
+bool WindowPixels::visibilityHeard() { return false; }
+void WindowPixels::onVisibilityNews(std::function<void()>) {}
 void WindowPixels::moveRows(const QRect&, int) {}
 bool WindowPixels::holds(QSize) const { return false; }
 void WindowPixels::holdRows(const QImage&, int, int) {}
@@ -87,6 +91,10 @@ struct WindowPixels::Impl {
     // before a cover's news is handled would be moved from under it.
     xcb_connection_t* news = nullptr;
     bool inView = false; // the window is wholly in view
+    bool heard = false;  // news came since visibilityHeard() last asked
+    // Watches the news connection from the event loop for onVisibilityNews.
+    std::function<void()> onNews;
+    std::unique_ptr<QSocketNotifier> newsWatch;
     xcb_window_t window = 0;
     xcb_gcontext_t gc = 0; // copies report nothing: their source is never hidden
     uint8_t depth = 0;
@@ -142,15 +150,40 @@ struct WindowPixels::Impl {
         free(xcb_get_input_focus_reply(news, xcb_get_input_focus(news), nullptr));
     }
 
+    // Follows the news connection that stands now (it may have been made
+    // again since the watch began).
+    void watchNews()
+    {
+        const int fd = onNews && news && !xcb_connection_has_error(news) ? xcb_get_file_descriptor(news) : -1;
+        if (newsWatch && newsWatch->socket() == fd)
+            return;
+        if (newsWatch) {
+            // Maybe from inside its own signal: it goes once that is over.
+            newsWatch->setEnabled(false);
+            newsWatch.release()->deleteLater();
+        }
+        if (fd < 0)
+            return;
+        newsWatch = std::make_unique<QSocketNotifier>(fd, QSocketNotifier::Read);
+        QObject::connect(newsWatch.get(), &QSocketNotifier::activated, [this] {
+            readNews();
+            if (heard && onNews)
+                onNews();
+        });
+    }
+
     // Reads what the server has said about the window so far.
     void readNews()
     {
+        watchNews();
         if (!news || xcb_connection_has_error(news))
             return;
         while (xcb_generic_event_t* e = xcb_poll_for_event(news)) {
             const auto* v = reinterpret_cast<const xcb_visibility_notify_event_t*>(e);
-            if ((e->response_type & 0x7f) == XCB_VISIBILITY_NOTIFY && v->window == window)
+            if ((e->response_type & 0x7f) == XCB_VISIBILITY_NOTIFY && v->window == window) {
                 inView = v->state == XCB_VISIBILITY_UNOBSCURED;
+                heard = true;
+            }
             free(e);
         }
     }
@@ -278,6 +311,18 @@ bool WindowPixels::inView()
     const QScreen* screen = d_->widget->screen();
     return screen &&
            screen->virtualGeometry().contains(QRect(d_->widget->mapToGlobal(QPoint(0, 0)), d_->widget->size()));
+}
+
+void WindowPixels::onVisibilityNews(std::function<void()> handler)
+{
+    d_->onNews = std::move(handler);
+    d_->watchNews();
+}
+
+bool WindowPixels::visibilityHeard()
+{
+    d_->readNews();
+    return std::exchange(d_->heard, false);
 }
 
 void WindowPixels::moveRows(const QRect& band, int dy)

@@ -2,6 +2,7 @@
 #include <QRect>
 #include <QSize>
 
+#include <functional>
 #include <memory>
 
 class QColor;
@@ -59,6 +60,17 @@ public:
     // Whether the window is wholly in view: on the screen, and not covered
     // by another window as far as the server has said so far.
     bool inView();
+    // Whether the server told of any change of the window's visibility since
+    // the last call, however it stands now. A cover that came and went
+    // between two frames leaves the window as in view as before, but a move
+    // the server made while it lay there copied rows from under it.
+    bool visibilityHeard();
+    // Called from the event loop as soon as the server tells of a change of
+    // the window's visibility, between frames too (visibilityHeard() is then
+    // true): moves already on their way may take rows from under a cover
+    // that came meanwhile, and the caller need not wait for its next frame
+    // to show them again.
+    void onVisibilityNews(std::function<void()> handler);
     // Moves the rows of `band` by `dy` rows (negative: up) inside the window,
     // on the server; the rows the move leaves behind keep what they showed.
     // Only for a window wholly in view.

@@ -364,6 +364,90 @@ TEST(ScrollSurfacePresent, NoWrongFrameWhilePartlyHidden)
                                        480);
 }
 
+// A cover mapped after a frame found the window wholly in view but before
+// the server made the frame's moves: rows moved from under it to beside it
+// show what the window held there before. The news of the cover comes
+// between frames; what it spoilt is shown again then, without waiting for
+// another frame. Another client holds the server while it maps the cover,
+// so the order is certain.
+TEST(ScrollSurfacePresent, CoverMappedUnderAFramesMovesLeavesNoStaleRowsChild)
+{
+    if (!testsupport::isChild())
+        GTEST_SKIP() << "runs only as the child of ScrollSurfacePresent.CoverMappedUnderAFramesMovesLeavesNoStaleRows";
+#ifndef HAVE_XCB_HEADERS
+    GTEST_FAIL() << "needs the xcb headers (install libxcb1-dev)";
+#else
+    const int W = 240, H = 180, X = 20, Y = 20;
+    QWidget window;
+    window.setWindowFlag(Qt::FramelessWindowHint);
+    auto* s = new ScrollSurface(&window);
+    ASSERT_TRUE(s->drawsDirectly()) << "on X the surface should draw into its own window";
+    window.setGeometry(X, Y, W, H);
+    s->setGeometry(0, 0, W, H);
+    window.show();
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    xcb_connection_t* qt = x11->connection();
+    const uint32_t notUseful = XCB_BACKING_STORE_NOT_USEFUL;
+    for (const WId id : {window.winId(), s->winId()})
+        xcb_change_window_attributes(qt, xcb_window_t(id), XCB_CW_BACKING_STORE, &notUseful);
+    auto roundTrip = [](xcb_connection_t* c) { free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr)); };
+
+    const QImage line = testsupport::noise(W, 40, 2);
+    int row = 0;
+    auto step = [&] {
+        s->selfCopy(0, 12, 0, 10, W, H - 15);
+        s->blitFrom(line, 0, row++ % 40, 0, H - 7, W, 2);
+    };
+    const QRect all(0, 0, W, H);
+    s->blitFrom(testsupport::noise(W, H, 3), 0, 0, 0, 0, W, H);
+    s->present();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return differingRows(onScreen(*s, all), s->snapshot()) == 0; }));
+    // Frames wholly in view, moving the window's own rows.
+    for (int i = 0; i < 3; ++i) {
+        step();
+        s->present();
+    }
+    ASSERT_TRUE(testsupport::waitUntil([&] { return differingRows(onScreen(*s, all), s->snapshot()) == 0; }));
+
+    xcb_connection_t* other = xcb_connect(nullptr, nullptr);
+    ASSERT_FALSE(xcb_connection_has_error(other));
+    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(other)).data;
+    const QRect covered(60, 70, 120, 50); // in the window
+    const xcb_window_t cover = xcb_generate_id(other);
+    const uint32_t values[] = {screen->white_pixel, 1};
+    xcb_create_window(other, XCB_COPY_FROM_PARENT, cover, screen->root, int16_t(X + covered.x()),
+                      int16_t(Y + covered.y()), uint16_t(covered.width()), uint16_t(covered.height()), 0,
+                      XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual, XCB_CW_BACK_PIXEL | XCB_CW_OVERRIDE_REDIRECT,
+                      values);
+    // The paints the window's showing asked for are done: a paint of the whole
+    // window would hide what this is about.
+    QCoreApplication::processEvents();
+    xcb_grab_server(other);
+    roundTrip(other); // from here the server handles no other client
+    step();
+    s->present(); // looks: wholly in view; its moves wait for the server
+    xcb_map_window(other, cover);
+    roundTrip(other);
+    xcb_ungrab_server(other);
+    xcb_flush(other);
+    roundTrip(qt); // the frame's moves are made, the cover lying over the rows they take
+    // No frame follows: the events are handled, nothing more.
+    const bool repaired =
+        testsupport::waitUntil([&] { return differingRows(onScreen(*s, all), s->snapshot(), covered) == 0; }, 20000);
+    EXPECT_TRUE(repaired) << differingRows(onScreen(*s, all), s->snapshot(), covered)
+                          << " rows beside the cover show what the window held before the frame";
+    xcb_disconnect(other);
+#endif
+}
+
+TEST(ScrollSurfacePresent, CoverMappedUnderAFramesMovesLeavesNoStaleRows)
+{
+    if (testsupport::isChild())
+        GTEST_SKIP();
+    testsupport::expectPassesUnderXvfb(
+        QStringLiteral("ScrollSurfacePresent.CoverMappedUnderAFramesMovesLeavesNoStaleRowsChild"), 640, 480);
+}
+
 // With Qt's high-DPI scaling a logical pixel covers several of the
 // window's: the surface then leaves the drawing to Qt, which scales it.
 TEST(ScrollSurfacePresent, ScaledScreenDrawsThroughQtChild)

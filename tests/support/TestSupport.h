@@ -141,6 +141,8 @@ public:
     // package) when Xvfb or xrandr is missing or does not start.
     bool start(int w, int h, bool twoMonitors = false);
     QString display() const { return display_; }
+    // The server's process (0 before it started).
+    qint64 pid() const { return proc_ ? proc_->processId() : 0; }
     // Runs the filtered tests of this binary under this server (xcb).
     int runChild(const QString& filter, QString* output = nullptr, const QStringList& extraEnv = {});
 
