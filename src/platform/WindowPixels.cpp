@@ -172,6 +172,19 @@ struct WindowPixels::Impl {
         });
     }
 
+    // Closes the news connection; the watch lets go of its socket first,
+    // which the closing hands back to the system for reuse.
+    void closeNews()
+    {
+        if (newsWatch) {
+            newsWatch->setEnabled(false);
+            newsWatch.release()->deleteLater();
+        }
+        if (news)
+            xcb_disconnect(news);
+        news = nullptr;
+    }
+
     // Reads what the server has said about the window so far.
     void readNews()
     {
@@ -270,8 +283,7 @@ WindowPixels::~WindowPixels()
 {
     if (d_->c && !xcb_connection_has_error(d_->c))
         d_->detach();
-    if (d_->news)
-        xcb_disconnect(d_->news);
+    d_->closeNews();
 }
 
 void WindowPixels::release()
@@ -283,9 +295,7 @@ void WindowPixels::release()
     // The next prepare() attaches the window again, and with it the news.
     d_->window = 0;
     d_->inView = false;
-    if (d_->news)
-        xcb_disconnect(d_->news);
-    d_->news = nullptr;
+    d_->closeNews();
 }
 
 bool WindowPixels::refused() const { return d_->refused; }
