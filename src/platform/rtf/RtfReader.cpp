@@ -211,7 +211,7 @@ public:
         stack_.reserve(64);
         stack_.push_back(GroupState{});
         bool started = false;
-        for (;;) {
+        while (!stopped_) {
             Token t = tok.next();
             if (t.kind == Token::End)
                 break;
@@ -461,6 +461,8 @@ private:
         cur_.setBlockCharFormat(cf);
         cur_.insertBlock(blockFormat(g.para), cf);
         lastWasPar_ = true;
+        if (opt_.goOn && !opt_.goOn(cur_.block().previous()))
+            stopped_ = true;
     }
 
     // ---- font and colour tables
@@ -873,6 +875,7 @@ private:
     QTextCharFormat fmt_;
     bool haveFmt_ = false;
     bool lastWasPar_ = false;
+    bool stopped_ = false;
 };
 
 } // namespace
@@ -883,6 +886,16 @@ bool looksLikeRtf(const QByteArray& data)
     while (i < data.size() && (data[i] == ' ' || data[i] == '\r' || data[i] == '\n' || data[i] == '\t'))
         ++i;
     return data.mid(i, 5) == "{\\rtf";
+}
+
+int startsLikeRtf(QByteArrayView first)
+{
+    qsizetype i = 0;
+    while (i < first.size() && (first[i] == ' ' || first[i] == '\r' || first[i] == '\n' || first[i] == '\t'))
+        ++i;
+    if (first.size() - i < 5)
+        return -1;
+    return first.sliced(i, 5) == QByteArrayView("{\\rtf") ? 1 : 0;
 }
 
 bool read(const QByteArray& rtf, QTextDocument* doc, const ReadOptions& opt)

@@ -1,9 +1,12 @@
 #pragma once
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
+#include <functional>
 
 class QTextDocument;
 class QTextCursor;
+class QTextBlock;
 
 namespace platform::rtf {
 
@@ -16,6 +19,9 @@ struct ReadOptions {
     // Font used where the RTF names none.
     QString defaultFontName = QStringLiteral("Arial");
     double defaultPointSize = 12.0;
+    // Asked after every paragraph with the paragraph just read; false ends
+    // the reading there (what is read stays in the document).
+    std::function<bool(const QTextBlock&)> goOn;
 };
 
 // Replaces the document's content with the RTF. Returns false when the data
@@ -34,5 +40,8 @@ bool insert(const QByteArray& rtf, QTextCursor& cursor, const ReadOptions& opt =
 
 // True when the bytes start like RTF ("{\rtf", leading whitespace allowed).
 bool looksLikeRtf(const QByteArray& data);
+// The same for the first bytes of a file while it is read: 1 when they
+// start like RTF, 0 when not, -1 when that is not known yet.
+int startsLikeRtf(QByteArrayView first);
 
 } // namespace platform::rtf
