@@ -749,20 +749,31 @@ bool RichTextBox::LoadFile(const QString& path, FileType type)
 
     // A failed load keeps the text the control had: a copy of it is kept
     // meanwhile (a control loads into an empty text as a rule, and nothing
-    // is kept then).
+    // is kept then). The new text goes in while the page is off; text that
+    // turns out not to fit, or that memory cannot hold, comes out again
+    // before the page is back: laid out, it could make the layout loop.
     std::unique_ptr<QTextDocument> before;
-    auto failed = [&] {
-        bytes = QByteArray();
-        if (before) {
-            replaceContent([&] {
-                QTextCursor c(document());
-                c.select(QTextCursor::Document);
-                c.insertFragment(QTextDocumentFragment(before.get()));
-            });
-        } else {
-            setText(QString());
+    auto putBack = [&] {
+        if (!before) {
+            document()->clear();
+            return;
         }
-        return false;
+        QTextCursor c(document());
+        c.select(QTextCursor::Document);
+        c.insertFragment(QTextDocumentFragment(before.get()));
+    };
+    auto fill = [&](const auto& read) {
+        replaceContent([&] {
+            try {
+                read();
+            } catch (const std::bad_alloc&) {
+                bytes = QByteArray();
+                putBack();
+                throw;
+            }
+            if (floor.reached())
+                putBack();
+        });
     };
     try {
         if (!document()->isEmpty())
@@ -773,10 +784,10 @@ bool RichTextBox::LoadFile(const QString& path, FileType type)
             opt.defaultFontName = document()->defaultFont().family();
             const QFont font = document()->defaultFont();
             opt.goOn = [&](const QTextBlock& b) { return floor.addParagraph(b, font); };
-            replaceContent([&] { rtf::read(bytes, document(), opt); });
+            fill([&] { rtf::read(bytes, document(), opt); });
             if (floor.reached()) {
                 loadTooTall_ = true;
-                return failed();
+                return false;
             }
         } else {
             // A text file, or a file that only claims to be RTF: loaded as text
@@ -797,7 +808,7 @@ bool RichTextBox::LoadFile(const QString& path, FileType type)
             bytes = QByteArray();
             if (text.startsWith(QChar(0xFEFF)))
                 text.remove(0, 1);
-            replaceContent([&] {
+            fill([&] {
                 QTextCursor c(document());
                 c.select(QTextCursor::Document);
                 c.insertText(fromPublicText(text), c.charFormat());
@@ -805,7 +816,7 @@ bool RichTextBox::LoadFile(const QString& path, FileType type)
         }
     } catch (const std::bad_alloc&) {
         // A script that memory cannot hold fails to load; the program goes on.
-        return failed();
+        return false;
     }
     document()->setModified(false);
     return true;
