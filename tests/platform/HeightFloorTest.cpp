@@ -95,6 +95,27 @@ TEST(HeightFloor, CountsEveryLineAndStaysUnderTheLayout)
     }
 }
 
+// Empty paragraphs take the line of their mark's font, raised text a
+// smaller one, and the paragraphs' spacing only adds: read from RTF, the
+// floor stays under the layout.
+TEST(HeightFloor, RichTextParagraphsStayUnderTheLayout)
+{
+    RichTextBox box;
+    box.resize(600, 400);
+    ASSERT_TRUE(box.setZoom(30, 10));
+    QByteArray rtf = "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}{\\f1 Liberation Serif;}}\\f0\\fs24 ";
+    for (int i = 0; i < 50; ++i)
+        rtf += "\\fs144\\par\\fs20 small\\par{\\fs60\\super 2}\\fs20 x\\par\\sb400\\sa400\\f1\\fs36 spaced\\par\\pard ";
+    box.setTextRTF(QString::fromLatin1(rtf + "}"));
+    box.lineCount();
+    const double laidOut = box.document()->documentLayout()->documentSize().height();
+    HeightFloor floor = box.heightFloor();
+    for (QTextBlock b = box.document()->begin(); b.isValid(); b = b.next())
+        floor.addParagraph(b, box.document()->defaultFont());
+    EXPECT_LE(floor.height(), laidOut);
+    EXPECT_GT(floor.height(), 0.4 * laidOut);
+}
+
 // A text file that cannot fit is refused while it is read: a file just past
 // the limit is not read much past its first megabyte, and the control keeps
 // the text it had; a file just under it loads. The largest zoom makes a few
