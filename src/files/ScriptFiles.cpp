@@ -393,7 +393,9 @@ bool ScriptFiles::readIntoScratch(QTextDocument& doc, QString& plainText, bool& 
     }
     platform::rtf::ReadOptions rtfOptions;
     const QFont documentFont = a_.rtb1->document()->defaultFont();
-    rtfOptions.goOn = [&](const QTextBlock& b) { return floor.addParagraph(b, documentFont); };
+    rtfOptions.goOn = [&](const QTextCharFormat& first, const QTextBlockFormat& paragraph) {
+        return floor.addParagraph(first, paragraph, documentFont);
+    };
     auto readRtf = [&](const QByteArray& rtf) {
         platform::rtf::read(rtf, &doc, rtfOptions);
         if (!floor.reached())

@@ -72,21 +72,26 @@ bool HeightFloor::addPlainText(QByteArrayView piece, const QFont& font)
 bool HeightFloor::addParagraph(const QTextBlock& block, const QFont& documentFont)
 {
     const QTextBlock::iterator first = block.begin();
-    const int index = first.atEnd() ? block.charFormatIndex() : first.fragment().charFormatIndex();
-    if (index != lastFormat_) {
-        const QTextCharFormat f = first.atEnd() ? block.charFormat() : first.fragment().charFormat();
+    return addParagraph(first.atEnd() ? block.charFormat() : first.fragment().charFormat(), block.blockFormat(),
+                        documentFont);
+}
+
+bool HeightFloor::addParagraph(const QTextCharFormat& first, const QTextBlockFormat& paragraph,
+                               const QFont& documentFont)
+{
+    // Paragraph after paragraph mostly starts in one format: it is measured
+    // once.
+    if (!(first == lastFormat_) || lastDocumentFont_ != documentFont) {
         // Raised and lowered text is set in a smaller font than its own.
-        const bool shifted = f.verticalAlignment() != QTextCharFormat::AlignNormal || f.baselineOffset() != 0;
-        lastFormatLine_ = shifted ? 0 : lineFloor(f.font().resolve(documentFont));
-        lastFormat_ = index;
+        const bool shifted = first.verticalAlignment() != QTextCharFormat::AlignNormal || first.baselineOffset() != 0;
+        lastFormatLine_ = shifted ? 0 : lineFloor(first.font().resolve(documentFont));
+        lastFormat_ = first;
+        lastDocumentFont_ = documentFont;
     }
-    double line = lastFormatLine_;
-    const QTextBlockFormat bf = block.blockFormat();
-    if (bf.lineHeightType() != QTextBlockFormat::SingleHeight) {
-        const double scale = dpi_ / 96.0;
-        line = std::clamp(bf.lineHeight(line, scale), 0.0, line);
-    }
-    height_ += line;
+    double h = lastFormatLine_;
+    if (paragraph.lineHeightType() != QTextBlockFormat::SingleHeight)
+        h = std::clamp(paragraph.lineHeight(h, dpi_ / 96.0), 0.0, h);
+    height_ += h;
     return !reached();
 }
 

@@ -3,6 +3,7 @@
 #include <QFont>
 #include <QHash>
 #include <QString>
+#include <QTextFormat>
 
 class QTextBlock;
 
@@ -29,6 +30,9 @@ public:
     // `documentFont`: one line of the font its text starts in (of its mark
     // when it is empty), at the paragraph's line height where that is less.
     bool addParagraph(const QTextBlock& block, const QFont& documentFont);
+    // The same for a paragraph given by the format its text starts in (of
+    // its mark when it is empty) and its own format.
+    bool addParagraph(const QTextCharFormat& first, const QTextBlockFormat& paragraph, const QFont& documentFont);
 
     bool reached() const { return height_ >= limit_; }
     double height() const { return height_; }
@@ -42,7 +46,8 @@ private:
     bool plainStarted_ = false;
     bool pendingCr_ = false;
     QHash<QString, double> floors_; // by QFont::key()
-    int lastFormat_ = -1;           // the character format last measured, and its line
+    QTextCharFormat lastFormat_;    // the format last measured, and its line
+    QFont lastDocumentFont_;
     double lastFormatLine_ = 0;
 };
 

@@ -783,7 +783,9 @@ bool RichTextBox::LoadFile(const QString& path, FileType type)
             rtf::ReadOptions opt;
             opt.defaultFontName = document()->defaultFont().family();
             const QFont font = document()->defaultFont();
-            opt.goOn = [&](const QTextBlock& b) { return floor.addParagraph(b, font); };
+            opt.goOn = [&](const QTextCharFormat& first, const QTextBlockFormat& paragraph) {
+                return floor.addParagraph(first, paragraph, font);
+            };
             fill([&] { rtf::read(bytes, document(), opt); });
             if (floor.reached()) {
                 loadTooTall_ = true;

@@ -396,8 +396,13 @@ private:
                 run_[i] = QChar(0xFFFD);
             }
         }
-        cur_.insertText(run_, charFormat(runState_));
+        const QTextCharFormat f = charFormat(runState_);
+        cur_.insertText(run_, f);
         run_.clear();
+        if (!paraHasText_) {
+            paraFirstFormat_ = f;
+            paraHasText_ = true;
+        }
     }
 
     QTextCharFormat charFormat(const CharState& c)
@@ -456,13 +461,15 @@ private:
         flushBytes();
         flushRun();
         GroupState& g = stack_.back();
-        cur_.setBlockFormat(blockFormat(g.para));
+        const QTextBlockFormat bf = blockFormat(g.para);
+        cur_.setBlockFormat(bf);
         QTextCharFormat cf = charFormat(g.ch);
         cur_.setBlockCharFormat(cf);
-        cur_.insertBlock(blockFormat(g.para), cf);
+        cur_.insertBlock(bf, cf);
         lastWasPar_ = true;
-        if (opt_.goOn && !opt_.goOn(cur_.block().previous()))
+        if (opt_.goOn && !opt_.goOn(paraHasText_ ? paraFirstFormat_ : cf, bf))
             stopped_ = true;
+        paraHasText_ = false;
     }
 
     // ---- font and colour tables
@@ -876,6 +883,8 @@ private:
     bool haveFmt_ = false;
     bool lastWasPar_ = false;
     bool stopped_ = false;
+    bool paraHasText_ = false; // the paragraph being read, and the format its text starts in
+    QTextCharFormat paraFirstFormat_;
 };
 
 } // namespace

@@ -6,7 +6,8 @@
 
 class QTextDocument;
 class QTextCursor;
-class QTextBlock;
+class QTextBlockFormat;
+class QTextCharFormat;
 
 namespace platform::rtf {
 
@@ -19,9 +20,10 @@ struct ReadOptions {
     // Font used where the RTF names none.
     QString defaultFontName = QStringLiteral("Arial");
     double defaultPointSize = 12.0;
-    // Asked after every paragraph with the paragraph just read; false ends
-    // the reading there (what is read stays in the document).
-    std::function<bool(const QTextBlock&)> goOn;
+    // Asked after every paragraph with the format its text starts in (its
+    // mark's when it is empty) and its paragraph format; false ends the
+    // reading there (what is read stays in the document).
+    std::function<bool(const QTextCharFormat&, const QTextBlockFormat&)> goOn;
 };
 
 // Replaces the document's content with the RTF. Returns false when the data
