@@ -1,7 +1,8 @@
 // Long scripts at 1920 x 1080: one paragraph of 2,000,000 characters loaded
 // into the editor and prepared for the display, a 100,000-word script
 // prepared whole for the display, and one text-size step (]) of a running
-// display on a 100,000-word script at the largest size the display allows.
+// display on a 100,000-word script at the largest size the display allows;
+// and a text file far too tall for the editor, refused.
 #include "BenchSupport.h"
 #include "RunChild.h"
 
@@ -274,12 +275,96 @@ void printSizeStepFigures()
     benchsupport::printFigure("text_size_peak_rss_mb", r.value(QStringLiteral("peak_rss_mb")), "MB");
 }
 
+// ---------------------------------------------------------------------------
+// A text file far too tall for the editor, refused: measured in a child
+// process of its own, so that its peak memory is the refusal's alone.
+
+constexpr const char* kRefuseChild = "CORVANE_REFUSE_OVERSIZE_CHILD";
+
+// A text of short lines, written a piece at a time.
+QString oversizeTxt(qint64 bytes)
+{
+    const QString path = workDir().filePath(QStringLiteral("oversize.txt"));
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly))
+        return {};
+    QByteArray piece;
+    for (qint64 written = 0, n = 0; written < bytes; written += piece.size()) {
+        piece.clear();
+        while (piece.size() < (1 << 20))
+            piece += "Line " + QByteArray::number(n++) + " of a script far too long.\r\n";
+        if (f.write(piece) != piece.size())
+            return {};
+    }
+    return path;
+}
+
+// The child: the editor at 1920 x 1080 loads the file and refuses it.
+// Prints the time of the load and the process's peak memory.
+int refuseChild(const QList<QByteArray>& args)
+{
+    const QString path = QString::fromLocal8Bit(args.value(0));
+    core::resetSettings();
+    core::resetRunValues();
+    core::run().ProgramFolder = workDir().path() + u'/';
+    platform::Dialogs::setHeadless(true);
+    platform::RichTextBox rtb1;
+    setUpEditor(rtb1);
+    int changed = 0, failed = 0;
+    files::EditorAccess a;
+    a.rtb1 = &rtb1;
+    a.ScriptChanged = &changed;
+    a.SaveFailed = &failed;
+    files::ScriptFiles sf(a);
+    QElapsedTimer t;
+    t.start();
+    const bool loaded = sf.loadPath(path);
+    const double ms = t.nsecsElapsed() / 1e6;
+    if (loaded || rtb1.textLength() != 0) {
+        std::fprintf(stderr, "the oversize text was not refused\n");
+        return 1;
+    }
+    std::printf("child refuse_ms %.1f\nchild peak_rss_mb %.1f\n", ms, benchsupport::statusMb("VmHWM"));
+    return 0;
+}
+
+void printRefuseFigures()
+{
+    std::printf("a 200 MB text file of short lines refused by the editor at 1920 x 1080\n");
+    const QString path = oversizeTxt(qint64(200) << 20);
+    if (path.isEmpty()) {
+        std::printf("the oversize text could not be written\n");
+        return;
+    }
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.insert(QString::fromLatin1(kRefuseChild), path);
+    p.setProcessEnvironment(env);
+    p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    p.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--benchmark_filter=^$")});
+    if (!p.waitForFinished(900'000)) {
+        p.kill();
+        p.waitForFinished();
+        std::printf("the refusal child did not finish\n");
+        return;
+    }
+    const QMap<QString, double> r = benchsupport::childLines(p.readAllStandardOutput());
+    QFile::remove(path);
+    if (!r.contains(QStringLiteral("refuse_ms")))
+        return;
+    benchsupport::printFigure("load_refuse_oversize_txt_ms", r.value(QStringLiteral("refuse_ms")), "ms");
+    benchsupport::printFigure("load_refuse_oversize_txt_peak_rss_mb", r.value(QStringLiteral("peak_rss_mb")), "MB");
+}
+
 void printFigures()
 {
     benchsupport::runAsChildIfAsked(kSizeStepChild, sizeStepChild);
+    benchsupport::runAsChildIfAsked(kRefuseChild, refuseChild);
     benchsupport::printFigure("prepare_single_paragraph_2mb_ms", singleParagraphMs(), "ms");
     benchsupport::printFigure("prepare_100k_words_1080p_ms", hundredThousandWordsMs(), "ms");
     printSizeStepFigures();
+    printRefuseFigures();
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // Paste through the scratch box rtb2: tabs become blanks, text in the
 // screen's own colour gets the opposite one, and optionally the editor's
-// font, before the result goes into rtb1 at the caret.
+// font, before the result goes into rtb1 at the caret. Text dropped on rtb1
+// takes the same way in.
 #include "editor/ScriptEditor.h"
 
 #include "core/Form31.h"
@@ -22,11 +23,10 @@ namespace editor {
 
 namespace {
 
-// Fills the scratch box with the clipboard: its RTF when it has some, else
-// its plain text. A clipboard without text leaves the box empty.
-void pasteClipboardInto(platform::RichTextBox* box)
+// Fills the scratch box with what is pasted or dropped: its RTF when it has
+// some, else its plain text. Data without text leaves the box empty.
+void pasteInto(platform::RichTextBox* box, const QMimeData* md)
 {
-    const QMimeData* md = QApplication::clipboard()->mimeData();
     if (!md)
         return;
     for (const char* fmt : {"text/rtf", "application/rtf", "text/richtext"}) {
@@ -45,7 +45,9 @@ void pasteClipboardInto(platform::RichTextBox* box)
 
 } // namespace
 
-void ScriptEditor::Paste()
+void ScriptEditor::Paste() { pasteFrom(QApplication::clipboard()->mimeData()); }
+
+void ScriptEditor::pasteFrom(const QMimeData* md)
 {
     auto* r1 = c_.rtb1;
     auto* r2 = c_.rtb2;
@@ -54,7 +56,7 @@ void ScriptEditor::Paste()
     const int p = r1->SelStart();
 
     r2->setTextRTF(QString());
-    pasteClipboardInto(r2);
+    pasteInto(r2, md);
     applyZoom(r2);
     core::showStatus(QStringLiteral("Pasting Text"));
 

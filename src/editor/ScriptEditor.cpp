@@ -113,6 +113,11 @@ void ScriptEditor::connectControls()
         connect(r, &platform::RichTextBox::Change, this, &ScriptEditor::onChange);
         connect(r, &platform::RichTextBox::SelChange, this, &ScriptEditor::onSelChange);
         r->installEventFilter(this);
+        // Dropped text is cleaned as pasted text is, never put in as it came.
+        r->setInsertHandler([self = QPointer<ScriptEditor>(this)](const QMimeData* md) {
+            if (self)
+                self->pasteFrom(md);
+        });
     }
     if (c_.Combo1) {
         // A pick from the list applies the font; following the selection

@@ -6,6 +6,7 @@
 #include <functional>
 
 class QComboBox;
+class QMimeData;
 class QFontComboBox;
 class QScrollBar;
 class QWidget;
@@ -89,6 +90,8 @@ public:
 
     // ---- paste
     void Paste();
+    // The paste of `md` (the clipboard's data, or data dropped on rtb1).
+    void pasteFrom(const QMimeData* md);
 
     // ---- find and replace
     void FindLoop();

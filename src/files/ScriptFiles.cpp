@@ -138,6 +138,8 @@ void continueLastFormat(QTextDocument& doc)
 
 using platform::roundHalfEven;
 
+QString tooLongForTheEditor() { return QStringLiteral("The script is too long for the editor at this screen size."); }
+
 } // namespace
 
 // Marks a load as running, and the editor window (when it is one of the
@@ -353,7 +355,7 @@ bool ScriptFiles::readAndInsert(bool append, QString& why)
                                            insertAt, insertAt);
     }
     if (!fits) {
-        why = QStringLiteral("The script is too long for the editor at this screen size.");
+        why = tooLongForTheEditor();
         return false;
     }
     text::setCaret(a_.rtb1, insertAt);
@@ -364,32 +366,66 @@ bool ScriptFiles::readAndInsert(bool append, QString& why)
 
 bool ScriptFiles::readIntoScratch(QTextDocument& doc, QString& plainText, bool& plain, QString& why)
 {
+    // A script that cannot fit in the editor is refused as soon as that is
+    // certain, before all of it is read, decoded or put into a document:
+    // plain text counts its lines while it is read, rich text its
+    // paragraphs while it is read into the scratch document.
+    platform::HeightFloor floor = a_.rtb1->heightFloor();
+    const QFont plainFont = plainFormat().font().resolve(a_.rtb1->document()->defaultFont());
+    const bool word = ScriptFileType == ScriptTypeDoc || ScriptFileType == ScriptTypeDocx;
+    int rich = -1; // whether the file holds RTF; -1 until its first characters are in
+    qsizetype counted = 0;
     QByteArray bytes;
-    if (!platform::readScriptFile(CurrentScriptPath, bytes, &why))
+    if (!platform::readScriptFile(CurrentScriptPath, bytes, &why, [&](QByteArrayView soFar, qsizetype) {
+            if (rich < 0)
+                rich = platform::rtf::startsLikeRtf(soFar);
+            if (rich != 0 || word)
+                return true;
+            const bool goOn = floor.addPlainText(soFar.sliced(counted), plainFont);
+            counted = soFar.size();
+            return goOn;
+        })) {
+        if (floor.reached())
+            why = tooLongForTheEditor();
         return false;
+    }
+    platform::rtf::ReadOptions rtfOptions;
+    const QFont documentFont = a_.rtb1->document()->defaultFont();
+    rtfOptions.goOn = [&](const QTextCharFormat& first, const QTextBlockFormat& paragraph) {
+        return floor.addParagraph(first, paragraph, documentFont);
+    };
+    auto readRtf = [&](const QByteArray& rtf) {
+        platform::rtf::read(rtf, &doc, rtfOptions);
+        if (!floor.reached())
+            return true;
+        doc.clear();
+        why = tooLongForTheEditor();
+        return false;
+    };
     // What the file holds decides, not its ending: RTF saved as ".doc" or
     // ".txt" is read as the rich text it is.
     if (platform::rtf::looksLikeRtf(bytes)) {
         plain = false;
-        return platform::rtf::read(bytes, &doc);
+        return readRtf(bytes);
     }
-    if (ScriptFileType == ScriptTypeDoc || ScriptFileType == ScriptTypeDocx) {
+    if (word) {
         const WordConverter::Result r = converter_->convert(bytes, [] { platform::pumpEvents(); });
         if (!r.ok) {
             why = r.error;
             return false;
         }
         plain = false;
-        return platform::rtf::read(r.rtf, &doc);
+        return readRtf(r.rtf);
     }
     // Anything else, also a ".rtf" that holds plain text, is read as text.
     plain = true;
     plainText = decodeText(bytes);
+    bytes = QByteArray();
     cleanPlainText(plainText);
     return true;
 }
 
-bool ScriptFiles::insertPlain(QString text, bool append, int insertAt)
+QTextCharFormat ScriptFiles::plainFormat() const
 {
     // Plain text takes the editor's font and a colour that shows on its screen.
     const unsigned screen = a_.rtb1->BackColor().rgb() & 0xFFFFFF;
@@ -408,7 +444,12 @@ bool ScriptFiles::insertPlain(QString text, bool append, int insertAt)
     f.setFontStrikeOut(false);
     f.setFontFamilies({a_.fontName ? a_.fontName() : core::settings().EditorFontName});
     setEditorFontSize(f);
+    return f;
+}
 
+bool ScriptFiles::insertPlain(QString text, bool append, int insertAt)
+{
+    const QTextCharFormat f = plainFormat();
     return a_.rtb1->insertWithinHeight(
         [&](QTextCursor& c) {
             if (append)

@@ -94,6 +94,8 @@ private:
     void prepareScratch(QTextDocument& doc, bool plain, bool append);
     // False when the editor cannot hold the text (nothing is inserted then).
     bool insertPlain(QString text, bool append, int insertAt);
+    // The format plain text takes in the editor.
+    QTextCharFormat plainFormat() const;
     void endQuietly();
     void loadFailed(const QString& path, const QString& why);
     void setEditorFontSize(QTextCharFormat& f) const;

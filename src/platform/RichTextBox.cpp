@@ -22,6 +22,7 @@
 #include <QStringDecoder>
 #include <QTextBlock>
 #include <QTextDocument>
+#include <QTextDocumentFragment>
 #include <QTextFragment>
 #include <QTextLayout>
 
@@ -82,12 +83,6 @@ RichTextBox::RichTextBox(QWidget* parent) : QTextEdit(parent), zoomDevice_(new Z
     connect(this, &QTextEdit::selectionChanged, this, &RichTextBox::emitSelChange);
 }
 
-RichTextBox::~RichTextBox()
-{
-    document()->documentLayout()->setPaintDevice(nullptr);
-    delete zoomDevice_;
-}
-
 void RichTextBox::emitSelChange()
 {
     const int s = SelStart(), l = SelLength();
@@ -109,34 +104,147 @@ void RichTextBox::invalidateLines()
 
 QString RichTextBox::TextRTF() const { return QString::fromLatin1(rtf::write(document())); }
 
+// Changes the control's text without laying it out, for as long as it
+// lives: without a page Qt's layout does nothing, so text going in or out
+// is not laid out on the way. What is laid out already may be finished
+// first (FinishLayout): a layout left half done would go on at no width at
+// all. HoldSignals keeps Change and SelChange back until the end, when each
+// is sent once if the text or the selection changed: a handler asking for
+// lines meanwhile would lay the text out without the page end. BarFirst
+// puts the vertical bar in place while the text changes: when it only
+// appears because of the new text, the narrower page makes Qt lay the whole
+// text out a second time (a script of a megabyte then loads in twice the
+// time); a long text keeps it without a second layout, a short one loses it
+// again at the end and is laid out again cheaply.
+//
+// Every way out, an exception included, gives all of it back: an edit that
+// did not finish is taken out again, the edit block is closed (an open one
+// would keep every later edit from being told), the page, the bar and the
+// signals return.
+class RichTextBox::Unlaid {
+public:
+    enum Option { FinishLayout = 1, HoldSignals = 2, BarFirst = 4 };
+
+    Unlaid(RichTextBox& box, int options) : box_(box)
+    {
+        QTextDocument* doc = box_.document();
+        barFirst_ = (options & BarFirst) && box_.isVisible() && box_.verticalScrollBarPolicy() == Qt::ScrollBarAsNeeded;
+        if (barFirst_)
+            box_.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+        if (options & HoldSignals) {
+            selStart_ = box_.SelStart();
+            selLength_ = box_.SelLength();
+            watch_ = connect(&box_, &QTextEdit::textChanged, &box_, [this] { changed_ = true; });
+            box_.holdSignals(true);
+            holding_ = true;
+        }
+        page_ = doc->pageSize();
+        if ((options & FinishLayout) && page_.width() > 0)
+            doc->documentLayout()->documentSize();
+        doc->setPageSize(QSizeF(0, 0));
+        pageOff_ = true;
+    }
+
+    ~Unlaid()
+    {
+        QTextDocument* doc = box_.document();
+        if (editing_) {
+            // An edit cut short (memory ran out inside it): what of it went
+            // in comes out again.
+            cursor_.endEditBlock();
+            if (doc->isUndoRedoEnabled()) {
+                doc->undo();
+                doc->clearUndoRedoStacks(QTextDocument::RedoStack);
+            } else if (const int added = box_.textLength() - lengthBefore_; added > 0) {
+                QTextCursor c(doc);
+                c.setPosition(editAt_);
+                c.setPosition(editAt_ + added, QTextCursor::KeepAnchor);
+                c.removeSelectedText();
+            }
+            box_.invalidateLines();
+            changed_ = false;
+        }
+        if (pageOff_)
+            doc->setPageSize(page_);
+        if (barFirst_)
+            box_.setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+        if (holding_) {
+            disconnect(watch_);
+            box_.holdSignals(false);
+            if (changed_ && !box_.signalsHeld())
+                emit box_.Change();
+            if ((box_.SelStart() != selStart_ || box_.SelLength() != selLength_) && !box_.signalsHeld())
+                emit box_.SelChange();
+        }
+    }
+    Unlaid(const Unlaid&) = delete;
+    Unlaid& operator=(const Unlaid&) = delete;
+
+    // The page the control had.
+    QSizeF page() const { return page_; }
+    bool barFirst() const { return barFirst_; }
+
+    // Opens one edit at `position`; endEdit() makes it stand.
+    QTextCursor& beginEdit(int position)
+    {
+        cursor_ = QTextCursor(box_.document());
+        cursor_.setPosition(std::clamp(position, 0, box_.textLength()));
+        editAt_ = cursor_.position();
+        lengthBefore_ = box_.textLength();
+        cursor_.beginEditBlock();
+        editing_ = true;
+        return cursor_;
+    }
+    void endEdit()
+    {
+        editing_ = false;
+        cursor_.endEditBlock();
+    }
+
+    // The page comes back now: the one the control had, or `page`.
+    void pageBack(std::optional<QSizeF> page = std::nullopt)
+    {
+        box_.document()->setPageSize(page ? *page : page_);
+        pageOff_ = false;
+    }
+
+private:
+    RichTextBox& box_;
+    QSizeF page_;
+    bool pageOff_ = false;
+    bool barFirst_ = false;
+    bool holding_ = false;
+    bool changed_ = false;
+    QMetaObject::Connection watch_;
+    int selStart_ = 0, selLength_ = 0;
+    QTextCursor cursor_;
+    bool editing_ = false;
+    int editAt_ = 0, lengthBefore_ = 0;
+};
+
+RichTextBox::~RichTextBox()
+{
+    layoutHold_.reset();
+    document()->documentLayout()->setPaintDevice(nullptr);
+    delete zoomDevice_;
+}
+
 // A shown control lays a new text out at once (its scroll bars need the
-// height). When the vertical bar only appears because of the new text, the
-// narrower page makes Qt lay the whole text out a second time; a script of
-// a megabyte then loads in twice the time. So a shown control loads with the
-// bar in place and gives it back to the policy afterwards: a long text keeps
-// it without a second layout, a short one loses it and is laid out again
-// cheaply. A hidden control does the same at its first layout.
+// height), with the bar in place (see Unlaid); a hidden control does the
+// same at its first layout. Text on its way out is not laid out first, and
+// the page comes back with the new text (while the control's layout is
+// held it stays off).
 template <class F> void RichTextBox::replaceContent(F fill)
 {
-    const bool barFirst = isVisible() && verticalScrollBarPolicy() == Qt::ScrollBarAsNeeded;
-    if (barFirst)
-        setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    // Text on its way out is not laid out first: without a page the layout
-    // does nothing, and the page comes back with the new text (unless the
-    // control's layout is held).
-    QTextDocument* doc = document();
-    const QSizeF page = doc->pageSize();
-    if (!layoutHeld_)
-        doc->setPageSize(QSizeF(0, 0));
-    fill();
-    if (!layoutHeld_)
-        doc->setPageSize(page);
-    invalidateLines();
-    // A hidden control lays the text out when it is first asked about lines.
-    barFirstOnLayout_ = !barFirst;
-    if (barFirst) {
-        document()->documentLayout()->documentSize();
-        setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    {
+        Unlaid unlaid(*this, Unlaid::BarFirst);
+        fill();
+        invalidateLines();
+        unlaid.pageBack();
+        // A hidden control lays the text out when it is first asked about lines.
+        barFirstOnLayout_ = !unlaid.barFirst();
+        if (unlaid.barFirst())
+            document()->documentLayout()->documentSize();
     }
     setSelStart(0);
 }
@@ -145,33 +253,17 @@ bool RichTextBox::insertWithinHeight(const std::function<void(QTextCursor&)>& in
 {
     QTextDocument* doc = document();
     ensureLayout(); // a hidden control gets its page width too
-    const bool barFirst = isVisible() && verticalScrollBarPolicy() == Qt::ScrollBarAsNeeded;
-    if (barFirst)
-        setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    // The text goes in without being laid out on the way.
+    Unlaid unlaid(*this, Unlaid::FinishLayout | Unlaid::HoldSignals | Unlaid::BarFirst);
     // With a page end the layout moves on to a new page where it would
     // otherwise loop; a text that stays on the first page is laid out
     // exactly as without one. The control sets its own page size again at
     // its next change of width.
-    const QSizeF page = doc->pageSize();
+    const QSizeF page = unlaid.page();
     const bool laidOut = page.width() > 0;
-    // Without a page the layout does nothing, so the text goes in without
-    // being laid out on the way. What is laid out already is finished
-    // first: a layout left half done would go on at no width at all. Until
-    // the page is back, Change and SelChange wait: a handler asking for
-    // lines would lay the text out without the page end.
-    bool changed = false;
-    const int selStart = SelStart(), selLength = SelLength();
-    const QMetaObject::Connection watch = connect(this, &QTextEdit::textChanged, this, [&changed] { changed = true; });
-    holdSignals(true);
-    if (laidOut) {
-        doc->documentLayout()->documentSize();
-        doc->setPageSize(QSizeF(0, 0));
-    }
-    QTextCursor c(doc);
-    c.setPosition(std::clamp(position, 0, textLength()));
-    c.beginEditBlock();
+    QTextCursor& c = unlaid.beginEdit(position);
     insert(c);
-    c.endEditBlock();
+    unlaid.endEdit();
     invalidateLines();
     // Placed now, the caret never asks for the place Qt's editing moved it
     // to: at the end of a long text that would lay the whole text out.
@@ -188,7 +280,9 @@ bool RichTextBox::insertWithinHeight(const std::function<void(QTextCursor&)>& in
         const std::optional<double> bound = textHeightBound(*doc, page.width(), zoomDevice_);
         measure = !bound || *bound >= kMaxTextHeight;
         // A page end of exactly the layout's limit would count as none.
-        doc->setPageSize(QSizeF(page.width(), kMaxTextHeight - 1));
+        unlaid.pageBack(QSizeF(page.width(), kMaxTextHeight - 1));
+    } else {
+        unlaid.pageBack();
     }
     // A text far past the limit would make Qt's layout loop before it ever
     // reached the page end: it is counted apart first, a line at a time up
@@ -200,17 +294,8 @@ bool RichTextBox::insertWithinHeight(const std::function<void(QTextCursor&)>& in
         // A redo would put the text that does not fit back.
         doc->clearUndoRedoStacks(QTextDocument::RedoStack);
     }
-    if (barFirst) {
-        if (measure)
-            doc->documentLayout()->documentSize();
-        setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    }
-    disconnect(watch);
-    holdSignals(false);
-    if (changed && !signalsHeld())
-        emit Change();
-    if ((SelStart() != selStart || SelLength() != selLength) && !signalsHeld())
-        emit SelChange();
+    if (unlaid.barFirst() && measure)
+        doc->documentLayout()->documentSize();
     return fits;
 }
 
@@ -222,38 +307,31 @@ bool RichTextBox::fitsWithinHeight(const QTextDocument& text) const
 
 std::optional<double> RichTextBox::heightBound(const QTextDocument& text) const
 {
-    if (!layoutHeld_)
+    if (!layoutHold_)
         ensureLayout();
-    return textHeightBound(text, layoutHeld_ ? heldWidth_ : document()->textWidth(), zoomDevice_);
+    return textHeightBound(text, layoutHold_ ? heldWidth_ : document()->textWidth(), zoomDevice_);
 }
 
 double RichTextBox::countedHeight(const QTextDocument& text, double limit) const
 {
-    if (!layoutHeld_)
+    if (!layoutHold_)
         ensureLayout();
-    return laidOutHeight(text, layoutHeld_ ? heldWidth_ : document()->textWidth(), zoomDevice_, limit,
+    return laidOutHeight(text, layoutHold_ ? heldWidth_ : document()->textWidth(), zoomDevice_, limit,
                          document()->defaultFont(), document()->defaultTextOption());
 }
 
 void RichTextBox::holdLayout(bool hold)
 {
-    if (hold == layoutHeld_)
+    if (hold == bool(layoutHold_))
         return;
-    QTextDocument* doc = document();
     if (hold) {
         ensureLayout();
-        heldWidth_ = doc->textWidth();
-        heldPage_ = doc->pageSize();
-        // What is laid out already is finished first: a layout left half
-        // done would go on at no width at all. Without a page the layout
-        // does nothing.
-        doc->documentLayout()->documentSize();
-        doc->setPageSize(QSizeF(0, 0));
+        heldWidth_ = document()->textWidth();
+        layoutHold_ = std::make_unique<Unlaid>(*this, Unlaid::FinishLayout);
     } else {
-        doc->setPageSize(heldPage_);
+        layoutHold_.reset();
         invalidateLines();
     }
-    layoutHeld_ = hold;
 }
 
 bool RichTextBox::heightBelowLimit(const QTextDocument& text, double height) const
@@ -630,20 +708,89 @@ void RichTextBox::setBackColor(const QColor& c)
 
 // ---- files
 
+HeightFloor RichTextBox::heightFloor() const { return HeightFloor(zoomDevice_->dpi, kMaxTextHeight); }
+
+void RichTextBox::measureLoadsLike(const RichTextBox& box, const QFont& plainFont)
+{
+    loadDpi_ = box.zoomDevice_->dpi;
+    loadFont_ = plainFont;
+}
+
 bool RichTextBox::LoadFile(const QString& path, FileType type)
 {
-    // A pipe, a device or a file too large to be a script fails at once.
+    loadTooTall_ = false;
+    // What cannot fit is refused as soon as that is certain: plain text
+    // while it is read, a line break at a time, RTF while it is read into
+    // the document, a paragraph at a time.
+    HeightFloor floor(loadDpi_ > 0 ? loadDpi_ : zoomDevice_->dpi, kMaxTextHeight);
+    const QFont plainFont = loadFont_ ? *loadFont_ : document()->defaultFont();
+    // What the file holds decides how it is read: -1 until its first
+    // characters are in.
+    int plain = type == rtfText ? 1 : -1;
+    qsizetype counted = 0;
     QByteArray bytes;
-    if (!readScriptFile(path, bytes))
+    // A pipe, a device or a file too large to be a script fails at once.
+    if (!readScriptFile(path, bytes, nullptr, [&](QByteArrayView soFar, qsizetype) {
+            if (plain < 0) {
+                const int rich = rtf::startsLikeRtf(soFar);
+                if (rich < 0)
+                    return true;
+                plain = 1 - rich;
+            }
+            if (plain == 0)
+                return true;
+            const bool goOn = floor.addPlainText(soFar.sliced(counted), plainFont);
+            counted = soFar.size();
+            return goOn;
+        })) {
+        loadTooTall_ = floor.reached();
         return false;
+    }
+
+    // A failed load keeps the text the control had: a copy of it is kept
+    // meanwhile (a control loads into an empty text as a rule, and nothing
+    // is kept then). The new text goes in while the page is off; text that
+    // turns out not to fit, or that memory cannot hold, comes out again
+    // before the page is back: laid out, it could make the layout loop.
+    std::unique_ptr<QTextDocument> before;
+    auto putBack = [&] {
+        if (!before) {
+            document()->clear();
+            return;
+        }
+        QTextCursor c(document());
+        c.select(QTextCursor::Document);
+        c.insertFragment(QTextDocumentFragment(before.get()));
+    };
+    auto fill = [&](const auto& read) {
+        replaceContent([&] {
+            try {
+                read();
+            } catch (const std::bad_alloc&) {
+                bytes = QByteArray();
+                putBack();
+                throw;
+            }
+            if (floor.reached())
+                putBack();
+        });
+    };
     try {
+        if (!document()->isEmpty())
+            before.reset(document()->clone());
         if (type == rtfRTF && rtf::looksLikeRtf(bytes)) {
             // Raw bytes: 8-bit text in the RTF is decoded in its own code page.
-            replaceContent([&] {
-                rtf::ReadOptions opt;
-                opt.defaultFontName = document()->defaultFont().family();
-                rtf::read(bytes, document(), opt);
-            });
+            rtf::ReadOptions opt;
+            opt.defaultFontName = document()->defaultFont().family();
+            const QFont font = document()->defaultFont();
+            opt.goOn = [&](const QTextCharFormat& first, const QTextBlockFormat& paragraph) {
+                return floor.addParagraph(first, paragraph, font);
+            };
+            fill([&] { rtf::read(bytes, document(), opt); });
+            if (floor.reached()) {
+                loadTooTall_ = true;
+                return false;
+            }
         } else {
             // A text file, or a file that only claims to be RTF: loaded as text
             // so that nothing is lost. UTF-8 when it is valid UTF-8, else the
@@ -660,9 +807,10 @@ bool RichTextBox::LoadFile(const QString& path, FileType type)
                     if (ch.unicode() >= 0x80 && ch.unicode() < 0xA0)
                         ch = QChar(high[ch.unicode() - 0x80]);
             }
+            bytes = QByteArray();
             if (text.startsWith(QChar(0xFEFF)))
                 text.remove(0, 1);
-            replaceContent([&] {
+            fill([&] {
                 QTextCursor c(document());
                 c.select(QTextCursor::Document);
                 c.insertText(fromPublicText(text), c.charFormat());
@@ -670,8 +818,6 @@ bool RichTextBox::LoadFile(const QString& path, FileType type)
         }
     } catch (const std::bad_alloc&) {
         // A script that memory cannot hold fails to load; the program goes on.
-        bytes = QByteArray();
-        setText(QString());
         return false;
     }
     document()->setModified(false);
@@ -1053,6 +1199,10 @@ void RichTextBox::insertFromMimeData(const QMimeData* source)
 {
     if (!source)
         return;
+    if (insertHandler_) {
+        insertHandler_(source);
+        return;
+    }
     // Text that would make this control taller than its layout can hold
     // stays out: the layout would never end.
     QTextDocument incoming;

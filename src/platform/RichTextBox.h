@@ -8,12 +8,15 @@
 #include <QTextCursor>
 #include <QTextEdit>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <utility>
 #include <vector>
 
+#include "platform/HeightFloor.h"
 #include "platform/LayoutLimits.h"
 
+class QMimeData;
 class QPrinter;
 class QTextBlock;
 class QPainter;
@@ -134,9 +137,25 @@ public:
     // had when the hold began. Do not ask for lines while held.
     void holdLayout(bool hold);
 
+    // The least height text going into this control takes at its zoom,
+    // counted against kMaxTextHeight (see HeightFloor.h).
+    HeightFloor heightFloor() const;
+
     // ---- files (false on any failure; the content is then unchanged)
+    // A text that cannot fit below kMaxTextHeight is refused while it is
+    // read, long before all of it is read or laid out.
     bool LoadFile(const QString& path, FileType type = rtfRTF);
     bool SaveFile(const QString& path, FileType type = rtfRTF) const;
+    // Whether the last LoadFile failed because its text cannot fit.
+    bool loadWasTooTall() const { return loadTooTall_; }
+    // LoadFile measures what it reads as `box` would lay it out, plain text
+    // in `plainFont`: for a control that reads scripts on their way into
+    // another one, which gives plain text its own font afterwards.
+    void measureLoadsLike(const RichTextBox& box, const QFont& plainFont);
+
+    // Text dropped on the control (or pasted through Qt's own paste) goes
+    // to this handler instead of straight into the text, when one is set.
+    void setInsertHandler(std::function<void(const QMimeData*)> handler) { insertHandler_ = std::move(handler); }
 
     // Finds text in [start, end) (end -1: to the end). Returns the position
     // or -1; selects the match unless rtfNoHighlight, and scrolls so that the
@@ -188,6 +207,7 @@ protected:
     bool canInsertFromMimeData(const QMimeData* source) const override;
 
 private:
+    class Unlaid;
     // Whether `text`, counted a paragraph at a time on top of `height`
     // pixels at this control's width and zoom, stays below kMaxTextHeight.
     bool heightBelowLimit(const QTextDocument& text, double height) const;
@@ -224,9 +244,12 @@ private:
     bool redraw_ = true;
     bool barFirstOnLayout_ = false;
     int holdSignals_ = 0;
-    bool layoutHeld_ = false;
+    std::unique_ptr<Unlaid> layoutHold_; // while holdLayout(true)
     double heldWidth_ = 0;
-    QSizeF heldPage_;
+    bool loadTooTall_ = false;
+    int loadDpi_ = 0; // measureLoadsLike; 0: this control's own
+    std::optional<QFont> loadFont_;
+    std::function<void(const QMimeData*)> insertHandler_;
     QColor backColor_{Qt::white};
     struct ZoomDevice;
     ZoomDevice* zoomDevice_ = nullptr;

@@ -36,6 +36,8 @@ QString tooLarge(qint64 bytes)
         .arg(kMaxScriptFileBytes >> 20);
 }
 
+constexpr qsizetype kPieceBytes = qsizetype(1) << 20;
+
 struct Fd {
     int fd;
     ~Fd()
@@ -48,6 +50,11 @@ struct Fd {
 } // namespace
 
 bool readScriptFile(const QString& path, QByteArray& bytes, QString* why)
+{
+    return readScriptFile(path, bytes, why, {});
+}
+
+bool readScriptFile(const QString& path, QByteArray& bytes, QString* why, const ReadPieces& goOn)
 {
     bytes.clear();
     auto fail = [&](const QString& r) {
@@ -89,7 +96,10 @@ bool readScriptFile(const QString& path, QByteArray& bytes, QString* why)
                 if (bytes.size() != want)
                     throw std::bad_alloc();
             }
-            const ssize_t n = ::read(f.fd, bytes.data() + got, size_t(want - got));
+            // Pieces that are looked at as they come stay small: the
+            // reading can stop long before a large file's end.
+            const qsizetype piece = goOn ? std::min<qsizetype>(want - got, kPieceBytes) : want - got;
+            const ssize_t n = ::read(f.fd, bytes.data() + got, size_t(piece));
             if (n < 0) {
                 if (errno == EINTR)
                     continue;
@@ -98,6 +108,8 @@ bool readScriptFile(const QString& path, QByteArray& bytes, QString* why)
             if (n == 0)
                 break;
             got += n;
+            if (goOn && !goOn(QByteArrayView(bytes.constData(), got), got - n))
+                return fail(QString());
         }
         bytes.truncate(got);
     } catch (const std::bad_alloc&) {

@@ -1,7 +1,9 @@
 #pragma once
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 #include <QtGlobal>
+#include <functional>
 
 namespace platform {
 
@@ -20,5 +22,13 @@ inline constexpr qint64 kMaxScriptFileBytes = qint64(256) << 20;
 // while reading fails the read rather than the program. On failure bytes is
 // empty and *why (when given) is one sentence saying why, for the operator.
 bool readScriptFile(const QString& path, QByteArray& bytes, QString* why = nullptr);
+
+// Whether a read goes on, asked as it goes: the bytes read so far and where
+// the ones read last begin.
+using ReadPieces = std::function<bool(QByteArrayView soFar, qsizetype newFrom)>;
+// The same, a piece of at most a megabyte at a time, each shown to
+// `goOn` as it comes: when it answers false the read stops there and fails
+// with bytes empty and *why empty (the caller knows why).
+bool readScriptFile(const QString& path, QByteArray& bytes, QString* why, const ReadPieces& goOn);
 
 } // namespace platform

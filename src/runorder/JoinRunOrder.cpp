@@ -89,6 +89,15 @@ JoinOutcome joinRunOrder(const std::vector<ScriptEntry>& order, const QString& f
     } release{mainBox};
     QTextDocument* doc = mainBox.document();
     QTextCursor at(doc);
+    // A script file that cannot fit on its own is refused while it is
+    // read: measured as MainBox lays it out, plain text in the font it gets.
+    {
+        const core::Settings& s = core::settings();
+        QFont plainFont(s.EditorFontName);
+        if (s.EditorFontSize > 0)
+            plainFont.setPointSizeF(s.EditorFontSize);
+        workBox.measureLoadsLike(mainBox, plainFont);
+    }
     // The display measures every line of the joined text in MainBox, at its
     // width and zoom, so the text is no taller than MainBox can lay out.
     // The display's copy is laid out at 96 dpi with its fonts and width
@@ -121,7 +130,8 @@ JoinOutcome joinRunOrder(const std::vector<ScriptEntry>& order, const QString& f
     bool first = true;
     for (const ScriptEntry& e : order) {
         if (!loadScript(e, folder, editor, workBox, mainBox.BackColor())) {
-            if (!goOnWithout(e, LeftOut::Unreadable))
+            const bool tall = !e.isEditorText() && workBox.loadWasTooTall();
+            if (!goOnWithout(e, tall ? LeftOut::TooTall : LeftOut::Unreadable))
                 return out;
             continue;
         }

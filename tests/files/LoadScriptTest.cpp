@@ -2,6 +2,7 @@
 #include "files/WordConverter.h"
 
 #include <chrono>
+#include <cmath>
 #include <condition_variable>
 #include <cstring>
 #include <functional>
@@ -369,6 +370,56 @@ TEST_F(FilesFixture, ScriptTallerThanTheEditorCanHoldIsRefused)
     EXPECT_TRUE(files->loadPath(script(QStringLiteral("short.txt"))));
     EXPECT_TRUE(text().startsWith(QStringLiteral("Kept")));
     EXPECT_TRUE(text().contains(QStringLiteral("b\nc")));
+}
+
+// A script that cannot fit in the editor is refused while it is read, with
+// the message of any script too long for it: a text file is not read much
+// past its first megabyte and the editor's text is never touched, nor by an
+// RTF file read only up to where it can no longer fit. One just under the
+// limit still loads.
+TEST_F(FilesFixture, ScriptThatCannotFitIsRefusedWhileItIsRead)
+{
+    rtb->show();
+    ASSERT_TRUE(rtb->setZoom(64, 1));
+    rtb->setPlainText(QStringLiteral("Kept"));
+    QFont font(QStringLiteral("Liberation Serif"));
+    font.setPointSizeF(20); // the fixture's editor font
+    const double line = rtb->heightFloor().lineFloor(font);
+    const int past = int(std::ceil(platform::RichTextBox::kMaxTextHeight / line)) + 1;
+    auto many = [](int n, const QByteArray& l) {
+        QByteArray out;
+        for (int i = 0; i < n; ++i)
+            out += l;
+        return out;
+    };
+    writeBytes(script(QStringLiteral("tall.txt")),
+               many(past, "a\r\n") + many(1 << 20, "and a tail of lines far past the limit\r\n"));
+    writeBytes(script(QStringLiteral("tall.rtf")),
+               "{\\rtf1\\ansi{\\fonttbl{\\f0 Liberation Serif;}}\\f0\\fs40 " + many(past, "a\\par\n") + "}");
+    int edits = 0;
+    QObject::connect(rtb->document(), &QTextDocument::contentsChange, rtb.get(), [&] { ++edits; });
+    for (const char* name : {"tall.txt", "tall.rtf"}) {
+        SCOPED_TRACE(name);
+        D::clearTestState();
+        const qint64 before = testsupport::bytesReadSoFar();
+        D::queueAnswer(D::No); // insert at the caret
+        EXPECT_FALSE(files->loadPath(script(QString::fromLatin1(name))));
+        ASSERT_NE(lastMessage(), nullptr);
+        EXPECT_EQ(lastMessage()->title, QStringLiteral("Could Not Load File"));
+        EXPECT_TRUE(lastMessage()->text.endsWith(
+            QStringLiteral("\r\n\r\nThe script is too long for the editor at this screen size.")));
+        EXPECT_EQ(text(), QStringLiteral("Kept"));
+        EXPECT_EQ(edits, 0) << "the editor was never filled";
+        if (QByteArray(name) == "tall.txt") {
+            EXPECT_LT(testsupport::bytesReadSoFar() - before, 8 << 20);
+        }
+    }
+
+    writeBytes(script(QStringLiteral("fits.txt")),
+               many(int(0.9 * platform::RichTextBox::kMaxTextHeight / (1.1 * line)), "b\r\n"));
+    D::queueAnswer(D::No);
+    EXPECT_TRUE(files->loadPath(script(QStringLiteral("fits.txt"))));
+    EXPECT_TRUE(text().startsWith(QStringLiteral("b\nb\n")));
 }
 
 // A load that fails, however it fails, leaves the current file, its folder

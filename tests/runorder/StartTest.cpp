@@ -3,6 +3,9 @@
 // shared values on every way back.
 #include "RunorderFixture.h"
 
+#include <cmath>
+#include "TestSupport.h"
+
 #include "core/StartPrompting.h"
 #include "runorder/JoinRunOrder.h"
 
@@ -170,6 +173,39 @@ TEST_F(RunorderTest, AScriptTooTallForTheDisplayIsNamedWithTheReason)
         ASSERT_EQ(seen[0].text, QString("first\n\nthird"));
         EXPECT_EQ(w->MainBox->lineCount(), 3) << "the joined text lays out as the display will";
     }
+}
+
+// A script file that cannot fit on its own is refused while it is read,
+// with the question of a script too tall to join: the file is not read much
+// past its first megabyte, and Yes runs the rest.
+TEST_F(RunorderTest, AScriptFileThatCannotFitIsRefusedWhileItIsRead)
+{
+    core::run().LayoutScaleX = 6.4; // MainBox's zoom: tall lines
+    QFont font(core::settings().EditorFontName);
+    font.setPointSizeF(core::settings().EditorFontSize);
+    platform::RichTextBox probe;
+    ASSERT_TRUE(probe.setZoom(64, 10));
+    const int past = int(std::ceil(platform::RichTextBox::kMaxTextHeight / probe.heightFloor().lineFloor(font))) + 1;
+    QByteArray tall;
+    for (int i = 0; i < past; ++i)
+        tall += "a\n";
+    for (int i = 0; i < (1 << 20); ++i)
+        tall += "a tail of lines that is never read\n";
+    write("a.txt", "first");
+    write("b.txt", tall);
+    write("c.txt", "third");
+    Runorder* w = shown();
+    w->SelectAllButton_Click();
+
+    const qint64 before = testsupport::bytesReadSoFar();
+    platform::Dialogs::queueAnswer(platform::Dialogs::Yes);
+    w->StartRunOrder();
+    EXPECT_LT(testsupport::bytesReadSoFar() - before, 8 << 20) << "of " << tall.size();
+    ASSERT_EQ(platform::Dialogs::shown().size(), 1);
+    EXPECT_EQ(platform::Dialogs::shown()[0].title, QString("Script Too Long"));
+    EXPECT_TRUE(platform::Dialogs::shown()[0].text.startsWith("The Script B.TXT Is Too Long To Join"));
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0].text, QString("first\n\nthird"));
 }
 
 TEST_F(RunorderTest, AnEmptyOrderOrAnOrderWithoutTextIsRefusedWithAMessage)

@@ -211,6 +211,19 @@ private:
     bool active_ = false;
 };
 
+// The bytes this process has read from files and pipes so far (the kernel's
+// count): how much of a file a reader took, whatever it kept of it.
+inline qint64 bytesReadSoFar()
+{
+    QFile io(QStringLiteral("/proc/self/io"));
+    if (!io.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : io.readAll().split('\n'))
+        if (line.startsWith("rchar:"))
+            return line.mid(6).trimmed().toLongLong();
+    return -1;
+}
+
 // Makes a folder read-only for the life of the object, for root too: the
 // folder loses its write permissions and this thread its power to override
 // file permissions (as root, the tests would otherwise write there anyway).

@@ -211,7 +211,7 @@ public:
         stack_.reserve(64);
         stack_.push_back(GroupState{});
         bool started = false;
-        for (;;) {
+        while (!stopped_) {
             Token t = tok.next();
             if (t.kind == Token::End)
                 break;
@@ -396,8 +396,13 @@ private:
                 run_[i] = QChar(0xFFFD);
             }
         }
-        cur_.insertText(run_, charFormat(runState_));
+        const QTextCharFormat f = charFormat(runState_);
+        cur_.insertText(run_, f);
         run_.clear();
+        if (!paraHasText_) {
+            paraFirstFormat_ = f;
+            paraHasText_ = true;
+        }
     }
 
     QTextCharFormat charFormat(const CharState& c)
@@ -456,11 +461,15 @@ private:
         flushBytes();
         flushRun();
         GroupState& g = stack_.back();
-        cur_.setBlockFormat(blockFormat(g.para));
+        const QTextBlockFormat bf = blockFormat(g.para);
+        cur_.setBlockFormat(bf);
         QTextCharFormat cf = charFormat(g.ch);
         cur_.setBlockCharFormat(cf);
-        cur_.insertBlock(blockFormat(g.para), cf);
+        cur_.insertBlock(bf, cf);
         lastWasPar_ = true;
+        if (opt_.goOn && !opt_.goOn(paraHasText_ ? paraFirstFormat_ : cf, bf))
+            stopped_ = true;
+        paraHasText_ = false;
     }
 
     // ---- font and colour tables
@@ -873,6 +882,9 @@ private:
     QTextCharFormat fmt_;
     bool haveFmt_ = false;
     bool lastWasPar_ = false;
+    bool stopped_ = false;
+    bool paraHasText_ = false; // the paragraph being read, and the format its text starts in
+    QTextCharFormat paraFirstFormat_;
 };
 
 } // namespace
@@ -883,6 +895,16 @@ bool looksLikeRtf(const QByteArray& data)
     while (i < data.size() && (data[i] == ' ' || data[i] == '\r' || data[i] == '\n' || data[i] == '\t'))
         ++i;
     return data.mid(i, 5) == "{\\rtf";
+}
+
+int startsLikeRtf(QByteArrayView first)
+{
+    qsizetype i = 0;
+    while (i < first.size() && (first[i] == ' ' || first[i] == '\r' || first[i] == '\n' || first[i] == '\t'))
+        ++i;
+    if (first.size() - i < 5)
+        return -1;
+    return first.sliced(i, 5) == QByteArrayView("{\\rtf") ? 1 : 0;
 }
 
 bool read(const QByteArray& rtf, QTextDocument* doc, const ReadOptions& opt)

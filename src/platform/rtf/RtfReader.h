@@ -1,9 +1,13 @@
 #pragma once
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
+#include <functional>
 
 class QTextDocument;
 class QTextCursor;
+class QTextBlockFormat;
+class QTextCharFormat;
 
 namespace platform::rtf {
 
@@ -16,6 +20,10 @@ struct ReadOptions {
     // Font used where the RTF names none.
     QString defaultFontName = QStringLiteral("Arial");
     double defaultPointSize = 12.0;
+    // Asked after every paragraph with the format its text starts in (its
+    // mark's when it is empty) and its paragraph format; false ends the
+    // reading there (what is read stays in the document).
+    std::function<bool(const QTextCharFormat&, const QTextBlockFormat&)> goOn;
 };
 
 // Replaces the document's content with the RTF. Returns false when the data
@@ -34,5 +42,8 @@ bool insert(const QByteArray& rtf, QTextCursor& cursor, const ReadOptions& opt =
 
 // True when the bytes start like RTF ("{\rtf", leading whitespace allowed).
 bool looksLikeRtf(const QByteArray& data);
+// The same for the first bytes of a file while it is read: 1 when they
+// start like RTF, 0 when not, -1 when that is not known yet.
+int startsLikeRtf(QByteArrayView first);
 
 } // namespace platform::rtf
