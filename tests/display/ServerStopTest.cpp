@@ -123,30 +123,27 @@ private:
 };
 #endif
 
-// Stops the process `pid` for `ms` from a thread of its own.
-class ServerStop {
+// Holds the process `pid` stopped from its construction until resume(), and
+// never past its own end.
+class ServerHeld {
 public:
-    ServerStop(pid_t pid, int ms)
+    explicit ServerHeld(pid_t pid) : pid_(pid), stoppedAt_(std::chrono::steady_clock::now()) { ::kill(pid_, SIGSTOP); }
+    ~ServerHeld() { resume(); }
+    ServerHeld(const ServerHeld&) = delete;
+    ServerHeld& operator=(const ServerHeld&) = delete;
+    void resume()
     {
-        thread_ = std::thread([this, pid, ms] {
-            stoppedAt_ = std::chrono::steady_clock::now();
-            ::kill(pid, SIGSTOP);
-            std::this_thread::sleep_for(std::chrono::milliseconds(ms)); // the stimulus: a stop of set length
-            ::kill(pid, SIGCONT);
-            resumedAt_ = std::chrono::steady_clock::now();
-            done_ = true;
-        });
+        if (!held())
+            return;
+        ::kill(pid_, SIGCONT);
+        resumedAt_ = std::chrono::steady_clock::now();
     }
-    ~ServerStop() { thread_.join(); }
-    ServerStop(const ServerStop&) = delete;
-    ServerStop& operator=(const ServerStop&) = delete;
-    bool done() const { return done_; }
+    bool held() const { return resumedAt_ == Time(); }
     Time stoppedAt() const { return stoppedAt_; }
     Time resumedAt() const { return resumedAt_; }
 
 private:
-    std::thread thread_;
-    std::atomic<bool> done_{false};
+    pid_t pid_;
     Time stoppedAt_, resumedAt_;
 };
 
@@ -155,8 +152,8 @@ class ServerStopTest : public dtest::RunFixture {};
 } // namespace
 
 // An untimed run at about 60 rows a second (a step a frame) on a real X
-// server, read back by another client. The server is stopped for 1.5 s and
-// goes on; each reading of the screen after that may show at most what the
+// server, read back by another client. The server is stopped until the run
+// has felt 90 of its steps (about 1.5 s) and goes on; each reading of the screen after that may show at most what the
 // catch-up moves in the frames the server ran since the reading before
 // (from the request before, so a slow reader only loosens the bound), plus
 // two frames' worth: frames cut at either end, and frames a busy server
@@ -221,7 +218,13 @@ TEST_F(ServerStopTest, ScreenCatchesUpGentlyAfterTheServerWasStoppedChild)
 
     ScriptRowOnScreen screen(picture, e.Picture1->mapToGlobal(QPoint(0, TH / 2)));
     ASSERT_TRUE(screen.ok());
-    std::unique_ptr<ServerStop> stop;
+    std::unique_ptr<ServerHeld> stop;
+    int stepsAtStop = 0;
+    int64_t ticksAtStop = 0;
+    // The server stays stopped until the run has felt it for this many of
+    // its steps: drawn ahead into what the server has not read, or held back
+    // while it took nothing.
+    constexpr int kHeldSteps = 90;
     // Bounds on the waits: the run must show itself, and go on after the stop.
     const Time began = std::chrono::steady_clock::now();
     constexpr auto kBound = std::chrono::seconds(60);
@@ -236,12 +239,21 @@ TEST_F(ServerStopTest, ScreenCatchesUpGentlyAfterTheServerWasStoppedChild)
         }
         if (!stop) {
             // The run moves on the screen: stop the server.
-            if (screen.countAfter(began) >= 20 && steps >= 30)
-                stop = std::make_unique<ServerStop>(server, 1500);
+            if (screen.countAfter(began) >= 20 && steps >= 30) {
+                stop = std::make_unique<ServerHeld>(server);
+                stepsAtStop = steps;
+                ticksAtStop = platform::clock().counter();
+            }
             return;
         }
-        if (!stop->done())
+        if (stop->held()) {
+            const bool drawnAhead = steps - stepsAtStop >= kHeldSteps;
+            const bool heldBack =
+                !e.screenTakenLastFrame() && platform::clock().counter() - ticksAtStop >= kHeldSteps * waitTicks;
+            if (drawnAhead || heldBack)
+                stop->resume();
             return;
+        }
         // A second of the run after the stop (the catch-up takes half of it),
         // seen on the screen.
         if (screen.countAfter(stop->resumedAt() + std::chrono::seconds(1)) >= 10)
@@ -249,7 +261,7 @@ TEST_F(ServerStopTest, ScreenCatchesUpGentlyAfterTheServerWasStoppedChild)
     };
     RunLoop(e);
     ASSERT_FALSE(timedOut) << "the run did not go on on the screen in time";
-    ASSERT_TRUE(stop && stop->done());
+    ASSERT_TRUE(stop && !stop->held());
 
     const auto readings = screen.readings();
     int checked = 0, most = 0;
