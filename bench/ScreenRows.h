@@ -6,6 +6,7 @@
 // which the earlier reading's rows stand in the later one. A reading taken
 // while the server is held waits for it, as a grabber's would.
 #include <QRect>
+#include <QWidget>
 #include <QString>
 #include <algorithm>
 #include <cmath>
@@ -19,6 +20,15 @@
 #include <xcb/xcb.h>
 
 namespace benchsupport {
+
+// The band of a text area a reader watches: its middle, at most 480 px
+// wide, all its height, in root-window coordinates.
+inline QRect textAreaBand(const QWidget* area)
+{
+    const QPoint at = area->mapToGlobal(QPoint(0, 0));
+    const int w = std::min(area->width(), 480);
+    return QRect(at.x() + (area->width() - w) / 2, at.y(), w, area->height());
+}
 
 class ScreenRows {
 public:

@@ -51,6 +51,23 @@ void setUpEditor(platform::RichTextBox& rtb)
     rtb.show();
 }
 
+// The editor as the main window holds it, with the file code around it.
+struct EditorWithFiles {
+    platform::RichTextBox rtb1;
+    int changed = 0, failed = 0;
+    files::ScriptFiles sf{access()}; // the file code takes its access as it stands
+
+    files::EditorAccess access()
+    {
+        setUpEditor(rtb1);
+        files::EditorAccess a;
+        a.rtb1 = &rtb1;
+        a.ScriptChanged = &changed;
+        a.SaveFailed = &failed;
+        return a;
+    }
+};
+
 // One RTF paragraph of `chars` characters: words of 2 to 9 letters and
 // blanks, at 12 points. (At the editor's usual 27 points a paragraph this
 // long is taller than the editor's text layout can hold, and its load is
@@ -117,19 +134,12 @@ double singleParagraphMs()
     platform::Dialogs::setHeadless(true);
     std::vector<double> runs;
     for (int i = 0; i < 3; ++i) {
-        platform::RichTextBox rtb1;
-        setUpEditor(rtb1);
-        int changed = 0, failed = 0;
-        files::EditorAccess a;
-        a.rtb1 = &rtb1;
-        a.ScriptChanged = &changed;
-        a.SaveFailed = &failed;
-        files::ScriptFiles sf(a);
+        EditorWithFiles editor;
         display::Preparation p;
         QElapsedTimer t;
         t.start();
-        const bool loaded = sf.loadPath(path);
-        const bool whole = loaded && preparePass(rtb1, p);
+        const bool loaded = editor.sf.loadPath(path);
+        const bool whole = loaded && preparePass(editor.rtb1, p);
         runs.push_back(t.nsecsElapsed() / 1e6);
         if (!whole) {
             std::fprintf(stderr, "the paragraph did not load or prepare whole\n");
@@ -308,19 +318,12 @@ int refuseChild(const QList<QByteArray>& args)
     core::resetRunValues();
     core::run().ProgramFolder = workDir().path() + u'/';
     platform::Dialogs::setHeadless(true);
-    platform::RichTextBox rtb1;
-    setUpEditor(rtb1);
-    int changed = 0, failed = 0;
-    files::EditorAccess a;
-    a.rtb1 = &rtb1;
-    a.ScriptChanged = &changed;
-    a.SaveFailed = &failed;
-    files::ScriptFiles sf(a);
+    EditorWithFiles editor;
     QElapsedTimer t;
     t.start();
-    const bool loaded = sf.loadPath(path);
+    const bool loaded = editor.sf.loadPath(path);
     const double ms = t.nsecsElapsed() / 1e6;
-    if (loaded || rtb1.textLength() != 0) {
+    if (loaded || editor.rtb1.textLength() != 0) {
         std::fprintf(stderr, "the oversize text was not refused\n");
         return 1;
     }

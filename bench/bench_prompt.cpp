@@ -193,12 +193,8 @@ int childRun(int words, double seconds, const QByteArray& display, int speed, co
             if (now - phaseStart > f) {
                 phase = Measuring;
                 if (mode == "screen" || serverFreezeMs > 0) {
-                    const QWidget* area = form->engine.Picture1;
-                    const QPoint at = area->mapToGlobal(QPoint(0, 0));
-                    const int w = std::min(area->width(), 480);
                     screen = std::make_unique<benchsupport::ScreenRows>(
-                        qEnvironmentVariable("DISPLAY"),
-                        QRect(at.x() + (area->width() - w) / 2, at.y(), w, area->height()));
+                        qEnvironmentVariable("DISPLAY"), benchsupport::textAreaBand(form->engine.Picture1));
                     screenRows0 = screen->rows();
                 }
                 serverCpu0 = processCpuSeconds(serverPid);

@@ -75,12 +75,8 @@ int childRun(const QByteArray& mode, int words, double seconds, const QByteArray
                 if (serverFreeze) {
                     const int rows = display::preparation().RowMapLastRow - rv.ScrollRow;
                     timed.DurationChanged(std::clamp(rows / 60, 10, 3599));
-                    const QWidget* area = form->engine.Picture1;
-                    const QPoint at = area->mapToGlobal(QPoint(0, 0));
-                    const int w = std::min(area->width(), 480);
                     screen = std::make_unique<benchsupport::ScreenRows>(
-                        qEnvironmentVariable("DISPLAY"),
-                        QRect(at.x() + (area->width() - w) / 2, at.y(), w, area->height()));
+                        qEnvironmentVariable("DISPLAY"), benchsupport::textAreaBand(form->engine.Picture1));
                 }
             }
         } else if (startedAt < 0) {

@@ -373,27 +373,17 @@ bool ScriptFiles::readIntoScratch(QTextDocument& doc, QString& plainText, bool& 
     platform::HeightFloor floor = a_.rtb1->heightFloor();
     const QFont plainFont = plainFormat().font().resolve(a_.rtb1->document()->defaultFont());
     const bool word = ScriptFileType == ScriptTypeDoc || ScriptFileType == ScriptTypeDocx;
-    int rich = -1; // whether the file holds RTF; -1 until its first characters are in
-    qsizetype counted = 0;
     QByteArray bytes;
+    // A Word file is counted once converted.
     if (!platform::readScriptFile(CurrentScriptPath, bytes, &why, [&](QByteArrayView soFar, qsizetype) {
-            if (rich < 0)
-                rich = platform::rtf::startsLikeRtf(soFar);
-            if (rich != 0 || word)
-                return true;
-            const bool goOn = floor.addPlainText(soFar.sliced(counted), plainFont);
-            counted = soFar.size();
-            return goOn;
+            return word || floor.addFileReadSoFar(soFar, plainFont, false);
         })) {
         if (floor.reached())
             why = tooLongForTheEditor();
         return false;
     }
     platform::rtf::ReadOptions rtfOptions;
-    const QFont documentFont = a_.rtb1->document()->defaultFont();
-    rtfOptions.goOn = [&](const QTextCharFormat& first, const QTextBlockFormat& paragraph) {
-        return floor.addParagraph(first, paragraph, documentFont);
-    };
+    rtfOptions.goOn = floor.readRtfParagraphs(a_.rtb1->document()->defaultFont());
     auto readRtf = [&](const QByteArray& rtf) {
         platform::rtf::read(rtf, &doc, rtfOptions);
         if (!floor.reached())

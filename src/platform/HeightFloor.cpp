@@ -2,6 +2,7 @@
 
 #include <QFontMetricsF>
 #include "platform/DpiDevice.h"
+#include "platform/rtf/RtfReader.h"
 #include <QTextBlock>
 #include <QTextFragment>
 
@@ -67,6 +68,29 @@ bool HeightFloor::addPlainText(QByteArrayView piece, const QFont& font)
         p = stop + 1;
     }
     return addLines(font, breaks);
+}
+
+bool HeightFloor::addFileReadSoFar(QByteArrayView soFar, const QFont& font, bool asText)
+{
+    if (fileIsText_ < 0) {
+        const int rich = asText ? 0 : rtf::startsLikeRtf(soFar);
+        if (rich < 0)
+            return true;
+        fileIsText_ = 1 - rich;
+    }
+    if (!fileIsText_)
+        return true;
+    const bool goOn = addPlainText(soFar.sliced(fileCounted_), font);
+    fileCounted_ = soFar.size();
+    return goOn;
+}
+
+std::function<bool(const QTextCharFormat&, const QTextBlockFormat&)>
+HeightFloor::readRtfParagraphs(const QFont& documentFont)
+{
+    return [this, documentFont](const QTextCharFormat& first, const QTextBlockFormat& paragraph) {
+        return addParagraph(first, paragraph, documentFont);
+    };
 }
 
 bool HeightFloor::addParagraph(const QTextBlock& block, const QFont& documentFont)

@@ -5,6 +5,8 @@
 #include <QString>
 #include <QTextFormat>
 
+#include <functional>
+
 class QTextBlock;
 
 namespace platform {
@@ -26,6 +28,15 @@ public:
     // `font`: "\r\n", "\n" and "\r" each end a line, also across pieces, and
     // the text's last line counts from its first piece on.
     bool addPlainText(QByteArrayView piece, const QFont& font);
+    // Counts a script file while it is read, given all of it read so far:
+    // its plain text in `font`, a line break at a time. A file that starts
+    // like RTF is left to the count of its paragraphs as it is read into a
+    // document (readRtfParagraphs), unless `asText` takes it as text
+    // whatever it holds. False once the floor has reached the limit.
+    bool addFileReadSoFar(QByteArrayView soFar, const QFont& font, bool asText);
+    // The paragraph count for the RTF reader's goOn, in a document whose
+    // default font is `documentFont`.
+    std::function<bool(const QTextCharFormat&, const QTextBlockFormat&)> readRtfParagraphs(const QFont& documentFont);
     // Adds a paragraph as it stands in a document whose default font is
     // `documentFont`: one line of the font its text starts in (of its mark
     // when it is empty), at the paragraph's line height where that is less.
@@ -45,6 +56,8 @@ private:
     double height_ = 0;
     bool plainStarted_ = false;
     bool pendingCr_ = false;
+    int fileIsText_ = -1;           // addFileReadSoFar: -1 until the file's first characters are in
+    qsizetype fileCounted_ = 0;     // addFileReadSoFar: the bytes counted so far
     QHash<QString, double> floors_; // by QFont::key()
     QTextCharFormat lastFormat_;    // the format last measured, and its line
     QFont lastDocumentFont_;

@@ -724,24 +724,10 @@ bool RichTextBox::LoadFile(const QString& path, FileType type)
     // the document, a paragraph at a time.
     HeightFloor floor(loadDpi_ > 0 ? loadDpi_ : zoomDevice_->dpi, kMaxTextHeight);
     const QFont plainFont = loadFont_ ? *loadFont_ : document()->defaultFont();
-    // What the file holds decides how it is read: -1 until its first
-    // characters are in.
-    int plain = type == rtfText ? 1 : -1;
-    qsizetype counted = 0;
     QByteArray bytes;
     // A pipe, a device or a file too large to be a script fails at once.
     if (!readScriptFile(path, bytes, nullptr, [&](QByteArrayView soFar, qsizetype) {
-            if (plain < 0) {
-                const int rich = rtf::startsLikeRtf(soFar);
-                if (rich < 0)
-                    return true;
-                plain = 1 - rich;
-            }
-            if (plain == 0)
-                return true;
-            const bool goOn = floor.addPlainText(soFar.sliced(counted), plainFont);
-            counted = soFar.size();
-            return goOn;
+            return floor.addFileReadSoFar(soFar, plainFont, type == rtfText);
         })) {
         loadTooTall_ = floor.reached();
         return false;
@@ -782,10 +768,7 @@ bool RichTextBox::LoadFile(const QString& path, FileType type)
             // Raw bytes: 8-bit text in the RTF is decoded in its own code page.
             rtf::ReadOptions opt;
             opt.defaultFontName = document()->defaultFont().family();
-            const QFont font = document()->defaultFont();
-            opt.goOn = [&](const QTextCharFormat& first, const QTextBlockFormat& paragraph) {
-                return floor.addParagraph(first, paragraph, font);
-            };
+            opt.goOn = floor.readRtfParagraphs(document()->defaultFont());
             fill([&] { rtf::read(bytes, document(), opt); });
             if (floor.reached()) {
                 loadTooTall_ = true;

@@ -26,6 +26,19 @@ void appendDocument(QTextCursor& at, const QTextDocument& source)
         QTextCursor(dst).setBlockFormat(src.blockFormat());
 }
 
+// Plain text's format in a run order: the editor's default colour, size
+// and font, and nothing else.
+QTextCharFormat plainScriptFormat()
+{
+    const core::Settings& s = core::settings();
+    QTextCharFormat f;
+    f.setForeground(core::colorFromSetting(s.EditorTextColor));
+    if (s.EditorFontSize > 0)
+        f.setFontPointSize(s.EditorFontSize);
+    f.setFontFamilies({s.EditorFontName});
+    return f;
+}
+
 } // namespace
 
 QString scriptPath(const QString& folder, const ScriptEntry& e)
@@ -57,17 +70,11 @@ bool loadScript(const ScriptEntry& e, const QString& folder, const platform::Ric
     }
     if (!box.LoadFile(path, platform::RichTextBox::rtfText))
         return false;
-    // Plain text in the editor's default colour, size and font, and nothing
-    // else: whatever format the box held before does not carry over.
-    const core::Settings& s = core::settings();
-    QTextCharFormat f;
-    f.setForeground(core::colorFromSetting(s.EditorTextColor));
-    f.setFontPointSize(s.EditorFontSize);
-    f.setFontFamilies({s.EditorFontName});
+    // Whatever format the box held before does not carry over.
     QTextCursor all(box.document());
     all.select(QTextCursor::Document);
     all.setBlockFormat(QTextBlockFormat());
-    all.setCharFormat(f);
+    all.setCharFormat(plainScriptFormat());
     // A default colour that is the page's own still shows.
     core::normalizeLoadedTextColors(box.document(), page);
     box.setSelStart(0);
@@ -91,13 +98,7 @@ JoinOutcome joinRunOrder(const std::vector<ScriptEntry>& order, const QString& f
     QTextCursor at(doc);
     // A script file that cannot fit on its own is refused while it is
     // read: measured as MainBox lays it out, plain text in the font it gets.
-    {
-        const core::Settings& s = core::settings();
-        QFont plainFont(s.EditorFontName);
-        if (s.EditorFontSize > 0)
-            plainFont.setPointSizeF(s.EditorFontSize);
-        workBox.measureLoadsLike(mainBox, plainFont);
-    }
+    workBox.measureLoadsLike(mainBox, plainScriptFormat().font());
     // The display measures every line of the joined text in MainBox, at its
     // width and zoom, so the text is no taller than MainBox can lay out.
     // The display's copy is laid out at 96 dpi with its fonts and width

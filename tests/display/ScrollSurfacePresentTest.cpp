@@ -245,6 +245,56 @@ QImage onScreen(ScrollSurface& s, const QRect& area)
         .convertToFormat(QImage::Format_RGB32);
 }
 
+#ifdef HAVE_XCB_HEADERS
+// A surface in a frameless window at (x, y) whose hidden parts the server
+// keeps no pixels of, scrolled a few rows a step as a run scrolls it.
+struct ScrollingWindow {
+    ScrollingWindow(int x, int y, int w, int h) : W(w), H(h)
+    {
+        window.setWindowFlag(Qt::FramelessWindowHint);
+        s = new ScrollSurface(&window);
+        window.setGeometry(x, y, W, H);
+        s->setGeometry(0, 0, W, H);
+        window.show();
+        // No backing store: what lies hidden really is lost to the server.
+        auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+        const uint32_t notUseful = XCB_BACKING_STORE_NOT_USEFUL;
+        for (const WId id : {window.winId(), s->winId()})
+            xcb_change_window_attributes(x11->connection(), xcb_window_t(id), XCB_CW_BACKING_STORE, &notUseful);
+    }
+    void step()
+    {
+        s->selfCopy(0, 12, 0, 10, W, H - 15);
+        s->blitFrom(line, 0, row++ % 40, 0, H - 7, W, 2);
+    }
+    bool showsSurface() const
+    {
+        return testsupport::waitUntil(
+            [&] { return differingRows(onScreen(*s, QRect(0, 0, W, H)), s->snapshot()) == 0; });
+    }
+    // New rows shown whole, then some frames wholly in view that move the
+    // window's own rows; true when the screen shows the surface after both.
+    bool settledInView()
+    {
+        s->blitFrom(testsupport::noise(W, H, 3), 0, 0, 0, 0, W, H);
+        s->present();
+        if (!showsSurface())
+            return false;
+        for (int i = 0; i < 3; ++i) {
+            step();
+            s->present();
+        }
+        return showsSurface();
+    }
+
+    const int W, H;
+    QWidget window;
+    ScrollSurface* s = nullptr;
+    const QImage line = testsupport::noise(W, 40, 2);
+    int row = 0;
+};
+#endif
+
 } // namespace
 
 // Part of the window hidden, by another client's window over its middle, by
@@ -261,25 +311,11 @@ TEST(ScrollSurfacePresent, NoWrongFrameWhilePartlyHiddenChild)
 #else
     const int W = 240, H = 180, X = 20, Y = 20;
     const int screenH = QGuiApplication::primaryScreen()->geometry().height();
-    QWidget window;
-    window.setWindowFlag(Qt::FramelessWindowHint);
-    auto* s = new ScrollSurface(&window);
+    ScrollingWindow sw(X, Y, W, H);
+    QWidget& window = sw.window;
+    ScrollSurface* s = sw.s;
     ASSERT_TRUE(s->drawsDirectly()) << "on X the surface should draw into its own window";
-    window.setGeometry(X, Y, W, H);
-    s->setGeometry(0, 0, W, H);
-    window.show();
-    // No backing store: what lies hidden really is lost to the server.
-    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    const uint32_t notUseful = XCB_BACKING_STORE_NOT_USEFUL;
-    for (const WId id : {window.winId(), s->winId()})
-        xcb_change_window_attributes(x11->connection(), xcb_window_t(id), XCB_CW_BACKING_STORE, &notUseful);
-
-    const QImage line = testsupport::noise(W, 40, 2);
-    int row = 0;
-    auto step = [&] {
-        s->selfCopy(0, 12, 0, 10, W, H - 15);
-        s->blitFrom(line, 0, row++ % 40, 0, H - 7, W, 2);
-    };
+    auto step = [&] { sw.step(); };
     enum Hide { OtherClient, OwnWindow, PastScreenBottom };
     struct Case {
         const char* what;
@@ -290,15 +326,7 @@ TEST(ScrollSurfacePresent, NoWrongFrameWhilePartlyHiddenChild)
                          Case{"the lower half past the screen's bottom edge", PastScreenBottom}}) {
         SCOPED_TRACE(c.what);
         const QRect all(0, 0, W, H);
-        s->blitFrom(testsupport::noise(W, H, 3), 0, 0, 0, 0, W, H);
-        s->present();
-        ASSERT_TRUE(testsupport::waitUntil([&] { return differingRows(onScreen(*s, all), s->snapshot()) == 0; }));
-        // Some frames wholly in view first, moving the window's own rows.
-        for (int i = 0; i < 3; ++i) {
-            step();
-            s->present();
-        }
-        ASSERT_TRUE(testsupport::waitUntil([&] { return differingRows(onScreen(*s, all), s->snapshot()) == 0; }));
+        ASSERT_TRUE(sw.settledInView());
 
         // `inView`: the part of the window the server can show; `covered`:
         // the part of that under the cover (window coordinates).
@@ -378,36 +406,13 @@ TEST(ScrollSurfacePresent, CoverMappedUnderAFramesMovesLeavesNoStaleRowsChild)
     GTEST_FAIL() << "needs the xcb headers (install libxcb1-dev)";
 #else
     const int W = 240, H = 180, X = 20, Y = 20;
-    QWidget window;
-    window.setWindowFlag(Qt::FramelessWindowHint);
-    auto* s = new ScrollSurface(&window);
+    ScrollingWindow sw(X, Y, W, H);
+    ScrollSurface* s = sw.s;
     ASSERT_TRUE(s->drawsDirectly()) << "on X the surface should draw into its own window";
-    window.setGeometry(X, Y, W, H);
-    s->setGeometry(0, 0, W, H);
-    window.show();
-    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    xcb_connection_t* qt = x11->connection();
-    const uint32_t notUseful = XCB_BACKING_STORE_NOT_USEFUL;
-    for (const WId id : {window.winId(), s->winId()})
-        xcb_change_window_attributes(qt, xcb_window_t(id), XCB_CW_BACKING_STORE, &notUseful);
+    xcb_connection_t* qt = qGuiApp->nativeInterface<QNativeInterface::QX11Application>()->connection();
     auto roundTrip = [](xcb_connection_t* c) { free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr)); };
-
-    const QImage line = testsupport::noise(W, 40, 2);
-    int row = 0;
-    auto step = [&] {
-        s->selfCopy(0, 12, 0, 10, W, H - 15);
-        s->blitFrom(line, 0, row++ % 40, 0, H - 7, W, 2);
-    };
     const QRect all(0, 0, W, H);
-    s->blitFrom(testsupport::noise(W, H, 3), 0, 0, 0, 0, W, H);
-    s->present();
-    ASSERT_TRUE(testsupport::waitUntil([&] { return differingRows(onScreen(*s, all), s->snapshot()) == 0; }));
-    // Frames wholly in view, moving the window's own rows.
-    for (int i = 0; i < 3; ++i) {
-        step();
-        s->present();
-    }
-    ASSERT_TRUE(testsupport::waitUntil([&] { return differingRows(onScreen(*s, all), s->snapshot()) == 0; }));
+    ASSERT_TRUE(sw.settledInView());
 
     xcb_connection_t* other = xcb_connect(nullptr, nullptr);
     ASSERT_FALSE(xcb_connection_has_error(other));
@@ -424,7 +429,7 @@ TEST(ScrollSurfacePresent, CoverMappedUnderAFramesMovesLeavesNoStaleRowsChild)
     QCoreApplication::processEvents();
     xcb_grab_server(other);
     roundTrip(other); // from here the server handles no other client
-    step();
+    sw.step();
     s->present(); // looks: wholly in view; its moves wait for the server
     xcb_map_window(other, cover);
     roundTrip(other);

@@ -12,45 +12,12 @@
 #include "platform/WindowPixels.h"
 
 #if defined(CORVANE_HAVE_XCB) && QT_CONFIG(xcb)
+#include "DrawnWindow.h"
 #include "ServerResources.h"
 
+using testsupport::DrawnWindow;
+
 namespace {
-
-QImage onScreen(QWidget& w, const QSize& size)
-{
-    return w.screen()
-        ->grabWindow(w.winId(), 0, 0, size.width(), size.height())
-        .toImage()
-        .convertToFormat(QImage::Format_RGB32);
-}
-
-// A shown window that Qt does not paint, drawn into by `pixels`.
-struct DrawnWindow {
-    explicit DrawnWindow(const QRect& r)
-    {
-        w.setWindowFlag(Qt::FramelessWindowHint);
-        w.setAttribute(Qt::WA_NativeWindow);
-        w.setAttribute(Qt::WA_PaintOnScreen);
-        w.setGeometry(r);
-        pixels.prepare();
-        w.show();
-    }
-    // The ring is on screen, drawn from the server's copy, and the server
-    // says the window is in view.
-    bool showsWhole(const QImage& ring)
-    {
-        return testsupport::waitUntil(
-            [&] {
-                pixels.holdRows(ring, 0, ring.height());
-                pixels.showRows(0, ring.rect());
-                pixels.flush();
-                return onScreen(w, ring.size()) == ring && pixels.inView();
-            },
-            20000);
-    }
-    QWidget w;
-    platform::WindowPixels pixels{&w};
-};
 
 // How many pixmaps of `bytes` the server holds for the client owning `xid`;
 // -1 when it cannot say.

@@ -10,7 +10,11 @@
 #include "platform/WindowPixels.h"
 
 #if defined(CORVANE_HAVE_XCB) && QT_CONFIG(xcb)
+#include "DrawnWindow.h"
 #include "OtherClientWindow.h"
+
+using testsupport::DrawnWindow;
+using testsupport::onScreen;
 
 namespace {
 
@@ -23,29 +27,6 @@ QImage logical(const QImage& ring, int offset)
         std::memcpy(out.scanLine(y), ring.constScanLine((y + offset) % ring.height()), size_t(ring.bytesPerLine()));
     return out;
 }
-
-QImage onScreen(QWidget& w, const QSize& size)
-{
-    return w.screen()
-        ->grabWindow(w.winId(), 0, 0, size.width(), size.height())
-        .toImage()
-        .convertToFormat(QImage::Format_RGB32);
-}
-
-// A shown window that Qt does not paint, drawn into by `pixels`.
-struct DrawnWindow {
-    explicit DrawnWindow(const QRect& r)
-    {
-        w.setWindowFlag(Qt::FramelessWindowHint);
-        w.setAttribute(Qt::WA_NativeWindow);
-        w.setAttribute(Qt::WA_PaintOnScreen);
-        w.setGeometry(r);
-        pixels.prepare();
-        w.show();
-    }
-    QWidget w;
-    platform::WindowPixels pixels{&w};
-};
 
 } // namespace
 
