@@ -8,7 +8,7 @@ CORVANE_PACKAGES=(
   qt6-base-dev qt6-base-dev-tools
   libsdl2-dev libhunspell-dev hunspell-en-us
   libreoffice-writer-nogui poppler-utils
-  xvfb xauth x11-xserver-utils xdotool libxcb1-dev
+  xvfb xauth x11-xserver-utils xdotool libxcb1-dev libx11-dev openbox
   fonts-liberation
   libgtest-dev libgmock-dev libbenchmark-dev
   clang clang-format ccache jstest-gtk python3 git

@@ -52,7 +52,7 @@ QString makeDocx(const QString& folder, const QByteArray& rtf)
 
 TEST_F(AppTest, WordImportKeepsTheEditorUntilItEnds)
 {
-    REQUIRE_TOOL(QStringLiteral("soffice"), QStringLiteral("libreoffice-writer"));
+    REQUIRE_TOOL(QStringLiteral("soffice"), QStringLiteral("libreoffice-writer-nogui"));
     core::Form1* f = loadMainWindow();
     ASSERT_NE(f, nullptr);
     files::ScriptFiles* sf = files::scriptFiles(*f);

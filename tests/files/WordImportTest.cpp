@@ -65,7 +65,7 @@ void allowSlowConversions(files::ScriptFiles& f) { f.converter().timeoutMs = 300
 
 TEST_F(FilesFixture, WordDocumentsImportWithTextAndFormatting)
 {
-    REQUIRE_TOOL(QStringLiteral("soffice"), QStringLiteral("libreoffice-writer"));
+    REQUIRE_TOOL(QStringLiteral("soffice"), QStringLiteral("libreoffice-writer-nogui"));
     const QString src = script(QStringLiteral("story.rtf"));
     writeBytes(src, "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}{\\colortbl ;\\red255\\green0\\blue0;}"
                     "\\pard\\f0\\fs32 Plain \\b Bold\\b0  \\cf1 Red\\cf0\\par Second\\tab line\\par}");
@@ -99,7 +99,7 @@ TEST_F(FilesFixture, WordDocumentsImportWithTextAndFormatting)
 // did and said.
 TEST_F(FilesFixture, MakingAWordFileReportsWhatLibreOfficeDid)
 {
-    REQUIRE_TOOL(QStringLiteral("soffice"), QStringLiteral("libreoffice-writer"));
+    REQUIRE_TOOL(QStringLiteral("soffice"), QStringLiteral("libreoffice-writer-nogui"));
     const ::testing::AssertionResult made = makeWordFile(script(QStringLiteral("missing.rtf")), QStringLiteral("docx"),
                                                          tmp.filePath(QStringLiteral("scripts")));
     const std::string why = made.message();
@@ -111,7 +111,7 @@ TEST_F(FilesFixture, MakingAWordFileReportsWhatLibreOfficeDid)
 
 TEST_F(FilesFixture, CorruptWordDocumentCouldNotLoad)
 {
-    REQUIRE_TOOL(QStringLiteral("soffice"), QStringLiteral("libreoffice-writer"));
+    REQUIRE_TOOL(QStringLiteral("soffice"), QStringLiteral("libreoffice-writer-nogui"));
     writeBytes(script(QStringLiteral("broken.docx")), QByteArray("PK\x03\x04", 4) + QByteArray(300, '\x7f'));
     allowSlowConversions(*files);
     D::queueFileName(script(QStringLiteral("broken.docx")));
@@ -161,7 +161,7 @@ bool processRuns(pid_t pid, const QByteArray& name)
 
 TEST_F(FilesFixture, TimeLimitEndsEveryConverterProcessAndItsFolder)
 {
-    REQUIRE_TOOL(QStringLiteral("soffice"), QStringLiteral("libreoffice-writer"));
+    REQUIRE_TOOL(QStringLiteral("soffice"), QStringLiteral("libreoffice-writer-nogui"));
     const QString src = script(QStringLiteral("slow.rtf"));
     writeBytes(src, "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0 Slow\\par}");
     ASSERT_TRUE(makeWordFile(src, QStringLiteral("docx"), tmp.filePath(QStringLiteral("scripts"))));
@@ -296,7 +296,7 @@ bool allEnded(const ChildConversion& c)
 
 TEST_F(FilesFixture, ConverterEndsWithTheProgram)
 {
-    REQUIRE_TOOL(QStringLiteral("soffice"), QStringLiteral("libreoffice-writer"));
+    REQUIRE_TOOL(QStringLiteral("soffice"), QStringLiteral("libreoffice-writer-nogui"));
     const QString src = script(QStringLiteral("exit.rtf"));
     writeBytes(src, "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0 Exit\\par}");
     ASSERT_TRUE(makeWordFile(src, QStringLiteral("docx"), tmp.filePath(QStringLiteral("scripts"))));
@@ -319,7 +319,7 @@ class ConverterEndsBySignal : public FilesFixture, public ::testing::WithParamIn
 
 TEST_P(ConverterEndsBySignal, LibreOfficeAndItsFolderGo)
 {
-    REQUIRE_TOOL(QStringLiteral("soffice"), QStringLiteral("libreoffice-writer"));
+    REQUIRE_TOOL(QStringLiteral("soffice"), QStringLiteral("libreoffice-writer-nogui"));
     const int sig = GetParam();
     const QString src = script(QStringLiteral("signal.rtf"));
     writeBytes(src, "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0 Signal\\par}");
