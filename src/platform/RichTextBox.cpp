@@ -104,6 +104,21 @@ void RichTextBox::invalidateLines()
 
 QString RichTextBox::TextRTF() const { return QString::fromLatin1(rtf::write(document())); }
 
+namespace {
+std::function<void(RichTextBox::ChangeStep)>& changeStepHook()
+{
+    static std::function<void(RichTextBox::ChangeStep)> hook;
+    return hook;
+}
+void reachStep(RichTextBox::ChangeStep step)
+{
+    if (const auto& hook = changeStepHook())
+        hook(step);
+}
+} // namespace
+
+void RichTextBox::setChangeStepHook(std::function<void(ChangeStep)> hook) { changeStepHook() = std::move(hook); }
+
 // Changes the control's text without laying it out, for as long as it
 // lives: without a page Qt's layout does nothing, so text going in or out
 // is not laid out on the way. What is laid out already may be finished
@@ -117,82 +132,58 @@ QString RichTextBox::TextRTF() const { return QString::fromLatin1(rtf::write(doc
 // time); a long text keeps it without a second layout, a short one loses it
 // again at the end and is laid out again cheaply.
 //
-// Every way out, an exception included, gives all of it back: an edit that
-// did not finish is taken out again, the edit block is closed (an open one
-// would keep every later edit from being told), the page, the bar and the
-// signals return.
+// It is one transaction. commit() says the change stands: the page, the
+// bar and the signals come back and the change is told. Until then any way
+// out, an exception included, leaves the control as it was: what the edit
+// added comes out again while the page is still off (a text that may not
+// fit is never laid out), and only that, so an edit that added nothing
+// takes none of the operator's own edits or redo steps with it; the caret
+// and selection, the page the layout had (with its end), the bar and the
+// signals return, and nothing is sent, since nothing changed. Each thing
+// is noted as it is taken, so a set-up that fails half way gives back what
+// it took; giving back never throws.
 class RichTextBox::Unlaid {
 public:
     enum Option { FinishLayout = 1, HoldSignals = 2, BarFirst = 4 };
 
-    Unlaid(RichTextBox& box, int options) : box_(box)
+    Unlaid(RichTextBox& box, int options) : box_(box), doc_(*box.document()), pageBefore_(doc_.pageSize())
     {
-        QTextDocument* doc = box_.document();
-        barFirst_ = (options & BarFirst) && box_.isVisible() && box_.verticalScrollBarPolicy() == Qt::ScrollBarAsNeeded;
-        if (barFirst_)
-            box_.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-        if (options & HoldSignals) {
-            selStart_ = box_.SelStart();
-            selLength_ = box_.SelLength();
-            watch_ = connect(&box_, &QTextEdit::textChanged, &box_, [this] { changed_ = true; });
-            box_.holdSignals(true);
-            holding_ = true;
+        const QTextCursor shown = box_.textCursor();
+        anchor_ = shown.anchor();
+        position_ = shown.position();
+        try {
+            setUp(options);
+        } catch (...) {
+            giveBack();
+            throw;
         }
-        page_ = doc->pageSize();
-        if ((options & FinishLayout) && page_.width() > 0)
-            doc->documentLayout()->documentSize();
-        doc->setPageSize(QSizeF(0, 0));
-        pageOff_ = true;
     }
 
     ~Unlaid()
     {
-        QTextDocument* doc = box_.document();
-        if (editing_) {
-            // An edit cut short (memory ran out inside it): what of it went
-            // in comes out again.
-            cursor_.endEditBlock();
-            if (doc->isUndoRedoEnabled()) {
-                doc->undo();
-                doc->clearUndoRedoStacks(QTextDocument::RedoStack);
-            } else if (const int added = box_.textLength() - lengthBefore_; added > 0) {
-                QTextCursor c(doc);
-                c.setPosition(editAt_);
-                c.setPosition(editAt_ + added, QTextCursor::KeepAnchor);
-                c.removeSelectedText();
-            }
-            box_.invalidateLines();
-            changed_ = false;
-        }
-        if (pageOff_)
-            doc->setPageSize(page_);
-        if (barFirst_)
-            box_.setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-        if (holding_) {
-            disconnect(watch_);
-            box_.holdSignals(false);
-            if (changed_ && !box_.signalsHeld())
-                emit box_.Change();
-            if ((box_.SelStart() != selStart_ || box_.SelLength() != selLength_) && !box_.signalsHeld())
-                emit box_.SelChange();
-        }
+        if (!committed_)
+            rollBack();
+        giveBack();
     }
     Unlaid(const Unlaid&) = delete;
     Unlaid& operator=(const Unlaid&) = delete;
 
-    // The page the control had.
+    // The page the control's layout has, the bar in place.
     QSizeF page() const { return page_; }
     bool barFirst() const { return barFirst_; }
 
-    // Opens one edit at `position`; endEdit() makes it stand.
+    // Opens one edit at `position`; endEdit() closes it.
     QTextCursor& beginEdit(int position)
     {
-        cursor_ = QTextCursor(box_.document());
+        cursor_ = QTextCursor(&doc_);
         cursor_.setPosition(std::clamp(position, 0, box_.textLength()));
         editAt_ = cursor_.position();
         lengthBefore_ = box_.textLength();
+        undoStepsBefore_ = doc_.availableUndoSteps();
+        edited_ = true;
         cursor_.beginEditBlock();
         editing_ = true;
+        reachStep(ChangeStep::Editing);
         return cursor_;
     }
     void endEdit()
@@ -204,22 +195,140 @@ public:
     // The page comes back now: the one the control had, or `page`.
     void pageBack(std::optional<QSizeF> page = std::nullopt)
     {
-        box_.document()->setPageSize(page ? *page : page_);
         pageOff_ = false;
+        doc_.setPageSize(page ? *page : page_);
+    }
+
+    // The change stands: the page, the bar and the signals come back, and
+    // Change and SelChange are sent if the text or the selection changed.
+    void commit()
+    {
+        committed_ = true;
+        const bool held = holding_;
+        giveBack();
+        if (!held || box_.signalsHeld())
+            return;
+        if (changed_)
+            emit box_.Change();
+        if (box_.SelStart() != selStart_ || box_.SelLength() != selLength_)
+            emit box_.SelChange();
     }
 
 private:
+    void setUp(int options)
+    {
+        if ((options & BarFirst) && box_.isVisible() && box_.verticalScrollBarPolicy() == Qt::ScrollBarAsNeeded) {
+            barFirst_ = true;
+            box_.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+        }
+        if (options & HoldSignals) {
+            selStart_ = box_.SelStart();
+            selLength_ = box_.SelLength();
+            watch_ = connect(&box_, &QTextEdit::textChanged, &box_, [this] { changed_ = true; });
+            box_.holdSignals(true);
+            holding_ = true;
+        }
+        page_ = doc_.pageSize();
+        if ((options & FinishLayout) && page_.width() > 0)
+            doc_.documentLayout()->documentSize();
+        pageTaken_ = pageOff_ = true;
+        doc_.setPageSize(QSizeF(0, 0));
+        reachStep(ChangeStep::SetUp);
+    }
+
+    // Takes out what the edit added, with the page off.
+    void rollBack() noexcept
+    {
+        if (!edited_)
+            return;
+        try {
+            pageOff_ = true;
+            doc_.setPageSize(QSizeF(0, 0));
+            if (editing_) {
+                editing_ = false;
+                cursor_.endEditBlock();
+            }
+            if (doc_.isUndoRedoEnabled()) {
+                // An edit that added nothing has no step of its own: an
+                // undo would take the operator's last edit.
+                if (doc_.availableUndoSteps() > undoStepsBefore_) {
+                    doc_.undo();
+                    // The edit taken out is no step to redo.
+                    doc_.clearUndoRedoStacks(QTextDocument::RedoStack);
+                }
+            } else if (const int added = box_.textLength() - lengthBefore_; added > 0) {
+                QTextCursor c(&doc_);
+                c.setPosition(editAt_);
+                c.setPosition(editAt_ + added, QTextCursor::KeepAnchor);
+                c.removeSelectedText();
+            }
+            QTextCursor shown(&doc_);
+            shown.setPosition(anchor_);
+            shown.setPosition(position_, QTextCursor::KeepAnchor);
+            box_.setTextCursor(shown);
+            box_.invalidateLines();
+        } catch (...) {
+            // Memory ran out taking the text out again: what is left of it
+            // is laid out only down to the page end.
+            textLeft_ = true;
+            box_.invalidateLines();
+        }
+    }
+
+    // Gives back the page, the bar and the signals. Each step on its own:
+    // one that fails (memory for a layout) keeps none of the others back.
+    void giveBack() noexcept
+    {
+        auto step = [](auto&& f) noexcept {
+            try {
+                f();
+            } catch (...) {
+            }
+        };
+        if (editing_)
+            step([&] {
+                editing_ = false;
+                cursor_.endEditBlock();
+            });
+        // A change that stands gets the page the layout had; one given back
+        // gets the bar back first, which gives the page a width of its own,
+        // then the page it had before.
+        if (committed_ && pageOff_)
+            step([&] { doc_.setPageSize(page_); });
+        if (barFirst_)
+            step([&] {
+                barFirst_ = false;
+                box_.setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+            });
+        if (!committed_ && pageTaken_)
+            step([&] {
+                const bool end = textLeft_ && pageBefore_.width() > 0 && pageBefore_.height() <= 0;
+                doc_.setPageSize(end ? QSizeF(pageBefore_.width(), kMaxTextHeight - 1) : pageBefore_);
+            });
+        pageTaken_ = pageOff_ = false;
+        if (holding_) {
+            holding_ = false;
+            step([&] { disconnect(watch_); });
+            box_.holdSignals(false);
+        }
+    }
+
     RichTextBox& box_;
+    QTextDocument& doc_;
+    const QSizeF pageBefore_;
     QSizeF page_;
-    bool pageOff_ = false;
+    int anchor_ = 0, position_ = 0;
+    bool pageTaken_ = false, pageOff_ = false;
     bool barFirst_ = false;
     bool holding_ = false;
     bool changed_ = false;
+    bool committed_ = false;
+    bool textLeft_ = false;
     QMetaObject::Connection watch_;
     int selStart_ = 0, selLength_ = 0;
     QTextCursor cursor_;
-    bool editing_ = false;
-    int editAt_ = 0, lengthBefore_ = 0;
+    bool edited_ = false, editing_ = false;
+    int editAt_ = 0, lengthBefore_ = 0, undoStepsBefore_ = 0;
 };
 
 RichTextBox::~RichTextBox()
@@ -245,6 +354,7 @@ template <class F> void RichTextBox::replaceContent(F fill)
         barFirstOnLayout_ = !unlaid.barFirst();
         if (unlaid.barFirst())
             document()->documentLayout()->documentSize();
+        unlaid.commit();
     }
     setSelStart(0);
 }
@@ -269,6 +379,7 @@ bool RichTextBox::insertWithinHeight(const std::function<void(QTextCursor&)>& in
     // to: at the end of a long text that would lay the whole text out.
     if (caret >= 0)
         setSelStart(caret);
+    reachStep(ChangeStep::Inserted);
 
     // Laying a long text out takes seconds; a bound from its characters'
     // advances takes milliseconds. Only a text that the bound does not place
@@ -284,19 +395,17 @@ bool RichTextBox::insertWithinHeight(const std::function<void(QTextCursor&)>& in
     } else {
         unlaid.pageBack();
     }
+    reachStep(ChangeStep::Counting);
     // A text far past the limit would make Qt's layout loop before it ever
     // reached the page end: it is counted apart first, a line at a time up
     // to the limit, and only a text under it is laid out for its height.
-    const bool fits =
-        !measure || (heightBelowLimit(*doc, 0) && doc->documentLayout()->documentSize().height() < kMaxTextHeight);
-    if (!fits) {
-        doc->undo();
-        // A redo would put the text that does not fit back.
-        doc->clearUndoRedoStacks(QTextDocument::RedoStack);
-    }
+    // A text that does not fit comes out again as the scope ends.
+    if (measure && !(heightBelowLimit(*doc, 0) && doc->documentLayout()->documentSize().height() < kMaxTextHeight))
+        return false;
     if (unlaid.barFirst() && measure)
         doc->documentLayout()->documentSize();
-    return fits;
+    unlaid.commit();
+    return true;
 }
 
 bool RichTextBox::fitsWithinHeight(const QTextDocument& text) const
@@ -329,6 +438,7 @@ void RichTextBox::holdLayout(bool hold)
         heldWidth_ = document()->textWidth();
         layoutHold_ = std::make_unique<Unlaid>(*this, Unlaid::FinishLayout);
     } else {
+        layoutHold_->commit();
         layoutHold_.reset();
         invalidateLines();
     }

@@ -112,12 +112,15 @@ public:
     static constexpr int kMaxTextHeight = int(kLayoutPageLimit);
     // Inserts a large piece of text through `insert` (one edit) at
     // `position`, in a layout that stops at kMaxTextHeight. When the text
-    // would be taller the insertion is undone and false returned. The text
-    // is laid out only when a cheap bound cannot tell that it fits; then
-    // with the vertical bar already in place, so that its appearing does
-    // not lay the whole text out a second time. `caret` >= 0 puts the caret
-    // there (no selection) once the text is in, without laying it out;
-    // -1 leaves the caret where the edit moved it.
+    // would be taller it comes out again and false is returned; an
+    // exception on the way leaves the control as it was too (text, caret,
+    // undo steps, page and signals), and only what the insertion added
+    // comes out, never an earlier edit. The text is laid out only when a
+    // cheap bound cannot tell that it fits; then with the vertical bar
+    // already in place, so that its appearing does not lay the whole text
+    // out a second time. `caret` >= 0 puts the caret there (no selection)
+    // once the text is in, without laying it out; -1 leaves the caret where
+    // the edit moved it.
     bool insertWithinHeight(const std::function<void(QTextCursor&)>& insert, int position, int caret = -1);
     // Whether `text` added to this control keeps its laid-out text below
     // kMaxTextHeight. `text` is measured apart, at this control's width and
@@ -189,6 +192,17 @@ public:
     // keeps its meaning.
     void setRedraw(bool on);
     bool redraw() const { return redraw_; }
+
+    // For tests: the points at which a change made without laying the text
+    // out (insertWithinHeight) can fail, in their order, and a hook called
+    // at each, from which a test throws. An empty hook removes it.
+    enum class ChangeStep {
+        SetUp,    // the layout held back, the signals held, nothing changed
+        Editing,  // the edit open, nothing of it in yet
+        Inserted, // the text in, before it is measured
+        Counting, // the page back with its end, before the text is counted
+    };
+    static void setChangeStepHook(std::function<void(ChangeStep)> hook);
 
     // While held (calls nest), Change and SelChange are not emitted: for
     // programmatic edits that users and the undo manager must not see.

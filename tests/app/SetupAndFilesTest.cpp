@@ -1,6 +1,9 @@
 // The editor window's Setup, Load and Save buttons reaching their subsystems.
 #include "AppFixture.h"
 
+#include "editor/clsUndo.h"
+#include "files/Install.h"
+#include "files/ScriptFiles.h"
 #include "setup/Form8.h"
 
 #include <QComboBox>
@@ -8,6 +11,7 @@
 #include <QFontComboBox>
 #include <QLabel>
 #include <QTest>
+#include <new>
 
 using apptest::AppTest;
 namespace D = platform::Dialogs;
@@ -169,5 +173,77 @@ TEST_F(AppTest, TypingAfterALoadedScriptContinuesItsFormat)
             EXPECT_EQ(fmt.foreground().color().rgb() & 0xFFFFFF, c.color & 0xFFFFFF);
         }
         EXPECT_EQ(fmt.fontWeight() == QFont::Bold, c.bold);
+    }
+}
+
+// Memory that runs out while a loaded script goes into the editor, before
+// any of it is in or once it is in and being measured, fails the load and
+// leaves the editor as it stood: its text, the script it names and where
+// the dialogs start, the unsaved mark, the editor's own undo steps with
+// nothing new waiting to be recorded, and the text control's undo step.
+TEST_F(AppTest, ALoadThatRunsOutOfMemoryInTheEditorLeavesItAsItStood)
+{
+    core::Form1* f = loadMainWindow();
+    ASSERT_NE(f, nullptr);
+    f->show();
+    auto* undo = f->findChild<editor::clsUndo*>();
+    ASSERT_NE(undo, nullptr);
+    files::ScriptFiles* sf = files::scriptFiles(*f);
+    ASSERT_NE(sf, nullptr);
+    const QString scripts = inFolder("Scripts");
+    ASSERT_TRUE(QDir().mkpath(scripts) && QDir().mkpath(scripts + "/other"));
+    auto write = [&](const QString& path, const QByteArray& bytes) {
+        QFile out(path);
+        EXPECT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(bytes);
+        return path;
+    };
+    const QString first = write(scripts + "/first.txt", "Kept");
+    const QString failing = write(scripts + "/other/second.rtf", "{\\rtf1\\ansi Second\\par}");
+    const struct HookReset {
+        ~HookReset() { platform::RichTextBox::setChangeStepHook({}); }
+    } hookReset;
+    using Step = platform::RichTextBox::ChangeStep;
+    for (const Step step : {Step::Editing, Step::Inserted}) {
+        SCOPED_TRACE(int(step));
+        f->rtb1->clear();
+        D::clearTestState();
+        D::queueFileName(first);
+        f->LoadText->click();
+        ASSERT_TRUE(D::shown().isEmpty()) << D::shown().value(0).text.toStdString();
+        f->rtb1->setFocus();
+        QTest::keyClick(f->rtb1, Qt::Key_End, Qt::ControlModifier);
+        QTest::keyClicks(f->rtb1, QStringLiteral(" typed"));
+        undo->flushPending();
+        f->ScriptChanged = 0; // as if saved
+        const QString text = f->rtb1->Text();
+        ASSERT_EQ(text.trimmed(), QStringLiteral("Kept typed"));
+        const int undoSteps = undo->getUndoCount();
+        const int controlSteps = f->rtb1->document()->availableUndoSteps();
+        const QString folder = core::settings().LastScriptFolder;
+
+        platform::RichTextBox::setChangeStepHook([&](Step s) {
+            if (s == step)
+                throw std::bad_alloc();
+        });
+        D::clearTestState();
+        D::queueFileName(failing);
+        D::queueAnswer(D::No); // inserted at the caret
+        f->LoadText->click();
+        platform::RichTextBox::setChangeStepHook({});
+
+        ASSERT_FALSE(D::shown().isEmpty());
+        EXPECT_EQ(D::shown().last().text, QStringLiteral("I could not load ") + failing +
+                                              QStringLiteral(".\r\n\r\nThere is not enough memory to load it."));
+        EXPECT_EQ(f->rtb1->Text(), text);
+        EXPECT_EQ(sf->CurrentScriptPath, first);
+        EXPECT_EQ(core::settings().LastScriptFolder, folder);
+        EXPECT_EQ(f->ScriptChanged, 0);
+        EXPECT_FALSE(undo->pendingChange());
+        EXPECT_EQ(undo->getUndoCount(), undoSteps);
+        EXPECT_EQ(f->rtb1->document()->availableUndoSteps(), controlSteps);
+
+        f->Undo->click();
+        EXPECT_EQ(f->rtb1->Text().trimmed(), QStringLiteral("Kept"));
     }
 }
