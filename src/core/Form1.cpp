@@ -357,6 +357,15 @@ void Form1::formLoad()
     Label6->setText(QStringLiteral("Spacing:\nAutolooping:\nFull Screen:\nDisplay From:"));
     BuildSettingsReadout();
 
+    // The editor has its zoom, font and colours before the operator can
+    // type into it: the first keys after the window appears already write
+    // in the configured font and colour on the configured page.
+    applyEditorZoom();
+    rtb1->setSelFontName(st.EditorFontName);
+    rtb1->setSelFontSize(st.EditorFontSize);
+    rtb1->setSelColor(colorFromSetting(st.EditorTextColor));
+    rtb1->setBackColor(colorFromSetting(st.EditorBackColor));
+
     show();
     drawme();
 
@@ -369,12 +378,6 @@ void Form1::formLoad()
     if (QScreen* s = QGuiApplication::primaryScreen())
         rv.ScreenBitsPerPixel = s->depth();
     CorrectControllerType();
-
-    applyEditorZoom();
-    rtb1->setSelFontName(st.EditorFontName);
-    rtb1->setSelFontSize(st.EditorFontSize);
-    rtb1->setSelColor(colorFromSetting(st.EditorTextColor));
-    rtb1->setBackColor(colorFromSetting(st.EditorBackColor));
 
     if (st.SuppressDualScreenNotice == 0) {
         rv.NoticeClosed = 0;

@@ -21,6 +21,7 @@
 #include "platform/Rounding.h"
 #include "platform/Screens.h"
 #include "platform/ServerBackground.h"
+#include "platform/WindowHandover.h"
 
 #include <QApplication>
 #include <QBitmap>
@@ -545,6 +546,10 @@ void DisplayWindow::Placement()
         // page colour before the first screen is drawn.
         platform::setServerBackground(this, editorBack);
         show();
+        // Keys steer and end the run: the display takes the keyboard even
+        // where the window manager gives a new window none.
+        e.Picture1->setFocus();
+        platform::askForKeyboard(this);
         // Only now do the windows it covers go: hidden first, they would
         // leave the bare desktop on the operator's monitor until the
         // display is mapped.
@@ -676,14 +681,23 @@ void DisplayWindow::EndOfRun()
     if (e.profile.controllerPointer)
         e.Picture1->unsetCursor();
     e.talent = nullptr;
-    if (hidesBeforeTalentUnload())
+    // What the run returns to is on the screen, painted, before this window
+    // goes: hidden first, the display left the bare desktop on the
+    // operator's monitor until the other window was mapped and drawn, which
+    // under a window manager on a busy machine takes half a second.
+    const bool handBackFirst = hidesBeforeTalentUnload();
+    if (handBackFirst) {
+        returnFromRun();
         hide();
+    }
     platform::Forms::unload<SpeakerScript>();
     platform::Forms::unload<SpeakerScriptM>();
-    hide();
+    if (!handBackFirst) {
+        returnFromRun();
+        hide();
+    }
     for (int i = 1; i <= 100; ++i)
         platform::pumpEvents();
-    returnFromRun();
 }
 
 bool DisplayWindow::askAddBookmarks(int count)
@@ -710,8 +724,10 @@ QList<QWidget*> DisplayWindow::windowsHiddenDuringRun() const
 
 void DisplayWindow::returnFromRun()
 {
-    if (QWidget* editor = editorWindow())
-        editor->show();
+    if (QWidget* editor = editorWindow()) {
+        platform::showPainted(editor);
+        platform::askForKeyboard(editor);
+    }
 }
 
 void DisplayWindow::placeAroundTextArea(const QRect& area)

@@ -88,10 +88,11 @@ protected:
     virtual QPoint fullScreenShift() const { return engine.profile.fullScreenShift(); }
     // The windows hidden while the display runs (default: the editor).
     virtual QList<QWidget*> windowsHiddenDuringRun() const;
-    // Shows what the run returns to (default: the editor window).
+    // Shows what the run returns to (default: the editor window), painted
+    // and with the keyboard; the display is still up while it runs.
     virtual void returnFromRun();
-    // Whether the end of the run hides this window before it unloads the
-    // talent windows (default: after).
+    // Whether the end of the run hands back and hides this window before it
+    // unloads the talent windows (default: after).
     virtual bool hidesBeforeTalentUnload() const { return false; }
     // Asks whether the bookmarks added during the run go into the script;
     // default: a Yes/No message box.

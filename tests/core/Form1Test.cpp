@@ -87,6 +87,42 @@ TEST_F(CoreFormTest, StartUpWithStoredSettingsFile)
     EXPECT_EQ(f->HScroll1->Max(), 12);
 }
 
+TEST_F(CoreFormTest, TextTypedTheMomentTheEditorAppearsHasTheConfiguredLook)
+{
+    core::Settings& s = core::settings();
+    s.EditorFontName = QStringLiteral("Courier New");
+    s.EditorFontSize = 31;
+    s.EditorTextColor = 0x00FFFF; // yellow (red in the low byte)
+    s.EditorBackColor = 0x800000; // navy
+    s.SuppressDualScreenNotice = 1;
+    ASSERT_TRUE(core::WriteSettingsFile());
+    core::resetSettings();
+
+    // The operator types at the first moment the window takes keys: the
+    // first pass of the event loop after it has appeared.
+    std::optional<QColor> pageWhenTyped;
+    platform::setPumpHook([&] {
+        auto* f = platform::Forms::instance<Form1>();
+        if (!pageWhenTyped && f && f->isVisible()) {
+            pageWhenTyped = f->rtb1->BackColor();
+            for (const QChar ch : QStringLiteral("Go")) {
+                QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(ch));
+                QCoreApplication::sendEvent(f->rtb1, &press);
+            }
+        }
+        onPump();
+    });
+    Form1* f = loadMainWindow();
+    ASSERT_NE(f, nullptr);
+    ASSERT_TRUE(pageWhenTyped.has_value()) << "the window never took keys during its load";
+    ASSERT_EQ(f->rtb1->Text(), QStringLiteral("Go"));
+    EXPECT_EQ(pageWhenTyped->name(), QStringLiteral("#000080"));
+    f->rtb1->select(0, 2);
+    EXPECT_EQ(f->rtb1->SelFontName(), QStringLiteral("Courier New"));
+    EXPECT_EQ(f->rtb1->SelFontSize(), 31);
+    EXPECT_EQ(f->rtb1->SelColor().value_or(QColor()).name(), QStringLiteral("#ffff00"));
+}
+
 TEST_F(CoreFormTest, NoticeIgnoreTickSuppressesItForGood)
 {
     tickIgnore = true;

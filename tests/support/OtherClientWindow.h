@@ -41,6 +41,7 @@ public:
     OtherClientWindow(const OtherClientWindow&) = delete;
     OtherClientWindow& operator=(const OtherClientWindow&) = delete;
     bool mapped() const { return mapped_; }
+    uint32_t window() const { return window_; }
 
 private:
     xcb_connection_t* c_ = nullptr;

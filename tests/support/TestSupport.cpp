@@ -257,6 +257,13 @@ bool isChild() { return qEnvironmentVariableIsSet("CORVANE_CHILD"); }
 
 XvfbServer::~XvfbServer()
 {
+    if (wm_ && wm_->state() != QProcess::NotRunning) {
+        wm_->terminate();
+        if (!wm_->waitForFinished(30000)) {
+            wm_->kill();
+            wm_->waitForFinished(30000);
+        }
+    }
     if (proc_ && proc_->state() != QProcess::NotRunning) {
         proc_->terminate();
         if (!proc_->waitForFinished(30000)) {
@@ -324,6 +331,43 @@ int XvfbServer::runChild(const QString& filter, QString* output, const QStringLi
     QStringList env = extraEnv;
     env << QStringLiteral("DISPLAY=") + display_;
     return runSelfInChild(filter, QStringLiteral("xcb"), output, env);
+}
+
+bool XvfbServer::startWindowManager(const QByteArray& rcXml)
+{
+    if (!requireTool(QStringLiteral("openbox"), QStringLiteral("openbox")))
+        return false;
+    wmDir_ = std::make_unique<QTemporaryDir>();
+    const QString rc = wmDir_->filePath(QStringLiteral("rc.xml"));
+    const QString ready = wmDir_->filePath(QStringLiteral("ready"));
+    QFile f(rc);
+    if (!wmDir_->isValid() || !f.open(QIODevice::WriteOnly) || f.write(rcXml) != rcXml.size()) {
+        ADD_FAILURE() << "could not write the window manager's configuration";
+        return false;
+    }
+    f.close();
+    wm_ = std::make_unique<QProcess>();
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("DISPLAY"), display_);
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), wmDir_->path());
+    env.insert(QStringLiteral("XDG_CACHE_HOME"), wmDir_->path());
+    wm_->setProcessEnvironment(env);
+    wm_->setProcessChannelMode(QProcess::MergedChannels);
+    endWithParent(*wm_);
+    // openbox runs its start-up command once it manages the screen.
+    wm_->start(QStringLiteral("openbox"),
+               {QStringLiteral("--config-file"), rc, QStringLiteral("--startup"), QStringLiteral("touch ") + ready});
+    if (!wm_->waitForStarted(30000)) {
+        ADD_FAILURE() << "openbox did not start (install openbox)";
+        return false;
+    }
+    const bool managing =
+        waitUntil([&] { return QFile::exists(ready) || wm_->state() == QProcess::NotRunning; }, 60000);
+    if (!managing || !QFile::exists(ready)) {
+        ADD_FAILURE() << "openbox did not take the screen: " << wm_->readAll().toStdString();
+        return false;
+    }
+    return true;
 }
 
 void expectPassesUnderXvfb(const QString& filter, int w, int h, const QStringList& extraEnv)

@@ -145,9 +145,16 @@ public:
     qint64 pid() const { return proc_ ? proc_->processId() : 0; }
     // Runs the filtered tests of this binary under this server (xcb).
     int runChild(const QString& filter, QString* output = nullptr, const QStringList& extraEnv = {});
+    // Starts the window manager openbox on this server, configured by
+    // `rcXml` (the contents of an openbox rc.xml), and returns once it
+    // manages the screen. False (and a test failure naming the package)
+    // when it is missing or does not start. It ends before the server.
+    bool startWindowManager(const QByteArray& rcXml);
 
 private:
     std::unique_ptr<QProcess> proc_;
+    std::unique_ptr<QProcess> wm_;
+    std::unique_ptr<QTemporaryDir> wmDir_;
     QString display_;
 };
 
