@@ -13,6 +13,7 @@
 #include "platform/RichTextBox.h"
 #include "platform/Rounding.h"
 #include "platform/Screens.h"
+#include "platform/WindowHandover.h"
 #include "runorder/FolderTree.h"
 #include "runorder/JoinRunOrder.h"
 
@@ -749,8 +750,9 @@ void Runorder::StartRunOrder()
     if (auto* f = platform::Forms::instance<core::Form1>(); f && !f->isVisible())
         f->show();
     show();
-    raise();
-    activateWindow();
+    // The keyboard comes back here, also where the window manager gives a
+    // window shown again no focus, so the next run can be started from it.
+    platform::askForKeyboard(this);
 }
 
 } // namespace runorder
