@@ -1,5 +1,7 @@
 #include "platform/TextHeightBound.h"
 
+#include "platform/DpiDevice.h"
+
 #include <QAbstractTextDocumentLayout>
 #include <QFontMetricsF>
 #include <QHash>
@@ -215,7 +217,7 @@ std::optional<double> textHeightBound(const QTextDocument& doc, double width, co
 {
     if (!doc.rootFrame()->childFrames().isEmpty())
         return std::nullopt;
-    const double scale = std::max(1.0, device ? device->logicalDpiY() / 96.0 : 1.0);
+    const double scale = std::max(1.0, device ? layoutLengthScale(device->logicalDpiY()) : 1.0);
     const QTextFrameFormat ff = doc.rootFrame()->frameFormat();
     // The layout scales the frame's margins to the device, as the fonts.
     const double frameEdge = 2 * (ff.border() + ff.padding()) * scale;
@@ -368,7 +370,7 @@ double laidOutHeight(const QTextDocument& doc, double width, const QPaintDevice*
     const std::unique_ptr<QTextDocument> apart(doc.clone());
     apart->setDefaultFont(defaultFont);
     apart->documentLayout()->setPaintDevice(const_cast<QPaintDevice*>(device));
-    const double scale = device ? device->logicalDpiY() / 96.0 : 1.0;
+    const double scale = device ? layoutLengthScale(device->logicalDpiY()) : 1.0;
     // Where the layout scales a length to the device and where not differs
     // between versions: the larger of the two is counted.
     const double atLeast = std::max(1.0, scale);

@@ -401,7 +401,7 @@ TEST_F(FilesFixture, ScriptThatCannotFitIsRefusedWhileItIsRead)
     for (const char* name : {"tall.txt", "tall.rtf"}) {
         SCOPED_TRACE(name);
         D::clearTestState();
-        const qint64 before = testsupport::bytesReadSoFar();
+        const testsupport::BytesRead read;
         D::queueAnswer(D::No); // insert at the caret
         EXPECT_FALSE(files->loadPath(script(QString::fromLatin1(name))));
         ASSERT_NE(lastMessage(), nullptr);
@@ -411,7 +411,7 @@ TEST_F(FilesFixture, ScriptThatCannotFitIsRefusedWhileItIsRead)
         EXPECT_EQ(text(), QStringLiteral("Kept"));
         EXPECT_EQ(edits, 0) << "the editor was never filled";
         if (QByteArray(name) == "tall.txt") {
-            EXPECT_LT(testsupport::bytesReadSoFar() - before, 8 << 20);
+            EXPECT_LT(read.bytes(), 8 << 20);
         }
     }
 

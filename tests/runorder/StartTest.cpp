@@ -197,10 +197,10 @@ TEST_F(RunorderTest, AScriptFileThatCannotFitIsRefusedWhileItIsRead)
     Runorder* w = shown();
     w->SelectAllButton_Click();
 
-    const qint64 before = testsupport::bytesReadSoFar();
+    const testsupport::BytesRead read;
     platform::Dialogs::queueAnswer(platform::Dialogs::Yes);
     w->StartRunOrder();
-    EXPECT_LT(testsupport::bytesReadSoFar() - before, 8 << 20) << "of " << tall.size();
+    EXPECT_LT(read.bytes(), 8 << 20) << "of " << tall.size();
     ASSERT_EQ(platform::Dialogs::shown().size(), 1);
     EXPECT_EQ(platform::Dialogs::shown()[0].title, QString("Script Too Long"));
     EXPECT_TRUE(platform::Dialogs::shown()[0].text.startsWith("The Script B.TXT Is Too Long To Join"));
