@@ -77,11 +77,12 @@ TEST(HeightFloor, CountsEveryLineAndStaysUnderTheLayout)
         double points;
         int zoom;            // tenths
         double proportional; // line spacing in per cent; 0: single
+        double fixed = 0;    // a fixed line height (document units); 0: none
     };
     const QByteArray text = lines(40, "word\r\n\r\nline\rmore\n") + "last";
     const int paragraphs = 40 * 4 + 1;
     for (const Case c : {Case{"Arial", 12, 10, 0}, Case{"Liberation Serif", 27, 30, 0}, Case{"Courier New", 8, 64, 0},
-                         Case{"Arial", 20, 20, 50}}) {
+                         Case{"Arial", 20, 20, 50}, Case{"Arial", 20, 20, 0, 12}, Case{"Arial", 8, 10, 0, 24}}) {
         SCOPED_TRACE(std::string(c.family) + " " + std::to_string(c.points) + " " + std::to_string(c.zoom));
         RichTextBox box;
         box.resize(600, 400);
@@ -90,11 +91,14 @@ TEST(HeightFloor, CountsEveryLineAndStaysUnderTheLayout)
         font.setPointSizeF(c.points);
         box.document()->setDefaultFont(font);
         box.setText(QString::fromLatin1(text));
-        if (c.proportional > 0) {
+        if (c.proportional > 0 || c.fixed > 0) {
             QTextCursor all(box.document());
             all.select(QTextCursor::Document);
             QTextBlockFormat f;
-            f.setLineHeight(c.proportional, QTextBlockFormat::ProportionalHeight);
+            if (c.fixed > 0)
+                f.setLineHeight(c.fixed, QTextBlockFormat::FixedHeight);
+            else
+                f.setLineHeight(c.proportional, QTextBlockFormat::ProportionalHeight);
             all.mergeBlockFormat(f);
         }
         ASSERT_EQ(box.document()->blockCount(), paragraphs);
@@ -112,7 +116,7 @@ TEST(HeightFloor, CountsEveryLineAndStaysUnderTheLayout)
         for (QTextBlock b = box.document()->begin(); b.isValid(); b = b.next())
             counted.addParagraph(b, font);
         EXPECT_LE(counted.height(), laidOut);
-        if (c.proportional == 0) {
+        if (c.proportional == 0 && c.fixed == 0) {
             EXPECT_DOUBLE_EQ(counted.height(), plain.height());
             EXPECT_LE(plain.height(), laidOut);
             // Close to it: lines of one font are a little taller (leading,
