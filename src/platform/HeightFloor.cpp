@@ -120,6 +120,9 @@ struct HeightFloor::FontMeasure {
         line = std::max(0.0, fm.ascent() + fm.descent());
         for (char32_t c = 0; c < 256; ++c)
             latin[c] = measure(c);
+        widest = *std::max_element(latin.begin(), latin.end());
+        for (int c = 0; c < 128; ++c)
+            latin64[size_t(c)] = quint32(std::floor(latin[size_t(c)] * 64));
     }
     float measure(char32_t c) const
     {
@@ -131,7 +134,9 @@ struct HeightFloor::FontMeasure {
     DpiDevice device;
     QFontMetricsF fm;
     double line = 0;
+    double widest = 0; // the largest width measured
     std::array<float, 256> latin{};
+    std::array<quint32, 128> latin64{}; // the same in 1/64 pixels, rounded down
     std::unordered_map<char32_t, float> other;
 };
 
@@ -144,10 +149,10 @@ HeightFloor::HeightFloor(int dpi, double limit, double lineWidth)
 HeightFloor::FontMeasure& HeightFloor::fontMeasure(const QFont& font)
 {
     std::shared_ptr<FontMeasure>& m = fonts_[font.key()];
-    if (!m) {
+    if (!m)
         m = std::make_shared<FontMeasure>(font, dpi_);
-        widest_ = std::max(widest_, double(*std::max_element(m->latin.begin(), m->latin.end())));
-    }
+    // A copy of this floor shares the measures: the widest counts here too.
+    widest_ = std::max(widest_, m->widest);
     return *m;
 }
 
@@ -158,8 +163,9 @@ double HeightFloor::least(FontMeasure& font, char32_t c)
     auto it = font.other.find(c);
     if (it == font.other.end()) {
         it = font.other.emplace(c, font.measure(c)).first;
-        widest_ = std::max(widest_, double(it->second));
+        font.widest = std::max(font.widest, double(it->second));
     }
+    widest_ = std::max(widest_, double(it->second));
     return it->second;
 }
 
@@ -241,6 +247,19 @@ bool HeightFloor::addPlainText(QByteArrayView piece, const QFont& font)
     // Both readings keep "\r" and "\n" as the single bytes they are, and
     // agree on the other bytes below 0x80.
     for (; p < end; ++p) {
+        // Most bytes are printable ASCII: their widths, in 1/64 pixels
+        // rounded down, are added up in integers.
+        if (*p > '\r' && *p < 0x80) {
+            if (utf8Need_ > 0)
+                notUtf8();
+            quint64 sum = 0;
+            for (; p<end&& * p> '\r' && *p < 0x80; ++p)
+                sum += measure.latin64[*p];
+            utf8_.width += sum / 64.0;
+            cp1252_.width += sum / 64.0;
+            if (p == end)
+                break;
+        }
         const unsigned char b = *p;
         if (b < 0x80) {
             if (utf8Need_ > 0)
