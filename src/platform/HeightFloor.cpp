@@ -118,11 +118,18 @@ struct HeightFloor::FontMeasure {
         // Qt's layout gives a line the largest ascent and descent of what it
         // holds; a font that lacks a character only makes its line taller.
         line = std::max(0.0, fm.ascent() + fm.descent());
-        for (char32_t c = 0; c < 256; ++c)
-            latin[c] = measure(c);
-        widest = *std::max_element(latin.begin(), latin.end());
-        for (int c = 0; c < 128; ++c)
+        latin.fill(-1);
+    }
+    // Characters are measured as they come, ASCII all at once for a plain
+    // text.
+    void measureAscii()
+    {
+        for (int c = 0; c < 128; ++c) {
+            latin[size_t(c)] = measure(char32_t(c));
             latin64[size_t(c)] = quint32(std::floor(latin[size_t(c)] * 64));
+            widest = std::max(widest, double(latin[size_t(c)]));
+        }
+        asciiMeasured = true;
     }
     float measure(char32_t c) const
     {
@@ -134,9 +141,10 @@ struct HeightFloor::FontMeasure {
     DpiDevice device;
     QFontMetricsF fm;
     double line = 0;
-    double widest = 0; // the largest width measured
-    std::array<float, 256> latin{};
-    std::array<quint32, 128> latin64{}; // the same in 1/64 pixels, rounded down
+    double widest = 0;                  // the largest width measured
+    std::array<float, 256> latin{};     // U+0000..U+00FF; -1: not measured yet
+    std::array<quint32, 128> latin64{}; // ASCII in 1/64 pixels, rounded down, once measureAscii() ran
+    bool asciiMeasured = false;
     std::unordered_map<char32_t, float> other;
 };
 
@@ -158,8 +166,15 @@ HeightFloor::FontMeasure& HeightFloor::fontMeasure(const QFont& font)
 
 double HeightFloor::least(FontMeasure& font, char32_t c)
 {
-    if (c < 256)
-        return font.latin[c];
+    if (c < 256) {
+        float& w = font.latin[c];
+        if (w < 0) {
+            w = font.measure(c);
+            font.widest = std::max(font.widest, double(w));
+        }
+        widest_ = std::max(widest_, double(w));
+        return w;
+    }
     auto it = font.other.find(c);
     if (it == font.other.end()) {
         it = font.other.emplace(c, font.measure(c)).first;
@@ -242,6 +257,9 @@ bool HeightFloor::addPlainText(QByteArrayView piece, const QFont& font)
     if (pendingCr_ && p < end && *p == '\n')
         ++p; // the "\n" of a "\r\n" split between pieces
     pendingCr_ = false;
+    if (!measure.asciiMeasured)
+        measure.measureAscii();
+    widest_ = std::max(widest_, measure.widest);
     const float* latin = measure.latin.data();
     double r = room(0);
     // Both readings keep "\r" and "\n" as the single bytes they are, and
@@ -350,9 +368,14 @@ void HeightFloor::countRtf(rtf::ReadOptions& options, QByteArrayView rtf, const 
 
 const HeightFloor::FormatMeasure& HeightFloor::formatMeasure(const QTextCharFormat& format, const QFont& documentFont)
 {
-    // Run after run mostly comes in one format: it is measured once.
-    if (haveLastFormat_ && format == lastFormat_ && lastDocumentFont_ == documentFont)
-        return lastMeasure_;
+    // Run after run comes in one of a few formats: each is measured once.
+    if (documentFont != formatsFont_) {
+        formats_.clear();
+        formatsFont_ = documentFont;
+    }
+    for (const auto& [known, measure] : formats_)
+        if (known == format)
+            return measure;
     FontMeasure& font = fontMeasure(format.font().resolve(documentFont));
     // Raised and lowered text is set in a smaller font than its own; spaced,
     // stretched and capitalised text is wider or narrower than its letters.
@@ -363,24 +386,42 @@ const HeightFloor::FormatMeasure& HeightFloor::formatMeasure(const QTextCharForm
     const bool reshaped =
         f.capitalization() != QFont::MixedCase || (f.stretch() != 0 && f.stretch() != 100) ||
         (f.letterSpacingType() == QFont::PercentageSpacing ? spacing > 0 && spacing < 100 : spacing < 0);
-    lastMeasure_.line = shifted ? 0 : font.line;
-    lastMeasure_.font = shifted || reshaped ? nullptr : &font;
-    lastFormat_ = format;
-    lastDocumentFont_ = documentFont;
-    haveLastFormat_ = true;
-    return lastMeasure_;
+    FormatMeasure m;
+    m.line = shifted ? 0 : font.line;
+    m.font = shifted || reshaped ? nullptr : &font;
+    if (qsizetype(formats_.size()) == kKnownFormats)
+        formats_.erase(formats_.begin());
+    formats_.emplace_back(format, m);
+    return formats_.back().second;
 }
 
 bool HeightFloor::addText(QStringView text, const QTextCharFormat& format, const QFont& documentFont)
 {
     if (text.isEmpty())
         return !reached();
+    lastText_ = format;
+    lastTextFont_ = documentFont;
+    const bool first = paragraphFirstLine_ < 0;
+    paragraphChars_ += text.size();
+    // The widths of a short paragraph's start are left out (a lesser count,
+    // and a quick one): most paragraphs are short. Once a piece is counted,
+    // the rest of its paragraph is too, so that each line after its first
+    // break holds counted text only.
+    if (!first && paragraphWidths_.isEmpty() && paragraphChars_ <= kShortParagraph &&
+        !text.contains(QChar::LineSeparator)) {
+        paragraphEndsInBreak_ = false;
+        return !reached();
+    }
     const FormatMeasure m = formatMeasure(format, documentFont);
-    if (paragraphFirstLine_ < 0) {
+    if (first) {
         paragraphFirstLine_ = m.line;
         // The empty paragraphs before this one do not end the text.
         height_ += emptyParagraphsHeld_;
         emptyParagraphsHeld_ = 0;
+        if (paragraphChars_ <= kShortParagraph && !text.contains(QChar::LineSeparator)) {
+            paragraphEndsInBreak_ = false;
+            return !reached();
+        }
     }
     double width = 0;
     for (const QChar c : text) {
@@ -402,7 +443,6 @@ bool HeightFloor::addText(QStringView text, const QTextCharFormat& format, const
         paragraphWidths_.append({m.line, width});
     else
         it->second += width;
-    lastTextLine_ = m.line;
     return !reached();
 }
 
@@ -435,7 +475,8 @@ bool HeightFloor::addParagraph(const QTextCharFormat& mark, const QTextBlockForm
         // Where it ends the text, it counts at the lesser line until text
         // follows.
         const double line = lineHeight(formatMeasure(mark, documentFont).line);
-        const double atEnd = lastTextLine_ >= 0 ? std::min(line, lineHeight(lastTextLine_)) : line;
+        const double atEnd =
+            lastText_ ? std::min(line, lineHeight(formatMeasure(*lastText_, lastTextFont_).line)) : line;
         height_ += atEnd;
         emptyParagraphsHeld_ += line - atEnd;
     } else {
@@ -446,6 +487,7 @@ bool HeightFloor::addParagraph(const QTextCharFormat& mark, const QTextBlockForm
                                    paragraph.nonBreakableLines() ? std::numeric_limits<double>::infinity() : widening);
     }
     paragraphWidths_.clear();
+    paragraphChars_ = 0;
     paragraphFirstLine_ = -1;
     paragraphBreaks_ = 0;
     paragraphEndsInBreak_ = false;

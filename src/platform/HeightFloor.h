@@ -10,6 +10,9 @@
 
 #include <limits>
 #include <memory>
+#include <optional>
+#include <utility>
+#include <vector>
 
 class QTextBlock;
 
@@ -122,10 +125,10 @@ private:
     double widest_ = 0; // the largest width a character adds
 
     QHash<QString, std::shared_ptr<FontMeasure>> fonts_; // by QFont::key()
-    QTextCharFormat lastFormat_;                         // the format last measured, and its measures
-    QFont lastDocumentFont_;
-    FormatMeasure lastMeasure_;
-    bool haveLastFormat_ = false;
+    // The formats measured last, in a document of this default font.
+    static constexpr qsizetype kKnownFormats = 8;
+    std::vector<std::pair<QTextCharFormat, FormatMeasure>> formats_;
+    QFont formatsFont_;
 
     // Plain text.
     FontMeasure* plainFont_ = nullptr;
@@ -148,7 +151,10 @@ private:
     double paragraphFirstLine_ = -1;
     qint64 paragraphBreaks_ = 0;
     bool paragraphEndsInBreak_ = false;
-    double lastTextLine_ = -1;       // the line of the last character counted
+    qint64 paragraphChars_ = 0;
+    static constexpr qint64 kShortParagraph = 256;
+    std::optional<QTextCharFormat> lastText_; // the format of the last character, in a document of this font
+    QFont lastTextFont_;
     double emptyParagraphsHeld_ = 0; // what the empty paragraphs since it count less while they end the text
     // While a paragraph is read: its least line spacing, fixed (in
     // document lengths) and proportional, and how much its margins widen it.
