@@ -2,7 +2,7 @@
 // into the editor and prepared for the display, a 100,000-word script
 // prepared whole for the display, and one text-size step (]) of a running
 // display on a 100,000-word script at the largest size the display allows;
-// and a text file far too tall for the editor, refused.
+// and script files of every shape far too tall for the editor, refused.
 #include "BenchSupport.h"
 #include "RunChild.h"
 
@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <algorithm>
+#include <functional>
 #include <vector>
 
 #include <QCoreApplication>
@@ -286,10 +287,27 @@ void printSizeStepFigures()
 }
 
 // ---------------------------------------------------------------------------
-// A text file far too tall for the editor, refused: measured in a child
-// process of its own, so that its peak memory is the refusal's alone.
+// Script files far too tall for the editor, refused: each measured in a
+// child process of its own, so that its peak memory is the refusal's alone.
 
 constexpr const char* kRefuseChild = "CORVANE_REFUSE_OVERSIZE_CHILD";
+
+// A file of `bytes` bytes (at least): `head`, then `piece` as often as it
+// takes, written a megabyte at a time.
+QString writeRepeated(const QString& name, qint64 bytes, const QByteArray& head, const QByteArray& piece)
+{
+    const QString path = workDir().filePath(name);
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly) || f.write(head) != head.size())
+        return {};
+    QByteArray block;
+    while (block.size() < (1 << 20))
+        block += piece;
+    for (qint64 written = head.size(); written < bytes; written += block.size())
+        if (f.write(block) != block.size())
+            return {};
+    return path;
+}
 
 // A text of short lines, written a piece at a time.
 QString oversizeTxt(qint64 bytes)
@@ -309,6 +327,20 @@ QString oversizeTxt(qint64 bytes)
     return path;
 }
 
+// Words of 2 to 9 letters and blanks, `chars` characters long.
+QByteArray words(int chars)
+{
+    QByteArray out;
+    for (int w = 0; out.size() < chars; ++w) {
+        const int len = 2 + (w * 7) % 8;
+        for (int i = 0; i < len && out.size() < chars; ++i)
+            out += char('a' + (w + i) % 26);
+        if (out.size() < chars)
+            out += ' ';
+    }
+    return out;
+}
+
 // The child: the editor at 1920 x 1080 loads the file and refuses it.
 // Prints the time of the load and the process's peak memory.
 int refuseChild(const QList<QByteArray>& args)
@@ -324,19 +356,21 @@ int refuseChild(const QList<QByteArray>& args)
     const bool loaded = editor.sf.loadPath(path);
     const double ms = t.nsecsElapsed() / 1e6;
     if (loaded || editor.rtb1.textLength() != 0) {
-        std::fprintf(stderr, "the oversize text was not refused\n");
+        std::fprintf(stderr, "the oversize script was not refused\n");
         return 1;
     }
     std::printf("child refuse_ms %.1f\nchild peak_rss_mb %.1f\n", ms, benchsupport::statusMb("VmHWM"));
     return 0;
 }
 
-void printRefuseFigures()
+// Writes a 200 MB script with `write`, has a child refuse it and prints
+// the figures NAME_ms and NAME_peak_rss_mb.
+void printRefuseFigures(const char* what, const char* name, const std::function<QString(qint64)>& write)
 {
-    std::printf("a 200 MB text file of short lines refused by the editor at 1920 x 1080\n");
-    const QString path = oversizeTxt(qint64(200) << 20);
+    std::printf("a 200 MB %s refused by the editor at 1920 x 1080\n", what);
+    const QString path = write(qint64(200) << 20);
     if (path.isEmpty()) {
-        std::printf("the oversize text could not be written\n");
+        std::printf("the oversize script could not be written\n");
         return;
     }
     QProcess p;
@@ -346,18 +380,40 @@ void printRefuseFigures()
     p.setProcessEnvironment(env);
     p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     p.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--benchmark_filter=^$")});
-    if (!p.waitForFinished(900'000)) {
+    const bool finished = p.waitForFinished(900'000);
+    QFile::remove(path);
+    if (!finished) {
         p.kill();
         p.waitForFinished();
         std::printf("the refusal child did not finish\n");
         return;
     }
     const QMap<QString, double> r = benchsupport::childLines(p.readAllStandardOutput());
-    QFile::remove(path);
     if (!r.contains(QStringLiteral("refuse_ms")))
         return;
-    benchsupport::printFigure("load_refuse_oversize_txt_ms", r.value(QStringLiteral("refuse_ms")), "ms");
-    benchsupport::printFigure("load_refuse_oversize_txt_peak_rss_mb", r.value(QStringLiteral("peak_rss_mb")), "MB");
+    const std::string figure(name);
+    benchsupport::printFigure((figure + "_ms").c_str(), r.value(QStringLiteral("refuse_ms")), "ms");
+    benchsupport::printFigure((figure + "_peak_rss_mb").c_str(), r.value(QStringLiteral("peak_rss_mb")), "MB");
+}
+
+void printAllRefuseFigures()
+{
+    printRefuseFigures("text file of short lines", "load_refuse_oversize_txt", oversizeTxt);
+    printRefuseFigures("text file of blank lines", "load_refuse_blank_txt",
+                       [](qint64 bytes) { return writeRepeated(QStringLiteral("blank.txt"), bytes, {}, "\r\n"); });
+    printRefuseFigures(
+        "text file of short words between paragraph separators", "load_refuse_separators_txt",
+        [](qint64 bytes) { return writeRepeated(QStringLiteral("separators.txt"), bytes, {}, "a few words\u2029"); });
+    printRefuseFigures("text file of 2,000-character lines", "load_refuse_long_lines_txt", [](qint64 bytes) {
+        return writeRepeated(QStringLiteral("long_lines.txt"), bytes, {}, words(2000) + "\r\n");
+    });
+    printRefuseFigures("text file of one paragraph", "load_refuse_one_paragraph_txt", [](qint64 bytes) {
+        return writeRepeated(QStringLiteral("one_paragraph.txt"), bytes, {}, words(4096) + ' ');
+    });
+    printRefuseFigures("RTF file of one paragraph", "load_refuse_one_paragraph_rtf", [](qint64 bytes) {
+        return writeRepeated(QStringLiteral("one_paragraph.rtf"), bytes,
+                             "{\\rtf1\\ansi{\\fonttbl{\\f0\\fswiss Arial;}}\\f0\\fs24 ", words(4096) + ' ');
+    });
 }
 
 void printFigures()
@@ -367,7 +423,7 @@ void printFigures()
     benchsupport::printFigure("prepare_single_paragraph_2mb_ms", singleParagraphMs(), "ms");
     benchsupport::printFigure("prepare_100k_words_1080p_ms", hundredThousandWordsMs(), "ms");
     printSizeStepFigures();
-    printRefuseFigures();
+    printAllRefuseFigures();
 }
 
 } // namespace

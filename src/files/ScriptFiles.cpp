@@ -368,8 +368,8 @@ bool ScriptFiles::readIntoScratch(QTextDocument& doc, QString& plainText, bool& 
 {
     // A script that cannot fit in the editor is refused as soon as that is
     // certain, before all of it is read, decoded or put into a document:
-    // plain text counts its lines while it is read, rich text its
-    // paragraphs while it is read into the scratch document.
+    // plain text is counted while it is read, rich text while it is read
+    // into the scratch document.
     platform::HeightFloor floor = a_.rtb1->heightFloor();
     const QFont plainFont = plainFormat().font().resolve(a_.rtb1->document()->defaultFont());
     const bool word = ScriptFileType == ScriptTypeDoc || ScriptFileType == ScriptTypeDocx;
@@ -382,9 +382,9 @@ bool ScriptFiles::readIntoScratch(QTextDocument& doc, QString& plainText, bool& 
             why = tooLongForTheEditor();
         return false;
     }
-    platform::rtf::ReadOptions rtfOptions;
-    rtfOptions.goOn = floor.readRtfParagraphs(a_.rtb1->document()->defaultFont());
     auto readRtf = [&](const QByteArray& rtf) {
+        platform::rtf::ReadOptions rtfOptions;
+        floor.countRtf(rtfOptions, rtf, a_.rtb1->document()->defaultFont());
         platform::rtf::read(rtf, &doc, rtfOptions);
         if (!floor.reached())
             return true;

@@ -1,5 +1,11 @@
 #pragma once
+#include <QCoreApplication>
+#include <QGuiApplication>
 #include <QPaintDevice>
+#include <QScreen>
+#include <QtMath>
+
+#include <algorithm>
 
 namespace platform {
 
@@ -31,5 +37,19 @@ struct DpiDevice : QPaintDevice {
         }
     }
 };
+
+// How Qt's text layout scales the lengths a document gives (fixed line
+// heights, paragraph spacing, margins, indents) to a device of `dpi`: by the
+// device's dpi over the screen's logical dpi (its default dpi: 96 under
+// Qt::AA_Use96Dpi, 100 before there is a screen), not over 96.
+inline double layoutLengthScale(int dpi)
+{
+    int screenDpi = 100;
+    if (QCoreApplication::testAttribute(Qt::AA_Use96Dpi))
+        screenDpi = 96;
+    else if (const QScreen* screen = QGuiApplication::primaryScreen())
+        screenDpi = qRound(screen->logicalDotsPerInchY());
+    return double(dpi) / std::max(1, screenDpi);
+}
 
 } // namespace platform

@@ -27,6 +27,7 @@
 #include <QTextLayout>
 
 #include <algorithm>
+#include <limits>
 #include <memory>
 #include <new>
 #include <cmath>
@@ -818,11 +819,23 @@ void RichTextBox::setBackColor(const QColor& c)
 
 // ---- files
 
-HeightFloor RichTextBox::heightFloor() const { return HeightFloor(zoomDevice_->dpi, kMaxTextHeight); }
+HeightFloor RichTextBox::heightFloor() const
+{
+    // Lines are broken at the page's width, anywhere in a word that does not
+    // fit on a line of its own; otherwise a line can be of any length.
+    const QTextOption::WrapMode wrap = document()->defaultTextOption().wrapMode();
+    const bool wraps = lineWrapMode() != NoWrap &&
+                       (wrap == QTextOption::WrapAtWordBoundaryOrAnywhere || wrap == QTextOption::WrapAnywhere);
+    if (!layoutHold_)
+        ensureLayout();
+    const double width = layoutHold_ ? heldWidth_ : document()->textWidth();
+    return HeightFloor(zoomDevice_->dpi, kMaxTextHeight,
+                       wraps && width > 0 ? width : std::numeric_limits<double>::infinity());
+}
 
 void RichTextBox::measureLoadsLike(const RichTextBox& box, const QFont& plainFont)
 {
-    loadDpi_ = box.zoomDevice_->dpi;
+    loadFloor_ = box.heightFloor();
     loadFont_ = plainFont;
 }
 
@@ -830,9 +843,9 @@ bool RichTextBox::LoadFile(const QString& path, FileType type)
 {
     loadTooTall_ = false;
     // What cannot fit is refused as soon as that is certain: plain text
-    // while it is read, a line break at a time, RTF while it is read into
-    // the document, a paragraph at a time.
-    HeightFloor floor(loadDpi_ > 0 ? loadDpi_ : zoomDevice_->dpi, kMaxTextHeight);
+    // while it is read, RTF while it is read into the document, a piece of
+    // text at a time.
+    HeightFloor floor = loadFloor_ ? *loadFloor_ : heightFloor();
     const QFont plainFont = loadFont_ ? *loadFont_ : document()->defaultFont();
     QByteArray bytes;
     // A pipe, a device or a file too large to be a script fails at once.
@@ -878,7 +891,7 @@ bool RichTextBox::LoadFile(const QString& path, FileType type)
             // Raw bytes: 8-bit text in the RTF is decoded in its own code page.
             rtf::ReadOptions opt;
             opt.defaultFontName = document()->defaultFont().family();
-            opt.goOn = floor.readRtfParagraphs(document()->defaultFont());
+            floor.countRtf(opt, bytes, document()->defaultFont());
             fill([&] { rtf::read(bytes, document(), opt); });
             if (floor.reached()) {
                 loadTooTall_ = true;

@@ -261,7 +261,7 @@ private:
     std::unique_ptr<Unlaid> layoutHold_; // while holdLayout(true)
     double heldWidth_ = 0;
     bool loadTooTall_ = false;
-    int loadDpi_ = 0; // measureLoadsLike; 0: this control's own
+    std::optional<HeightFloor> loadFloor_; // measureLoadsLike; none: this control's own
     std::optional<QFont> loadFont_;
     std::function<void(const QMimeData*)> insertHandler_;
     QColor backColor_{Qt::white};

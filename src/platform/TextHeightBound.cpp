@@ -1,5 +1,7 @@
 #include "platform/TextHeightBound.h"
 
+#include "platform/DpiDevice.h"
+
 #include <QAbstractTextDocumentLayout>
 #include <QFontMetricsF>
 #include <QHash>
@@ -215,13 +217,16 @@ std::optional<double> textHeightBound(const QTextDocument& doc, double width, co
 {
     if (!doc.rootFrame()->childFrames().isEmpty())
         return std::nullopt;
-    const double scale = std::max(1.0, device ? device->logicalDpiY() / 96.0 : 1.0);
+    // The layout scales the paragraphs' lengths to the device; the frame's
+    // margins count at least unscaled.
+    const double scale = device ? layoutLengthScale(device->logicalDpiY()) : 1.0;
+    const double frameScale = std::max(1.0, scale);
     const QTextFrameFormat ff = doc.rootFrame()->frameFormat();
-    // The layout scales the frame's margins to the device, as the fonts.
-    const double frameEdge = 2 * (ff.border() + ff.padding()) * scale;
-    const double docMargin = std::max(doc.documentMargin(), std::max(ff.topMargin(), ff.bottomMargin())) * scale;
+    const double frameEdge = 2 * (ff.border() + ff.padding()) * frameScale;
+    const double docMargin = std::max(doc.documentMargin(), std::max(ff.topMargin(), ff.bottomMargin())) * frameScale;
     const double content =
-        width - std::max(doc.documentMargin(), std::max(ff.leftMargin(), ff.rightMargin())) * 2 * scale - frameEdge;
+        width - std::max(doc.documentMargin(), std::max(ff.leftMargin(), ff.rightMargin())) * 2 * frameScale -
+        frameEdge;
     const QTextOption::WrapMode wrap = doc.defaultTextOption().wrapMode();
     const bool wraps = wrap != QTextOption::NoWrap && wrap != QTextOption::ManualWrap;
 
@@ -368,9 +373,10 @@ double laidOutHeight(const QTextDocument& doc, double width, const QPaintDevice*
     const std::unique_ptr<QTextDocument> apart(doc.clone());
     apart->setDefaultFont(defaultFont);
     apart->documentLayout()->setPaintDevice(const_cast<QPaintDevice*>(device));
-    const double scale = device ? device->logicalDpiY() / 96.0 : 1.0;
-    // Where the layout scales a length to the device and where not differs
-    // between versions: the larger of the two is counted.
+    const double scale = device ? layoutLengthScale(device->logicalDpiY()) : 1.0;
+    // The layout scales the paragraphs' spacing and line heights to the
+    // device; the frame's margins and the paragraphs' sides, which only
+    // narrow the lines, count at least unscaled.
     const double atLeast = std::max(1.0, scale);
     const QTextFrameFormat ff = apart->rootFrame()->frameFormat();
     const double frameEdge = (ff.border() + ff.padding()) * atLeast;
@@ -379,7 +385,7 @@ double laidOutHeight(const QTextDocument& doc, double width, const QPaintDevice*
     ParagraphGaps gaps;
     for (QTextBlock b = apart->begin(); b.isValid() && height < limit; b = b.next()) {
         const QTextBlockFormat f = b.blockFormat();
-        height += gaps.before(f.topMargin() * atLeast, f.bottomMargin() * atLeast);
+        height += gaps.before(f.topMargin() * scale, f.bottomMargin() * scale);
         const double sides = (std::max(0.0, f.leftMargin()) + std::max(0.0, f.rightMargin()) +
                               f.indent() * apart->indentWidth() + std::max(0.0, f.textIndent())) *
                              atLeast;

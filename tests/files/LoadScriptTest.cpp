@@ -1,6 +1,8 @@
 #include "FilesFixture.h"
 #include "files/WordConverter.h"
 
+#include <QAbstractTextDocumentLayout>
+
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
@@ -372,11 +374,13 @@ TEST_F(FilesFixture, ScriptTallerThanTheEditorCanHoldIsRefused)
     EXPECT_TRUE(text().contains(QStringLiteral("b\nc")));
 }
 
-// A script that cannot fit in the editor is refused while it is read, with
-// the message of any script too long for it: a text file is not read much
-// past its first megabyte and the editor's text is never touched, nor by an
-// RTF file read only up to where it can no longer fit. One just under the
-// limit still loads.
+// A script that cannot fit in the editor is refused while it is read,
+// whatever its shape, with the message of any script too long for it: a
+// text file of lines, of blank lines, of words between paragraph
+// separators, of long lines or of one paragraph is not read much past its
+// first megabyte, and the editor's text is never touched, nor by an RTF
+// file of many paragraphs or of one, read only up to where it can no longer
+// fit. One just under the limit still loads.
 TEST_F(FilesFixture, ScriptThatCannotFitIsRefusedWhileItIsRead)
 {
     rtb->show();
@@ -392,27 +396,40 @@ TEST_F(FilesFixture, ScriptThatCannotFitIsRefusedWhileItIsRead)
             out += l;
         return out;
     };
-    writeBytes(script(QStringLiteral("tall.txt")),
-               many(past, "a\r\n") + many(1 << 20, "and a tail of lines far past the limit\r\n"));
-    writeBytes(script(QStringLiteral("tall.rtf")),
-               "{\\rtf1\\ansi{\\fonttbl{\\f0 Liberation Serif;}}\\f0\\fs40 " + many(past, "a\\par\n") + "}");
+    const int tail = 10 << 20;
+    auto upTo = [&](const QByteArray& l) { return many(int(tail / l.size()), l); };
+    const QByteArray words = many(100, "words of a script ");
+    const QByteArray rtfHead = "{\\rtf1\\ansi{\\fonttbl{\\f0 Liberation Serif;}}\\f0\\fs40 ";
+    const std::pair<const char*, QByteArray> scripts[] = {
+        {"tall.txt", many(past, "a\r\n") + many(1 << 20, "and a tail of lines far past the limit\r\n")},
+        {"blank.txt", upTo("\r\n")},
+        {"separators.txt", upTo("two words\xE2\x80\xA9")},
+        {"long lines.txt", upTo(words + "\r\n")},
+        {"one paragraph.txt", upTo(words)},
+        {"tall.rtf", rtfHead + many(past, "a\\par\n") + "}"},
+        {"one paragraph.rtf", rtfHead + upTo(words) + "}"},
+    };
     int edits = 0;
     QObject::connect(rtb->document(), &QTextDocument::contentsChange, rtb.get(), [&] { ++edits; });
-    for (const char* name : {"tall.txt", "tall.rtf"}) {
+    for (const auto& [name, bytes] : scripts) {
         SCOPED_TRACE(name);
+        const QString path = script(QString::fromLatin1(name));
+        writeBytes(path, bytes);
         D::clearTestState();
-        const qint64 before = testsupport::bytesReadSoFar();
+        edits = 0;
+        const testsupport::BytesRead read;
         D::queueAnswer(D::No); // insert at the caret
-        EXPECT_FALSE(files->loadPath(script(QString::fromLatin1(name))));
+        EXPECT_FALSE(files->loadPath(path));
         ASSERT_NE(lastMessage(), nullptr);
         EXPECT_EQ(lastMessage()->title, QStringLiteral("Could Not Load File"));
         EXPECT_TRUE(lastMessage()->text.endsWith(
             QStringLiteral("\r\n\r\nThe script is too long for the editor at this screen size.")));
         EXPECT_EQ(text(), QStringLiteral("Kept"));
         EXPECT_EQ(edits, 0) << "the editor was never filled";
-        if (QByteArray(name) == "tall.txt") {
-            EXPECT_LT(testsupport::bytesReadSoFar() - before, 8 << 20);
+        if (QByteArray(name).endsWith(".txt")) {
+            EXPECT_LT(read.bytes(), 8 << 20);
         }
+        QFile::remove(path);
     }
 
     writeBytes(script(QStringLiteral("fits.txt")),
@@ -420,6 +437,38 @@ TEST_F(FilesFixture, ScriptThatCannotFitIsRefusedWhileItIsRead)
     D::queueAnswer(D::No);
     EXPECT_TRUE(files->loadPath(script(QStringLiteral("fits.txt"))));
     EXPECT_TRUE(text().startsWith(QStringLiteral("b\nb\n")));
+}
+
+// Scripts whose marks are far larger than the text they load as still
+// load: paragraphs of nothing but control characters in a large font (the
+// paragraph keeps its small mark), and empty paragraphs at the end marked
+// in a large font (they take the format of the last character). Counted at
+// their marks' size they would be over twice too tall for the editor.
+TEST_F(FilesFixture, ScriptsThatFitAreLoadedHoweverLargeTheirMarks)
+{
+    rtb->show();
+    auto many = [](int n, const QByteArray& l) {
+        QByteArray out;
+        for (int i = 0; i < n; ++i)
+            out += l;
+        return out;
+    };
+    const QByteArray head = "{\\rtf1\\ansi{\\fonttbl{\\f0 Liberation Serif;}}\\f0\\fs16 ";
+    const int paragraphs = 30000;
+    const std::pair<const char*, QByteArray> scripts[] = {
+        {"control characters.rtf", head + many(paragraphs, "\\pard{\\fs400 \\'01}\\fs16\\par ") + "}"},
+        {"trailing marks.rtf", head + "The end.{\\fs400 " + many(paragraphs, "\\par ") + "}}"},
+    };
+    for (const auto& [name, bytes] : scripts) {
+        SCOPED_TRACE(name);
+        rtb->clear();
+        writeBytes(script(QString::fromLatin1(name)), bytes);
+        D::clearTestState();
+        EXPECT_TRUE(files->loadPath(script(QString::fromLatin1(name))));
+        EXPECT_EQ(lastMessage(), nullptr);
+        EXPECT_GE(rtb->document()->blockCount(), paragraphs);
+        EXPECT_LT(rtb->document()->documentLayout()->documentSize().height(), platform::RichTextBox::kMaxTextHeight);
+    }
 }
 
 // A load that fails, however it fails, leaves the current file, its folder

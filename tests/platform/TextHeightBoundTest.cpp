@@ -10,6 +10,7 @@
 #include "platform/DpiDevice.h"
 #include "platform/LayoutLimits.h"
 #include "platform/TextHeightBound.h"
+#include "TestSupport.h"
 
 #include <QTextOption>
 #include <limits>
@@ -163,6 +164,8 @@ double laidOut(QTextDocument& doc, double width)
 // from different fonts: the bound and the line count are still never below
 // the laid-out height, the count not far above it. Paragraphs spaced before
 // and after are apart by the larger space only, as the layout sets them.
+// Unequal spaces make the larger one the gap; fixed line heights, like the
+// spaces, scale with the device as the layout scales them.
 // The last case is the text that once passed the bound (7.9 M) but laid out
 // at 8.6 M, past the layout's limit, reached here with fewer, taller lines
 // at a larger zoom: both measures say it does not fit.
@@ -176,6 +179,8 @@ TEST(TextHeightBound, EveryLineCountsItsFontsLargestAscentAndDescentRoundedUp)
         double width = 1200;
         double spacing = 0; // points before and after each paragraph
         bool pastTheLimit = false;
+        double spacingAfter = -1; // points after each paragraph; -1: as before
+        double fixedLine = 0;     // a fixed line height (document units); 0: single
     };
     const auto cueLine = [](QTextCursor& c) {
         c.insertText(QStringLiteral("CUE "), charFormat("Courier New", 12));
@@ -188,6 +193,10 @@ TEST(TextHeightBound, EveryLineCountsItsFontsLargestAscentAndDescentRoundedUp)
         {"27 pt lines spaced 24 pt at zoom 2", 192, 300, line27, 2400, 24},
         {"27 pt lines spaced 200 pt", 96, 300, line27, 1200, 200},
         {"Courier New cue words in Arial 12 pt at zoom 16", 96 * 16, 27000, cueLine, 1200 * 4, 0, true},
+        {"27 pt lines spaced 30 pt before and 6 pt after", 96, 300, line27, 1200, 30, false, 6},
+        {"27 pt lines spaced 6 pt before and 30 pt after at zoom 3", 288, 300, line27, 1200, 6, false, 30},
+        {"27 pt lines fixed at 50", 96, 300, line27, 1200, 0, false, -1, 50},
+        {"27 pt lines fixed at 50 at zoom 3", 288, 300, line27, 1200, 0, false, -1, 50},
     };
     for (const char* family : {"Arial", "Times New Roman", "Courier New"})
         for (const double points : {6.0, 7.0, 8.5, 11.0, 13.0})
@@ -204,7 +213,9 @@ TEST(TextHeightBound, EveryLineCountsItsFontsLargestAscentAndDescentRoundedUp)
         QTextCursor cursor(&doc);
         QTextBlockFormat spaced;
         spaced.setTopMargin(c.spacing);
-        spaced.setBottomMargin(c.spacing);
+        spaced.setBottomMargin(c.spacingAfter >= 0 ? c.spacingAfter : c.spacing);
+        if (c.fixedLine > 0)
+            spaced.setLineHeight(c.fixedLine, QTextBlockFormat::FixedHeight);
         cursor.setBlockFormat(spaced);
         for (int i = 0; i < c.lines; ++i) {
             if (i)
@@ -269,6 +280,27 @@ TEST(TextHeightBound, TablesImagesListsAndRaisedTextAreLeftToTheLayout)
         fill(c);
         EXPECT_FALSE(platform::textHeightBound(doc, 600, nullptr).has_value()) << "case " << i;
         ++i;
+    }
+}
+
+// Qt scales a document's lengths (fixed line heights, spacing, margins) to
+// a device by its dpi over the screen's logical dpi: at a logical dpi of 72
+// and of 192 the bound and the count stay above the layout and the floor
+// under it.
+TEST(TextHeightBound, TheMeasuresHoldAtTheScreensLogicalDpi)
+{
+    if (testsupport::isChild())
+        GTEST_SKIP() << "run by the parent";
+    for (const char* dpi : {"72", "192"}) {
+        SCOPED_TRACE(dpi);
+        QString out;
+        EXPECT_EQ(testsupport::runSelfInChild(QStringLiteral("TextHeightBound.EveryLine*:HeightFloor.CountsEveryLine*:"
+                                                             "HeightFloor.RichTextParagraphs*"),
+                                              QStringLiteral("offscreen"), &out,
+                                              {QStringLiteral("QT_FONT_DPI=") + QLatin1String(dpi),
+                                               QStringLiteral("QT_ENABLE_HIGHDPI_SCALING=0")}),
+                  0)
+            << out.toStdString();
     }
 }
 

@@ -175,9 +175,11 @@ TEST_F(RunorderTest, AScriptTooTallForTheDisplayIsNamedWithTheReason)
     }
 }
 
-// A script file that cannot fit on its own is refused while it is read,
-// with the question of a script too tall to join: the file is not read much
-// past its first megabyte, and Yes runs the rest.
+// Script files that cannot fit on their own are refused while they are
+// read, whatever their shape, each with the question of a script too tall
+// to join, and Yes runs the rest: text files of lines, of blank lines or of
+// one paragraph are not read much past their first megabyte (an RTF file of
+// one paragraph is read whole, then only as far as it can fit).
 TEST_F(RunorderTest, AScriptFileThatCannotFitIsRefusedWhileItIsRead)
 {
     core::run().LayoutScaleX = 6.4; // MainBox's zoom: tall lines
@@ -186,24 +188,33 @@ TEST_F(RunorderTest, AScriptFileThatCannotFitIsRefusedWhileItIsRead)
     platform::RichTextBox probe;
     ASSERT_TRUE(probe.setZoom(64, 10));
     const int past = int(std::ceil(platform::RichTextBox::kMaxTextHeight / probe.heightFloor().lineFloor(font))) + 1;
-    QByteArray tall;
-    for (int i = 0; i < past; ++i)
-        tall += "a\n";
-    for (int i = 0; i < (1 << 20); ++i)
-        tall += "a tail of lines that is never read\n";
+    auto upTo = [](qsizetype size, const QByteArray& piece) {
+        QByteArray out;
+        while (out.size() < size)
+            out += piece;
+        return out;
+    };
+    const QByteArray words = upTo(2000, "words of a script ");
+    const QByteArray rtf = "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0\\fs40 " + upTo(12 << 20, words) + "}";
     write("a.txt", "first");
-    write("b.txt", tall);
+    write("b lines.txt", upTo(2 * past, "a\n") + upTo(36 << 20, "a tail of lines that is never read\n"));
+    write("b blank.txt", upTo(12 << 20, "\r\n"));
+    write("b paragraph.txt", upTo(12 << 20, words));
+    write("b paragraph.rtf", rtf);
     write("c.txt", "third");
     Runorder* w = shown();
     w->SelectAllButton_Click();
 
-    const qint64 before = testsupport::bytesReadSoFar();
-    platform::Dialogs::queueAnswer(platform::Dialogs::Yes);
+    const testsupport::BytesRead read;
+    for (int i = 0; i < 4; ++i)
+        platform::Dialogs::queueAnswer(platform::Dialogs::Yes);
     w->StartRunOrder();
-    EXPECT_LT(testsupport::bytesReadSoFar() - before, 8 << 20) << "of " << tall.size();
-    ASSERT_EQ(platform::Dialogs::shown().size(), 1);
-    EXPECT_EQ(platform::Dialogs::shown()[0].title, QString("Script Too Long"));
-    EXPECT_TRUE(platform::Dialogs::shown()[0].text.startsWith("The Script B.TXT Is Too Long To Join"));
+    EXPECT_LT(read.bytes(), rtf.size() + (8 << 20));
+    ASSERT_EQ(platform::Dialogs::shown().size(), 4);
+    for (const auto& question : platform::Dialogs::shown()) {
+        EXPECT_EQ(question.title, QString("Script Too Long"));
+        EXPECT_TRUE(question.text.startsWith("The Script B ")) << question.text.toStdString();
+    }
     ASSERT_EQ(seen.size(), 1u);
     EXPECT_EQ(seen[0].text, QString("first\n\nthird"));
 }

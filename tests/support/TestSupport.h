@@ -13,6 +13,7 @@
 
 #include <csignal>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <sys/resource.h>
 
@@ -218,18 +219,32 @@ private:
     bool active_ = false;
 };
 
-// The bytes this process has read from files and pipes so far (the kernel's
-// count): how much of a file a reader took, whatever it kept of it.
-inline qint64 bytesReadSoFar()
-{
-    QFile io(QStringLiteral("/proc/self/io"));
-    if (!io.open(QIODevice::ReadOnly))
+// The bytes this process has read from files and pipes since the object was
+// made (the kernel's count): how much of a file a reader took, whatever it
+// kept of it. Where the count cannot be read, bytes() is the largest number
+// there is, so that a check of a bound fails instead of passing unmeasured.
+class BytesRead {
+public:
+    BytesRead() : start_(soFar()) {}
+    qint64 bytes() const
+    {
+        const qint64 now = soFar();
+        return start_ < 0 || now < 0 ? std::numeric_limits<qint64>::max() : now - start_;
+    }
+
+private:
+    static qint64 soFar()
+    {
+        QFile io(QStringLiteral("/proc/self/io"));
+        if (!io.open(QIODevice::ReadOnly))
+            return -1;
+        for (const QByteArray& line : io.readAll().split('\n'))
+            if (line.startsWith("rchar:"))
+                return line.mid(6).trimmed().toLongLong();
         return -1;
-    for (const QByteArray& line : io.readAll().split('\n'))
-        if (line.startsWith("rchar:"))
-            return line.mid(6).trimmed().toLongLong();
-    return -1;
-}
+    }
+    qint64 start_;
+};
 
 // Makes a folder read-only for the life of the object, for root too: the
 // folder loses its write permissions and this thread its power to override

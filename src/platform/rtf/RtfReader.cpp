@@ -9,6 +9,7 @@
 #include <QTextDocument>
 #include <QTextDocumentFragment>
 
+#include <algorithm>
 #include <cstring>
 #include <iconv.h>
 #include <memory>
@@ -201,6 +202,9 @@ bool isSkipDestination(const Token& t)
     return false;
 }
 
+// Text is decoded and set a piece of this many bytes or characters at a time.
+constexpr qsizetype kTextPiece = 1 << 16;
+
 class Reader {
 public:
     Reader(QTextCursor& cursor, const ReadOptions& opt) : cur_(cursor), opt_(opt) {}
@@ -304,8 +308,16 @@ private:
                     endColor();
             return;
         }
-        for (int i = 0; i < n; ++i)
-            byte(s[i]);
+        // A long text between two control words goes in a piece at a time,
+        // so that a reading stopped part-way has not decoded all of it.
+        while (n > 0 && !stopped_) {
+            const int piece = std::min(n, int(kTextPiece));
+            for (int i = 0; i < piece; ++i)
+                byte(s[i]);
+            s += piece;
+            n -= piece;
+            flushLongText();
+        }
     }
 
     void byte(char b)
@@ -329,6 +341,25 @@ private:
             return it->codePage;
         int charset = it == fonts_.constEnd() ? 0 : it->charset;
         return codePageForCharset(charset, ansiCodePage_);
+    }
+
+    // Decodes the bytes gathered so far once they are many, up to the last
+    // two in the ASCII range: no code page (the double-byte ones neither)
+    // continues a character past two such bytes.
+    void flushLongText()
+    {
+        if (bytes_.size() < kTextPiece)
+            return;
+        qsizetype end = bytes_.size();
+        while (end >= 2 && (static_cast<unsigned char>(bytes_[end - 1]) >= 0x80 ||
+                            static_cast<unsigned char>(bytes_[end - 2]) >= 0x80))
+            --end;
+        if (end < 2)
+            return;
+        const QByteArray rest = bytes_.sliced(end);
+        bytes_.truncate(end);
+        flushBytes();
+        bytes_ = rest;
     }
 
     void flushBytes()
@@ -362,6 +393,16 @@ private:
         }
         run_.append(s);
         lastWasPar_ = false;
+        if (run_.size() >= kTextPiece) {
+            // A long run goes in a piece at a time; a surrogate pair is
+            // never split between two pieces.
+            const QChar last = run_.back();
+            if (last.isHighSurrogate())
+                run_.chop(1);
+            flushRun();
+            if (last.isHighSurrogate())
+                run_.append(last);
+        }
     }
 
     void appendChar(char16_t u)
@@ -396,13 +437,19 @@ private:
                 run_[i] = QChar(0xFFFD);
             }
         }
+        // A run of control characters only leaves nothing: the paragraph's
+        // text does not start in its format.
+        if (run_.isEmpty())
+            return;
         const QTextCharFormat f = charFormat(runState_);
         cur_.insertText(run_, f);
-        run_.clear();
         if (!paraHasText_) {
             paraFirstFormat_ = f;
             paraHasText_ = true;
         }
+        if (opt_.goOnText && !opt_.goOnText(run_, f))
+            stopped_ = true;
+        run_.clear();
     }
 
     QTextCharFormat charFormat(const CharState& c)
@@ -889,19 +936,16 @@ private:
 
 } // namespace
 
-bool looksLikeRtf(const QByteArray& data)
-{
-    int i = 0;
-    while (i < data.size() && (data[i] == ' ' || data[i] == '\r' || data[i] == '\n' || data[i] == '\t'))
-        ++i;
-    return data.mid(i, 5) == "{\\rtf";
-}
+bool looksLikeRtf(const QByteArray& data) { return startsLikeRtf(data) == 1; }
 
 int startsLikeRtf(QByteArrayView first)
 {
     qsizetype i = 0;
-    while (i < first.size() && (first[i] == ' ' || first[i] == '\r' || first[i] == '\n' || first[i] == '\t'))
+    const qsizetype window = std::min(first.size(), kMostBlanksBeforeRtf);
+    while (i < window && (first[i] == ' ' || first[i] == '\r' || first[i] == '\n' || first[i] == '\t'))
         ++i;
+    if (i == kMostBlanksBeforeRtf)
+        return 0;
     if (first.size() - i < 5)
         return -1;
     return first.sliced(i, 5) == QByteArrayView("{\\rtf") ? 1 : 0;

@@ -24,6 +24,10 @@ struct ReadOptions {
     // mark's when it is empty) and its paragraph format; false ends the
     // reading there (what is read stays in the document).
     std::function<bool(const QTextCharFormat&, const QTextBlockFormat&)> goOn;
+    // Asked after every piece of text set into the document (a long text
+    // comes in pieces, a paragraph's in several), with its format; false
+    // ends the reading there.
+    std::function<bool(QStringView, const QTextCharFormat&)> goOnText;
 };
 
 // Replaces the document's content with the RTF. Returns false when the data
@@ -40,6 +44,10 @@ QByteArray rtfBytes(const QString& rtf);
 // does: formats come from the RTF; the first paragraph joins the cursor's one.
 bool insert(const QByteArray& rtf, QTextCursor& cursor, const ReadOptions& opt = {});
 
+// Blanks, tabs and line ends that may come before "{\rtf": a file blank
+// any further is text, whatever follows (so a file of blank lines is known
+// for text once its first few kilobytes are read).
+inline constexpr qsizetype kMostBlanksBeforeRtf = 4096;
 // True when the bytes start like RTF ("{\rtf", leading whitespace allowed).
 bool looksLikeRtf(const QByteArray& data);
 // The same for the first bytes of a file while it is read: 1 when they
