@@ -47,6 +47,12 @@ int widenScreenSendBuffer()
 #endif
 }
 
+namespace {
+bool g_heldForTesting = false;
+}
+
+void ScreenFence::holdForTesting(bool on) { g_heldForTesting = on; }
+
 ScreenFence::~ScreenFence() { forget(); }
 
 void ScreenFence::forget()
@@ -78,6 +84,8 @@ void ScreenFence::mark()
 
 bool ScreenFence::passed()
 {
+    if (g_heldForTesting)
+        return false;
 #ifdef CORVANE_TUNE_XCB
     if (!waiting_)
         return true;

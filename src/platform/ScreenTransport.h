@@ -51,6 +51,10 @@ public:
     // True when the server has handled everything up to the last mark.
     bool passed();
 
+    // For tests: while on, every fence reads as not passed, as while the
+    // server is stopped.
+    static void holdForTesting(bool on);
+
 private:
     void forget();
     unsigned int sequence_ = 0;
