@@ -81,8 +81,9 @@ constexpr int kSpeed = 107;
 
 } // namespace
 
-// Held for 10 s: not one step is drawn, the run passes about once a frame
-// (not two thousand times a second), and the wait counts as a stall: 1.5 s
+// Held for 10 s: not one step is drawn, the run passes at least every fourth
+// frame but not thirty times a second (not two thousand), and the wait
+// counts as a stall: 1.5 s
 // after the release the run stands where the schedule says, with the half
 // second it does not forgive made up, not where a pause would leave it.
 TEST_F(ScreenWaitTest, AnUntimedRunIdlesWhileTheScreenLagsAndMakesTheWaitUp)
@@ -114,7 +115,8 @@ TEST_F(ScreenWaitTest, AnUntimedRunIdlesWhileTheScreenLagsAndMakesTheWaitUp)
 }
 
 // Held for 3 s a minute into a timed run of four minutes: nothing is drawn
-// while held, the run passes about once a frame, no pass after it moves more
+// while held, the run passes as seldom as the untimed one, no pass after it
+// moves more
 // than a frame of the plan may (the rest is planned again over the time
 // left), and the last row arrives when the duration runs out.
 TEST_F(ScreenWaitTest, ATimedRunDrawsNothingWhileTheScreenLagsAndPlansTheRestAgain)
@@ -157,9 +159,10 @@ TEST_F(ScreenWaitTest, ATimedRunDrawsNothingWhileTheScreenLagsAndPlansTheRestAga
     EXPECT_LE(std::llabs(t.lastRowShownTick - t.pacing.startTick() - 240 * kFreq), kFrame);
 }
 
-// While the screen lags a key or a controller still acts within a frame:
-// Esc ends either run at once, a hand controller's axis still sets the
-// speed.
+// While the screen lags a key or a controller still acts at the run's next
+// look, four frames away at most: Esc ends either run, a hand controller's
+// axis still sets the speed. (On a real screen a key ends the idling at
+// once.)
 TEST_F(ScreenWaitTest, KeysAndControllersAreAnsweredWhileTheScreenLags)
 {
     ASSERT_TRUE(platform::Joystick::create()) << SDL_GetError();
