@@ -118,13 +118,16 @@ inline QMap<QString, double> childLines(const QByteArray& output)
 }
 
 // Runs this program again as a child on the server, with `childVar` set
-// to `arg`, and returns its "child NAME VALUE" lines as a map.
-inline QMap<QString, double> runChild(const Xvfb& x, const char* childVar, const QString& arg, double seconds)
+// to `arg`, and returns its "child NAME VALUE" lines as a map. The child's
+// own Qt runs on `platform`: a child that talks to the server by itself
+// takes "offscreen".
+inline QMap<QString, double> runChild(const Xvfb& x, const char* childVar, const QString& arg, double seconds,
+                                      const QString& platform = QStringLiteral("xcb"))
 {
     QProcess p;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("DISPLAY"), x.display());
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), platform);
     env.insert(QString::fromLatin1(childVar), arg);
     // The child also reads the server's processor time.
     env.insert(QStringLiteral("CORVANE_XSERVER_PID"), QString::number(x.pid()));

@@ -3,12 +3,16 @@
 // the text, and of a mirrored run, the memory
 // held while a 50,000-word script is prompted, the rate a run at 215 rows
 // per second keeps while another client keeps stopping the server, and how
-// far the screen moves in one frame when the server itself was stopped.
+// far the screen moves in one frame when the server itself was stopped, the
+// processor time of a run whose server stays stopped, and the cost of a run
+// (with the X server's) beside that of a bare X client that scrolls the same
+// area.
 //
 // The program starts a private Xvfb of 3840×1080 split into two RandR monitors
 // of 1920×1080 (the operator's and the talent's), then runs itself again as a
 // child on that server (xcb) for each measurement, so every figure is taken in
 // a fresh process that holds nothing but the run.
+#include "BareScroll.h"
 #include "BenchSupport.h"
 #include "RunChild.h"
 #include "ScreenRows.h"
@@ -20,6 +24,7 @@
 #include <QScreen>
 #include <QProcess>
 #include <QThread>
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -41,6 +46,7 @@
 namespace {
 
 constexpr const char* kChildVar = "CORVANE_PROMPT_CHILD";
+constexpr const char* kBareVar = "CORVANE_BARE_SCROLL_CHILD";
 
 // Another client's window over part of the screen, as a notification or a
 // terminal would be: an override-redirect window on a connection of its
@@ -80,29 +86,15 @@ private:
 // ---------------------------------------------------------------------------
 // The child: one real run of the standard display.
 
-// Processor seconds the process `pid` has used so far (user + system), or
-// -1 when it cannot be read.
-double processCpuSeconds(qint64 pid)
-{
-    QFile f(QStringLiteral("/proc/%1/stat").arg(pid));
-    if (pid <= 0 || !f.open(QIODevice::ReadOnly))
-        return -1;
-    const QByteArray line = f.readAll();
-    // The fields after the command's closing parenthesis; utime and stime
-    // are the 14th and 15th of the line.
-    const QList<QByteArray> rest = line.mid(line.lastIndexOf(')') + 2).split(' ');
-    if (rest.size() < 13)
-        return -1;
-    return (rest[11].toDouble() + rest[12].toDouble()) / double(sysconf(_SC_CLK_TCK));
-}
-
 // `display`: the window the run uses, "Form4" or the mirrored "Form20";
 // `speed`: the split-range speed; `mode`: "screen" reads the rows that
 // reach the screen back from the server, "covered" puts a 300x200 window of
 // another client over the middle of the text area, "freezeN" stops the whole
 // program for N ms two seconds into the measurement and follows how the
 // run makes the rows up, "serverfreezeN" stops the X server instead and
-// reads from the screen how the rows reach it afterwards.
+// reads from the screen how the rows reach it afterwards, "serverstopped"
+// stops the X server for the whole measurement, "solo" runs without a talent
+// window and says where the text area lies.
 int childRun(int words, double seconds, const QByteArray& display, int speed, const QByteArray& mode)
 {
     const auto editor = benchsupport::childSetUp(words);
@@ -110,6 +102,8 @@ int childRun(int words, double seconds, const QByteArray& display, int speed, co
     core::RunValues& rv = core::run();
     if (display == "Form20")
         st.DisplayConfiguration = 1;
+    if (mode == "solo")
+        st.DisplayConfiguration = 0;
     st.FullRangeSpeedControl = 0;
     st.DeadZoneSize = 0;
     st.AutoLooping = 0;
@@ -130,6 +124,7 @@ int childRun(int words, double seconds, const QByteArray& display, int speed, co
     double rss = 0, hwm = 0;
     display::DisplayWindow* form = nullptr;
     const qint64 serverPid = qEnvironmentVariableIntValue("CORVANE_XSERVER_PID");
+    using benchsupport::processCpuSeconds;
     double serverCpu0 = 0, serverCpu1 = 0;
     std::unique_ptr<benchsupport::ScreenRows> screen;
     long long screenRows0 = 0, screenRows1 = 0;
@@ -197,6 +192,17 @@ int childRun(int words, double seconds, const QByteArray& display, int speed, co
                         qEnvironmentVariable("DISPLAY"), benchsupport::textAreaBand(form->engine.Picture1));
                     screenRows0 = screen->rows();
                 }
+                if (mode == "serverstopped") {
+                    // Stopped a little longer than measured: the run ends with
+                    // the server still stopped, and it always goes on.
+                    serverStop =
+                        std::make_unique<benchsupport::ServerStop>(pid_t(serverPid), int(seconds * 1000) + 500);
+                    if (!serverStop->ok()) {
+                        std::printf("child failed: no X server to stop\n");
+                        std::fflush(stdout);
+                        _exit(1);
+                    }
+                }
                 serverCpu0 = processCpuSeconds(serverPid);
                 cpu0 = benchsupport::cpuSeconds();
                 wall0 = now;
@@ -258,6 +264,13 @@ int childRun(int words, double seconds, const QByteArray& display, int speed, co
     const double tableRate = 1000.0 / form->engine.speedTable.at(speed);
     std::printf("child rate_ratio %.4f\n", double(rowAtEnd - rowAtStart) / wall / tableRate);
     std::printf("child lines %d\n", rv.LineCount);
+    std::printf("child table_rate %.4f\n", tableRate);
+    {
+        const QWidget* area = form->engine.Picture1;
+        const QPoint at = area->mapToGlobal(QPoint(0, 0));
+        std::printf("child area_x %d\nchild area_y %d\nchild area_w %d\nchild area_h %d\n", at.x(), at.y(),
+                    area->width(), area->height());
+    }
     if (serverPid > 0 && serverCpu0 >= 0 && serverCpu1 >= 0) {
         std::printf("child server_cpu_pct %.3f\n", (serverCpu1 - serverCpu0) / wall * 100.0);
         std::printf("child total_cpu_pct %.3f\n", (cpu1 - cpu0 + serverCpu1 - serverCpu0) / wall * 100.0);
@@ -266,7 +279,7 @@ int childRun(int words, double seconds, const QByteArray& display, int speed, co
         std::printf("child screen_readings %lld (%lld unmatched)\n", screen->readings(), screen->unmatched());
         std::printf("child screen_rate_ratio %.4f\n", double(screenRows1 - screenRows0) / wall / tableRate);
     }
-    if (serverStop) {
+    if (serverStop && screen) {
         serverStop->finish(); // the server runs again
         const int64_t frame = display::FramePresenter::screenFrameTicks(form);
         const auto frameTime = std::chrono::nanoseconds(frame * (1'000'000'000 / f));
@@ -310,8 +323,50 @@ int childRun(int words, double seconds, const QByteArray& display, int speed, co
     return 0;
 }
 
+double median(QList<double> v)
+{
+    if (v.isEmpty())
+        return 0;
+    std::sort(v.begin(), v.end());
+    const qsizetype n = v.size();
+    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+// The program's run on one monitor and the bare client scrolling the same
+// area at the same rate, one after the other, `pairs` times: the medians of
+// program plus X server and of bare client plus X server, in %.
+std::pair<double, double> besideTheBareClient(const benchsupport::Xvfb& x, int pairs, double seconds)
+{
+    QList<double> program, bare;
+    for (int i = 0; i < pairs; ++i) {
+        const auto p =
+            benchsupport::runChild(x, kChildVar, QStringLiteral("5000:%1:Form4:107:solo").arg(seconds), seconds);
+        if (!p.contains(QStringLiteral("total_cpu_pct")) || !p.contains(QStringLiteral("area_w")))
+            return {0, 0};
+        program << p.value(QStringLiteral("total_cpu_pct"));
+        const QString area = QStringLiteral("%1:%2:%3:%4:%5:%6")
+                                 .arg(p.value(QStringLiteral("area_x")))
+                                 .arg(p.value(QStringLiteral("area_y")))
+                                 .arg(p.value(QStringLiteral("area_w")))
+                                 .arg(p.value(QStringLiteral("area_h")))
+                                 .arg(p.value(QStringLiteral("table_rate")))
+                                 .arg(seconds);
+        std::printf("  the bare client:\n");
+        const auto b = benchsupport::runChild(x, kBareVar, area, seconds, QStringLiteral("offscreen"));
+        if (!b.contains(QStringLiteral("total_cpu_pct")))
+            return {0, 0};
+        bare << b.value(QStringLiteral("total_cpu_pct"));
+    }
+    return {median(program), median(bare)};
+}
+
 void figures()
 {
+    benchsupport::runAsChildIfAsked(kBareVar, [](const QList<QByteArray>& parts) {
+        return benchsupport::bareScroll(parts.value(0).toInt(), parts.value(1).toInt(), parts.value(2).toInt(),
+                                        parts.value(3).toInt(), parts.value(4).toDouble(), parts.value(5).toDouble(),
+                                        qEnvironmentVariableIntValue("CORVANE_XSERVER_PID"));
+    });
     benchsupport::runAsChildIfAsked(kChildVar, [](const QList<QByteArray>& parts) {
         // Split range 107: 16.76 ms a step, 59.7 rows per second forward.
         return childRun(parts.value(0).toInt(), parts.value(1).toDouble(), parts.value(2, "Form4"),
@@ -347,6 +402,12 @@ void figures()
     std::printf("60 rows/s for 8 s, the X server stopped for 3 s, the rows read back from the screen:\n");
     const auto serverFreeze =
         benchsupport::runChild(x, kChildVar, QStringLiteral("5000:8:Form4:107:serverfreeze3000"), 8.0);
+    std::printf("60 rows/s, the X server stopped for the 5 s measured:\n");
+    const auto serverStopped =
+        benchsupport::runChild(x, kChildVar, QStringLiteral("5000:5:Form4:107:serverstopped"), 5.0);
+    std::printf("60 rows/s on one monitor, and a bare X client scrolling the same area as fast, in turn:\n");
+    const auto [programTotal, bareTotal] = besideTheBareClient(x, 3, 5.0);
+    std::printf("  medians: program and server %.3f %%, bare client and server %.3f %%\n", programTotal, bareTotal);
     std::printf("215 rows/s, the program stopped for 300 ms:\n");
     const auto shortFreeze = benchsupport::runChild(x, kChildVar, QStringLiteral("5000:5:Form4:60:freeze300"), 5.0);
     std::printf("215 rows/s, the program stopped for 3 s:\n");
@@ -373,6 +434,10 @@ void figures()
     if (serverFreeze.contains(QStringLiteral("server_freeze_peak_rows")))
         benchsupport::printFigure("server_freeze_screen_peak_rows",
                                   serverFreeze.value(QStringLiteral("server_freeze_peak_rows")), "rows");
+    if (serverStopped.contains(QStringLiteral("cpu_pct")))
+        benchsupport::printFigure("server_stopped_cpu_pct", serverStopped.value(QStringLiteral("cpu_pct")), "%");
+    if (programTotal > 0 && bareTotal > 0)
+        benchsupport::printFigure("scroll_total_vs_bare_ratio", programTotal / bareTotal, "ratio");
     if (big.contains(QStringLiteral("rss_mb")))
         benchsupport::printFigure("prompt_rss_50k_mb", big.value(QStringLiteral("rss_mb")), "MB");
 }

@@ -395,6 +395,35 @@ void DisplayEngine::PresentTextAreas()
     screenFence_.mark();
 }
 
+bool DisplayEngine::screenTakenLastFrame()
+{
+    if (!screenFence_.passed())
+        return false;
+    screenLook_ = 0;
+    return true;
+}
+
+bool DisplayEngine::waitForScreen(int64_t frameTicks)
+{
+    if (screenTakenLastFrame())
+        return true;
+    constexpr int64_t kFirstLook = platform::Clock::kFrequency / 1000;
+    constexpr int64_t kLongWait = platform::Clock::kFrequency / 4;
+    constexpr int kSlowLookFrames = 4;
+    platform::Clock& clk = platform::clock();
+    const int64_t now = clk.counter();
+    if (screenLook_ == 0)
+        screenWaitStart_ = now;
+    // A hold of a compositor or a driver is seen within a frame of its end;
+    // a server that stays stopped is looked at every few frames, as often
+    // as the controllers need reading, while keys wake the idling anyway.
+    const int64_t frame = std::max(kFirstLook, frameTicks);
+    const int64_t longest = now - screenWaitStart_ >= kLongWait ? kSlowLookFrames * frame : frame;
+    screenLook_ = std::clamp(2 * screenLook_, kFirstLook, longest);
+    clk.idleMicros(screenLook_ / 10);
+    return false;
+}
+
 void DisplayEngine::StripToTextArea(int destY) { StripToTextArea(core::run().ScrollRow, destY, scrollStepPixels()); }
 
 void DisplayEngine::StripToTextArea(int row, int destY, int height)

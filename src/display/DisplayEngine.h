@@ -296,7 +296,16 @@ public:
     // waiting for it all at once when it catches up, so the run stands as
     // in a stall of its own and its pacing makes the rows up gently after.
     // Never waits; always true off X.
-    bool screenTakenLastFrame() { return screenFence_.passed(); }
+    bool screenTakenLastFrame();
+    // The wait of a run whose last frame the display server has not drawn:
+    // true at once when it has. Otherwise the processor is given away in the
+    // event loop (input ends the idling at once) and the answer is false.
+    // The idling doubles from a millisecond up to `frameTicks` while the
+    // frame stays missing, and up to four frames once it has been missing a
+    // quarter of a second: a short hold is seen within a frame of its end,
+    // and a stopped server costs about fifteen wake-ups a second, in which
+    // the run still reads its controllers.
+    bool waitForScreen(int64_t frameTicks);
     // Copies the strip of row ScrollRow from the line picture to y.
     void StripToTextArea(int destY);
     void StripToTextArea(int row, int destY, int height);
@@ -348,6 +357,8 @@ public:
 private:
     std::unique_ptr<platform::LineRenderer> renderer_;
     platform::ScreenFence screenFence_;
+    int64_t screenLook_ = 0;      // the last idling of waitForScreen, in counts; 0: none yet
+    int64_t screenWaitStart_ = 0; // when waitForScreen began to wait
 };
 
 // The run loop, defined with the run loop (display/RunLoop.cpp): from the

@@ -513,10 +513,8 @@ bool Runner::scrollSteps(int speed)
     // or held), no step is drawn: frames would only queue for it and reach
     // the screen at once when it wakes. The schedule sees the wait as a
     // stall of the run and makes the rows up gently afterwards.
-    if (!e.screenTakenLastFrame()) {
-        idle();
+    if (!e.waitForScreen(frames_.frameTicks()))
         return false;
-    }
     const int64_t waitTicks = std::llround(e.speedTable.at(speed) * double(freq()) / 1000.0);
     const int64_t frame = frames_.frameTicks();
     const int64_t passStart = counter();

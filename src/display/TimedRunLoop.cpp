@@ -24,8 +24,6 @@ namespace {
 // How long a waiting pass gives the processor away between two looks at the
 // controller.
 constexpr int64_t kWaitingPass = platform::Clock::kFrequency / 100;
-// How often a run that waits for the display server looks again.
-constexpr int64_t kServerLook = platform::Clock::kFrequency / 2000;
 
 const QString kStart = QStringLiteral("Start");
 const QString kReset = QStringLiteral("Reset");
@@ -331,9 +329,8 @@ TimedRun::Outcome TimedRun::runSteps()
         // held), nothing is drawn: the frames would reach the screen at once
         // when it wakes. The steps due meanwhile are planned again after it,
         // as after any stall.
-        if (!e.screenTakenLastFrame()) {
-            WaitForTick(platform::clock(), counter() + kServerLook, platform::pumpEvents,
-                        [] { return rv().DisplayCommand != core::CommandNone; });
+        if (!e.waitForScreen(frame)) {
+            platform::pumpEvents();
             if (rv().DisplayCommand != core::CommandNone)
                 break;
             continue;

@@ -8,6 +8,8 @@
 #if defined(CORVANE_HAVE_XCB) && QT_CONFIG(xcb)
 #define CORVANE_TUNE_XCB 1
 #include <cstdlib>
+#include <linux/sockios.h> // SIOCOUTQ
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <xcb/xcb.h>
 #include <xcb/xcbext.h> // xcb_poll_for_reply: a reply looked for without waiting
@@ -47,13 +49,19 @@ int widenScreenSendBuffer()
 #endif
 }
 
+namespace {
+bool g_heldForTesting = false;
+}
+
+void ScreenFence::holdForTesting(bool on) { g_heldForTesting = on; }
+
 ScreenFence::~ScreenFence() { forget(); }
 
 void ScreenFence::forget()
 {
 #ifdef CORVANE_TUNE_XCB
     // A reply nobody asks for would stay with the connection for good.
-    if (waiting_)
+    if (waiting_ && !local_)
         if (xcb_connection_t* connection = qtXcbConnection())
             xcb_discard_reply(connection, sequence_);
 #endif
@@ -68,9 +76,17 @@ void ScreenFence::mark()
         return;
     // The newest mark stands for the older ones: its reply comes after theirs.
     forget();
+    if (connection != connection_) {
+        connection_ = connection;
+        int domain = 0;
+        socklen_t len = sizeof domain;
+        local_ = getsockopt(xcb_get_file_descriptor(connection), SOL_SOCKET, SO_DOMAIN, &domain, &len) == 0 &&
+                 domain == AF_UNIX;
+    }
     // The cheapest request with a reply: the server handles it in turn, after
     // everything sent before it.
-    sequence_ = xcb_get_input_focus(connection).sequence;
+    if (!local_)
+        sequence_ = xcb_get_input_focus(connection).sequence;
     waiting_ = true;
     xcb_flush(connection);
 #endif
@@ -78,12 +94,22 @@ void ScreenFence::mark()
 
 bool ScreenFence::passed()
 {
+    if (g_heldForTesting)
+        return false;
 #ifdef CORVANE_TUNE_XCB
     if (!waiting_)
         return true;
     xcb_connection_t* connection = qtXcbConnection();
     if (!connection) {
         waiting_ = false; // a connection gone waits for nothing
+        return true;
+    }
+    if (local_) {
+        // A count the kernel cannot give holds nothing back.
+        int unread = 0;
+        if (ioctl(xcb_get_file_descriptor(connection), SIOCOUTQ, &unread) == 0 && unread > 0)
+            return false;
+        waiting_ = false;
         return true;
     }
     void* reply = nullptr;

@@ -35,10 +35,17 @@ int widenScreenSendBuffer();
 // draws a frame only once the server has taken the one before it, so a
 // stalled server looks to the run's pacing like a stall of the program.
 //
-// mark() follows a frame with a request whose reply comes once the server
-// has handled everything sent before it, on Qt's connection, which carries
-// the frame; passed() looks for that reply without waiting for it. Off X
-// there is nothing to wait for: passed() is always true.
+// On a local connection the kernel tells without a round trip: passed()
+// asks how many of the bytes sent on Qt's connection, which carries the
+// frame, the server has not read yet (SIOCOUTQ). The server reads a
+// client's requests a few kilobytes ahead of handling them, so none left
+// unread means it has taken the frame. A request with a reply each frame
+// would wake the server, and Qt's reader thread for the reply, once more a
+// frame. Elsewhere (a connection over the network, whose kernel takes
+// bytes a stopped server never reads) mark() follows the frame with a
+// request whose reply comes once the server has handled everything sent
+// before it, and passed() looks for that reply without waiting for it. Off
+// X there is nothing to wait for: passed() is always true.
 class ScreenFence {
 public:
     ScreenFence() = default;
@@ -48,13 +55,20 @@ public:
 
     // Everything sent so far ends a frame.
     void mark();
-    // True when the server has handled everything up to the last mark.
+    // True when the server has taken everything up to the last mark.
     bool passed();
+
+    // For tests: while on, every fence reads as not passed, as while the
+    // server is stopped.
+    static void holdForTesting(bool on);
 
 private:
     void forget();
     unsigned int sequence_ = 0;
     bool waiting_ = false;
+    // The connection last marked on, and whether it is a local socket.
+    const void* connection_ = nullptr;
+    bool local_ = false;
 };
 
 } // namespace platform

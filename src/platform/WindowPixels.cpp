@@ -17,6 +17,7 @@
 
 #if defined(CORVANE_HAVE_XCB) && QT_CONFIG(xcb)
 #define CORVANE_WINDOW_PIXELS 1
+#include <sys/socket.h>
 #include <xcb/xcb.h>
 #endif
 
@@ -33,6 +34,7 @@ void WindowPixels::prepare() {}
 void WindowPixels::release() {}
 bool WindowPixels::refused() const { return false; }
 void WindowPixels::refuseCopiesForTesting(bool) {}
+void WindowPixels::loseNewsForTesting() {}
 bool WindowPixels::inView() { return false; }
 bool WindowPixels::visibilityHeard() { return false; }
 void WindowPixels::onVisibilityNews(std::function<void()>) {}
@@ -189,15 +191,22 @@ struct WindowPixels::Impl {
     void readNews()
     {
         watchNews();
-        if (!news || xcb_connection_has_error(news))
-            return;
-        while (xcb_generic_event_t* e = xcb_poll_for_event(news)) {
-            const auto* v = reinterpret_cast<const xcb_visibility_notify_event_t*>(e);
-            if ((e->response_type & 0x7f) == XCB_VISIBILITY_NOTIFY && v->window == window) {
-                inView = v->state == XCB_VISIBILITY_UNOBSCURED;
-                heard = true;
+        if (news && !xcb_connection_has_error(news)) {
+            while (xcb_generic_event_t* e = xcb_poll_for_event(news)) {
+                const auto* v = reinterpret_cast<const xcb_visibility_notify_event_t*>(e);
+                if ((e->response_type & 0x7f) == XCB_VISIBILITY_NOTIFY && v->window == window) {
+                    inView = v->state == XCB_VISIBILITY_UNOBSCURED;
+                    heard = true;
+                }
+                free(e);
             }
-            free(e);
+        }
+        if (!news || xcb_connection_has_error(news)) {
+            // Without news a cover could come unheard: the window no longer
+            // counts as in view, so nothing is moved from under one.
+            if (inView)
+                heard = true;
+            inView = false;
         }
     }
 
@@ -301,6 +310,12 @@ void WindowPixels::release()
 bool WindowPixels::refused() const { return d_->refused; }
 
 void WindowPixels::refuseCopiesForTesting(bool on) { g_refuseCopies = on; }
+
+void WindowPixels::loseNewsForTesting()
+{
+    if (d_->news && !xcb_connection_has_error(d_->news))
+        ::shutdown(xcb_get_file_descriptor(d_->news), SHUT_RDWR);
+}
 
 void WindowPixels::prepare()
 {

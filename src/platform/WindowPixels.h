@@ -58,7 +58,8 @@ public:
     // widget through Qt instead.
     bool refused() const;
     // Whether the window is wholly in view: on the screen, and not covered
-    // by another window as far as the server has said so far.
+    // by another window as far as the server has said so far. Never once
+    // the connection that hears of it has failed.
     bool inView();
     // Whether the server told of any change of the window's visibility since
     // the last call, however it stands now. A cover that came and went
@@ -91,6 +92,9 @@ public:
 
     // For tests: while on, the server is asked for copies it refuses.
     static void refuseCopiesForTesting(bool on);
+    // For tests: the connection that hears of the window's visibility
+    // fails, as when the server closes it.
+    void loseNewsForTesting();
 
 private:
     struct Impl;

@@ -112,6 +112,16 @@ public:
         e.VScroll1->setMax(lines);
         e.linePicture.LinePictureHeight = height;
     }
+    // A timed run of four minutes over 24,000 rows (10 ms a step), ready
+    // for its Start; the clock moves only when the test moves it.
+    void setUpFourMinuteTimedRun()
+    {
+        makeScript(600, 40);
+        core::settings().TimedDurationSeconds = 240;
+        core::settings().FullScreenDisplay = 0;
+        fake.clock.autoAdvance = 0;
+        core::run().RunState = 3;
+    }
     void setMarkers(std::initializer_list<int> lines)
     {
         display::Preparation& p = display::preparation();

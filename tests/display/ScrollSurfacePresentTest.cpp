@@ -392,12 +392,70 @@ TEST(ScrollSurfacePresent, NoWrongFrameWhilePartlyHidden)
                                        480);
 }
 
+#ifdef HAVE_XCB_HEADERS
+namespace {
+
+void roundTrip(xcb_connection_t* c) { free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr)); }
+
+// Another client's window over `covered` of a scrolling window, mapped while
+// that client holds the server, right after a frame has looked whether the
+// window is wholly in view and before the server makes the frame's moves: the
+// moves then take rows from under the cover.
+struct CoverUnderAFramesMoves {
+    CoverUnderAFramesMoves(ScrollingWindow& sw, const QRect& covered)
+    {
+        other = xcb_connect(nullptr, nullptr);
+        if (xcb_connection_has_error(other))
+            return;
+        const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(other)).data;
+        const QPoint at = sw.window.pos() + covered.topLeft();
+        cover = xcb_generate_id(other);
+        const uint32_t values[] = {screen->white_pixel, 1};
+        xcb_create_window(other, XCB_COPY_FROM_PARENT, cover, screen->root, int16_t(at.x()), int16_t(at.y()),
+                          uint16_t(covered.width()), uint16_t(covered.height()), 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
+                          screen->root_visual, XCB_CW_BACK_PIXEL | XCB_CW_OVERRIDE_REDIRECT, values);
+        // The paints the window's showing asked for are done: a paint of the
+        // whole window would hide what this is about.
+        QCoreApplication::processEvents();
+        xcb_grab_server(other);
+        roundTrip(other); // from here the server handles no other client
+        sw.step();
+        sw.s->present(); // looks: wholly in view; its moves wait for the server
+        xcb_map_window(other, cover);
+        roundTrip(other);
+        xcb_ungrab_server(other);
+        xcb_flush(other);
+        // The frame's moves are made, the cover lying over the rows they take.
+        roundTrip(qGuiApp->nativeInterface<QNativeInterface::QX11Application>()->connection());
+    }
+    ~CoverUnderAFramesMoves() { xcb_disconnect(other); }
+    CoverUnderAFramesMoves(const CoverUnderAFramesMoves&) = delete;
+    CoverUnderAFramesMoves& operator=(const CoverUnderAFramesMoves&) = delete;
+
+    bool ok() const { return cover != 0; }
+    void unmap()
+    {
+        xcb_unmap_window(other, cover);
+        roundTrip(other);
+    }
+
+    xcb_connection_t* other = nullptr;
+    xcb_window_t cover = 0;
+};
+
+} // namespace
+#endif
+
 // A cover mapped after a frame found the window wholly in view but before
 // the server made the frame's moves: rows moved from under it to beside it
-// show what the window held there before. The news of the cover comes
-// between frames; what it spoilt is shown again then, without waiting for
-// another frame. Another client holds the server while it maps the cover,
-// so the order is certain.
+// show what the window held there before. Another client holds the server
+// while it maps the cover, so the order is certain.
+// - The news of the cover comes between frames; what it spoilt is shown
+//   again then, without waiting for another frame.
+// - The cover goes again before the next frame and no event is handled in
+//   between: the window is as wholly in view as at the frame before, but
+//   the next frame hears that the visibility changed meanwhile and shows
+//   the whole window.
 TEST(ScrollSurfacePresent, CoverMappedUnderAFramesMovesLeavesNoStaleRowsChild)
 {
     if (!testsupport::isChild())
@@ -406,42 +464,28 @@ TEST(ScrollSurfacePresent, CoverMappedUnderAFramesMovesLeavesNoStaleRowsChild)
     GTEST_FAIL() << "needs the xcb headers (install libxcb1-dev)";
 #else
     const int W = 240, H = 180, X = 20, Y = 20;
-    ScrollingWindow sw(X, Y, W, H);
-    ScrollSurface* s = sw.s;
-    ASSERT_TRUE(s->drawsDirectly()) << "on X the surface should draw into its own window";
-    xcb_connection_t* qt = qGuiApp->nativeInterface<QNativeInterface::QX11Application>()->connection();
-    auto roundTrip = [](xcb_connection_t* c) { free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr)); };
-    const QRect all(0, 0, W, H);
-    ASSERT_TRUE(sw.settledInView());
-
-    xcb_connection_t* other = xcb_connect(nullptr, nullptr);
-    ASSERT_FALSE(xcb_connection_has_error(other));
-    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(other)).data;
-    const QRect covered(60, 70, 120, 50); // in the window
-    const xcb_window_t cover = xcb_generate_id(other);
-    const uint32_t values[] = {screen->white_pixel, 1};
-    xcb_create_window(other, XCB_COPY_FROM_PARENT, cover, screen->root, int16_t(X + covered.x()),
-                      int16_t(Y + covered.y()), uint16_t(covered.width()), uint16_t(covered.height()), 0,
-                      XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual, XCB_CW_BACK_PIXEL | XCB_CW_OVERRIDE_REDIRECT,
-                      values);
-    // The paints the window's showing asked for are done: a paint of the whole
-    // window would hide what this is about.
-    QCoreApplication::processEvents();
-    xcb_grab_server(other);
-    roundTrip(other); // from here the server handles no other client
-    sw.step();
-    s->present(); // looks: wholly in view; its moves wait for the server
-    xcb_map_window(other, cover);
-    roundTrip(other);
-    xcb_ungrab_server(other);
-    xcb_flush(other);
-    roundTrip(qt); // the frame's moves are made, the cover lying over the rows they take
-    // No frame follows: the events are handled, nothing more.
-    const bool repaired =
-        testsupport::waitUntil([&] { return differingRows(onScreen(*s, all), s->snapshot(), covered) == 0; }, 20000);
-    EXPECT_TRUE(repaired) << differingRows(onScreen(*s, all), s->snapshot(), covered)
-                          << " rows beside the cover show what the window held before the frame";
-    xcb_disconnect(other);
+    const QRect all(0, 0, W, H), covered(60, 70, 120, 50);
+    for (const bool goneBeforeTheNextFrame : {false, true}) {
+        SCOPED_TRACE(goneBeforeTheNextFrame ? "the cover gone before the next frame" : "the news handled");
+        ScrollingWindow sw(X, Y, W, H);
+        ScrollSurface* s = sw.s;
+        ASSERT_TRUE(s->drawsDirectly()) << "on X the surface should draw into its own window";
+        ASSERT_TRUE(sw.settledInView());
+        CoverUnderAFramesMoves cover(sw, covered);
+        ASSERT_TRUE(cover.ok());
+        if (goneBeforeTheNextFrame) {
+            cover.unmap();
+            sw.step();
+            s->present();
+            EXPECT_EQ(differingRows(onScreen(*s, all), s->snapshot()), 0);
+            continue;
+        }
+        // No frame follows: the events are handled, nothing more.
+        const bool repaired = testsupport::waitUntil(
+            [&] { return differingRows(onScreen(*s, all), s->snapshot(), covered) == 0; }, 20000);
+        EXPECT_TRUE(repaired) << differingRows(onScreen(*s, all), s->snapshot(), covered)
+                              << " rows beside the cover show what the window held before the frame";
+    }
 #endif
 }
 

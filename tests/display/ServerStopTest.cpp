@@ -285,6 +285,31 @@ TEST_F(ServerStopTest, ScreenCatchesUpGentlyAfterTheServerWasStoppedChild)
     EXPECT_GE(checked, 10);
     // The run went on where the server stopped: it moved on the screen.
     EXPECT_GT(most, 0);
+
+    // The stop was a stall of the run, not a pause: a second after the server
+    // woke, the screen shows the row the schedule owes, all but half a
+    // second of the stop forgiven (the catch-up has made that half second up
+    // by then). A reading stands for the middle of its round trip. The run
+    // sees the server awake up to four frames late (it looks that seldom at
+    // a server stopped for long), and forgives that time too.
+    auto at = [](const ScriptRowOnScreen::Reading& r) { return r.sent + (r.got - r.sent) / 2; };
+    const ScriptRowOnScreen::Reading* before = nullptr;
+    const ScriptRowOnScreen::Reading* later = nullptr;
+    for (const auto& r : readings) {
+        if (r.got <= stop->stoppedAt())
+            before = &r;
+        if (!later && r.sent >= stop->resumedAt() + std::chrono::seconds(1))
+            later = &r;
+    }
+    ASSERT_TRUE(before && later);
+    const double rowsPerSecond = double(platform::Clock::kFrequency) / double(waitTicks);
+    auto seconds = [](std::chrono::steady_clock::duration d) { return std::chrono::duration<double>(d).count(); };
+    const double owed =
+        rowsPerSecond * (seconds(stop->stoppedAt() - at(*before)) + seconds(at(*later) - stop->resumedAt()) + 0.5);
+    const double lateWake = rowsPerSecond * 4 * seconds(frame);
+    const int shown = (later->index - before->index + kRows) % kRows;
+    EXPECT_GE(shown, owed - lateWake - 6) << "owed " << owed;
+    EXPECT_LE(shown, owed + 4) << "owed " << owed;
 #endif
 }
 

@@ -235,11 +235,7 @@ TEST_F(StallPacingTest, ATimedRunSpreadsWhatAStallOwesAndEndsOnTime)
         SCOPED_TRACE("stalled at " + std::to_string(tc.at / 10'000) + " ms, resumed at " +
                      std::to_string(tc.resume / 10'000) + " ms");
         SetUp();
-        makeScript(600, 40); // 24,000 rows in 240 s: 10 ms a step
-        core::settings().TimedDurationSeconds = 240;
-        core::settings().FullScreenDisplay = 0;
-        fake.clock.autoAdvance = 0;
-        core::run().RunState = 3;
+        setUpFourMinuteTimedRun();
         TimedRun t(e, {});
         const int64_t w = 240 * kFreq / 23'999;
         const int64_t bound = CatchUp::frameBound(kFrame, double(w));

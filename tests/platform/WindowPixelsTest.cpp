@@ -66,7 +66,8 @@ TEST(WindowPixels, ShowsTheRingFromTheServersCopyChild)
 // The window's own rows may be moved only while it is wholly in view; the
 // news that it is not any more is there at once, before the event loop has
 // handled anything: another client's window over part of it, or part of it
-// past the screen's edge.
+// past the screen's edge. Once the connection that hears the news has
+// failed, it never counts as in view.
 TEST(WindowPixels, KnowsAtOnceWhenNotWhollyInViewChild)
 {
     if (!testsupport::isChild())
@@ -84,6 +85,13 @@ TEST(WindowPixels, KnowsAtOnceWhenNotWhollyInViewChild)
     EXPECT_TRUE(testsupport::waitUntil([&] { return pixels.inView(); }, 20000)) << "in view again";
     w.move(-10, 10);
     EXPECT_FALSE(pixels.inView()) << "past the screen's left edge";
+    w.move(10, 10);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return pixels.inView(); }, 20000)) << "in view again";
+    // Unheard, a cover could come at any time.
+    pixels.visibilityHeard();
+    pixels.loseNewsForTesting();
+    EXPECT_FALSE(pixels.inView()) << "the news connection lost";
+    EXPECT_TRUE(pixels.visibilityHeard());
 }
 
 TEST(WindowPixels, KnowsAtOnceWhenNotWhollyInView)
